@@ -1,0 +1,53 @@
+#include "app/report.hpp"
+
+#include <cstdio>
+
+#include "platform/core/world.hpp"
+
+namespace hoofbeat {
+
+namespace {
+class JsonLine {
+public:
+    void add(const char* key, std::uint64_t v) { raw(key, std::to_string(v)); }
+    void add(const char* key, int v) { raw(key, std::to_string(v)); }
+    void add(const char* key, double v, int decimals) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        raw(key, buf);
+    }
+    void add(const char* key, bool v) { raw(key, v ? "true" : "false"); }
+    void add(const char* key, const std::string& v) {
+        std::string quoted = "\"";
+        for (char c : v) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            if (static_cast<unsigned char>(c) < 0x20) continue;
+            quoted += c;
+        }
+        raw(key, quoted + "\"");
+    }
+    std::string str() const { return "{" + body_ + "}"; }
+
+private:
+    void raw(const char* key, const std::string& value) {
+        if (!body_.empty()) body_ += ',';
+        body_ += '"';
+        body_ += key;
+        body_ += "\":";
+        body_ += value;
+    }
+    std::string body_;
+};
+}  // namespace
+
+std::string headlessReport(platform::World& world, const RunFigures& figures) {
+    JsonLine json;
+    json.add("frames", figures.frames);
+    json.add("seconds", figures.seconds, 3);
+    json.add("seed", figures.seed);
+    json.add("errors", static_cast<std::uint64_t>(world.log().count(platform::LogLevel::Error)));
+    json.add("wall_seconds", figures.wallSeconds, 3);
+    return json.str();
+}
+
+}  // namespace hoofbeat

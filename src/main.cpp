@@ -1,0 +1,120 @@
+// The hoofbeat program: play in a window, run headless for tests and simulation, or take a
+// screenshot without a display.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/report.hpp"
+#include "platform/core/world.hpp"
+#include "scene/main_scene.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::optional<double> seconds;
+    std::uint64_t seed = 1;
+    std::string dataDir;
+};
+
+constexpr float headlessFrameLength = 1.0f / 60.0f;
+
+fs::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hoofbeat";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/hoofbeat";
+    return fs::path(".hoofbeat");
+}
+
+void fail(const std::string& line) { std::fprintf(stderr, "hoofbeat: %s\n", line.c_str()); }
+
+// The settings file inside the data folder, which is created when missing. Empty on failure.
+std::optional<fs::path> prepareDataDir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        fail("cannot create the data folder " + dir.string() + (ec ? ": " + ec.message() : ""));
+        return std::nullopt;
+    }
+    return dir / "settings.db";
+}
+
+int runHeadless(const Options& opt) {
+    platform::WorldConfig config;
+    config.seed = opt.seed;
+    config.headless = true;
+    // Simulations keep nothing of the player's unless pointed at a data folder.
+    if (!opt.dataDir.empty()) {
+        auto store = prepareDataDir(opt.dataDir);
+        if (!store) return 2;
+        config.storePath = *store;
+    }
+    platform::World world(config);
+    if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
+        fail("cannot write the settings in " + opt.dataDir);
+        return 2;
+    }
+    hoofbeat::registerMainScene(world);
+    world.loadScene("main");
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::uint64_t frames = opt.frames.value_or(600);
+    if (opt.seconds) frames = static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i) world.frame(headlessFrameLength);
+    world.store().save();
+
+    hoofbeat::RunFigures figures;
+    figures.frames = world.time().frameCount();
+    figures.seconds = world.time().unscaledTime();
+    figures.seed = opt.seed;
+    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("%s\n", hoofbeat::headlessReport(world, figures).c_str());
+    return 0;
+}
+
+int runWindow(const Options&) {
+    fail("the window is not built yet; use --headless");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Hoofbeat: a horse, a floating track, and as many waves as you can last."};
+    Options opt;
+    cli.set_version_flag("--version", std::string("hoofbeat ") + HOOFBEAT_VERSION);
+    cli.add_flag("--headless", opt.headless, "Run without a window or sound and print one JSON line of figures");
+    auto* framesOpt = cli.add_option("--frames", opt.frames, "Headless: number of frames to run (default 600)")
+;
+    cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(framesOpt);
+    cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
+    cli.add_option("--data-dir", opt.dataDir, "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S]] [--seed N] [--data-dir DIR]\n";
+        return 2;
+    }
+
+    if (opt.headless) return runHeadless(opt);
+    if (opt.frames || opt.seconds) {
+        fail("--frames and --seconds need --headless");
+        return 2;
+    }
+    return runWindow(opt);
+}

@@ -1,0 +1,50 @@
+// The application as the game sees it: quit, load a scene, open a link, the platform it runs on,
+// keeping the screen awake.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class World;
+
+enum class PlatformIdentity { Desktop, Android, IPhone };
+
+class Application {
+public:
+    explicit Application(World& world) : world_(world) {}
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Loads the scene at the start of the next frame.
+    void loadScene(std::string_view name);
+
+    // Opens a link with the platform's handler; without one (headless) it is only logged.
+    void openLink(std::string_view url);
+    void setLinkOpener(std::function<bool(const std::string&)> opener) { linkOpener_ = std::move(opener); }
+    const std::string& lastLink() const { return lastLink_; }
+
+    PlatformIdentity platform() const { return platform_; }
+    void setPlatform(PlatformIdentity identity) { platform_ = identity; }
+    bool isPhone() const { return platform_ != PlatformIdentity::Desktop; }
+
+    // The screen never dims while the game asks for it.
+    void setKeepScreenAwake(bool awake) { keepScreenAwake_ = awake; }
+    bool keepScreenAwake() const { return keepScreenAwake_; }
+
+    // Frame-rate target the window backend paces to; also kept by Time.
+    void setTargetFrameRate(int fps);
+
+private:
+    World& world_;
+    bool quitRequested_ = false;
+    std::function<bool(const std::string&)> linkOpener_;
+    std::string lastLink_;
+    PlatformIdentity platform_ = PlatformIdentity::Desktop;
+    bool keepScreenAwake_ = false;
+};
+
+}  // namespace platform

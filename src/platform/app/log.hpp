@@ -1,0 +1,44 @@
+// Information, warning and error lines on stderr, with level and time; the last lines are kept
+// so that tests and the headless report can read them.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+    void write(LogLevel level, std::string_view text);
+
+    // Lines at or above this level reach stderr; all are kept.
+    void setEchoLevel(LogLevel level) { echoLevel_ = level; }
+    void setEcho(bool echo) { echo_ = echo; }
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    const std::deque<Line>& lines() const { return lines_; }
+    std::size_t count(LogLevel level) const;
+    // Whether any kept line of this level contains the text.
+    bool contains(LogLevel level, std::string_view text) const;
+
+private:
+    static constexpr std::size_t kept = 256;
+    std::deque<Line> lines_;
+    std::size_t counts_[3] = {};
+    LogLevel echoLevel_ = LogLevel::Info;
+    bool echo_ = true;
+};
+
+const char* toString(LogLevel level);
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/app/resources.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/app/log.hpp"
+
+namespace platform {
+
+std::optional<std::filesystem::path> Resources::locate(
+    std::string_view path, std::initializer_list<std::string_view> extensions) {
+    // Resource paths are ours, but never let one climb out of the assets folder.
+    if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') {
+        log_.warning("resource path refused: " + std::string(path));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    for (std::string_view ext : extensions) {
+        std::filesystem::path candidate = root_ / (std::string(path) + std::string(ext));
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    if (warned_.insert(std::string(path)).second)
+        log_.warning("missing resource: " + std::string(path) + " (in " + root_.string() + ")");
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::load(
+    std::string_view path, std::initializer_list<std::string_view> extensions) {
+    auto file = locate(path, extensions);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        log_.warning("unreadable resource: " + file->string());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::filesystem::path Resources::defaultRoot() {
+    if (const char* env = std::getenv("HOOFBEAT_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path() / "assets";
+    return "assets";
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The game's files, found by a path without extension inside the assets folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Log;
+
+class Resources {
+public:
+    Resources(std::filesystem::path root, Log& log) : root_(std::move(root)), log_(log) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    void setRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+    // The file for `path` (no extension) with the first of `extensions` that exists; a missing
+    // file gives nothing and one warning per path.
+    std::optional<std::filesystem::path> locate(std::string_view path,
+                                                std::initializer_list<std::string_view> extensions);
+    std::optional<std::vector<std::uint8_t>> load(std::string_view path,
+                                                  std::initializer_list<std::string_view> extensions);
+
+    // The assets folder next to the running program, or $HOOFBEAT_ASSETS when set.
+    static std::filesystem::path defaultRoot();
+
+private:
+    std::filesystem::path root_;
+    Log& log_;
+    std::set<std::string, std::less<>> warned_;
+};
+
+}  // namespace platform

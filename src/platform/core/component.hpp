@@ -1,0 +1,69 @@
+// The base of every behaviour: hooks the world calls, timed routines, and reach to the services.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+class Object;
+class World;
+class Collider;
+struct Collision;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Object& object() const { return *object_; }
+    World& world() const;
+
+    // Only active, enabled components get frame and physics-step hooks.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Creation: once, after the scene (or the instantiated copy) that holds it is built.
+    virtual void awake() {}
+    // Set-up: once, before the first frame, or before the first update for one added later.
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    // Called when the component starts or stops being active and enabled (after its creation).
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    // A named message; return true when the name is one this component answers.
+    virtual bool onMessage(std::string_view /*message*/, float /*value*/) { return false; }
+
+    // Runs body after `delay` seconds of game time, never in the frame that started it. Of all
+    // pending starts of one name on this component only the earliest deadline is kept.
+    void startRoutine(std::string_view name, float delay, std::function<void()> body);
+    // Ends every pending routine of this name on this component.
+    void stopRoutines(std::string_view name);
+    bool hasRoutine(std::string_view name) const;
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // last reported state of onEnable/onDisable
+};
+
+// A component whose look has an alpha that fade tweens can drive.
+class AlphaTarget {
+public:
+    virtual ~AlphaTarget() = default;
+    virtual float alpha() const = 0;
+    virtual void setAlpha(float alpha) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+#include "platform/core/object.hpp"
+
+#include <algorithm>
+
+#include "platform/core/component.hpp"
+#include "platform/core/world.hpp"
+
+namespace platform {
+
+// --- Transform -----------------------------------------------------------------------------
+
+Mat4 Transform::localMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+Mat4 Transform::localToWorld() const {
+    const Object* parent = owner_.parent();
+    return parent ? parent->transform().localToWorld() * localMatrix() : localMatrix();
+}
+
+Vec3 Transform::position() const {
+    const Object* parent = owner_.parent();
+    return parent ? Vec3(parent->transform().localToWorld() * Vec4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::setPosition(const Vec3& world) {
+    const Object* parent = owner_.parent();
+    localPosition = parent ? Vec3(parent->transform().worldToLocal() * Vec4(world, 1.0f)) : world;
+}
+
+Quat Transform::rotation() const {
+    const Object* parent = owner_.parent();
+    return parent ? parent->transform().rotation() * localRotation : localRotation;
+}
+
+void Transform::setRotation(const Quat& world) {
+    const Object* parent = owner_.parent();
+    localRotation = parent ? glm::normalize(glm::inverse(parent->transform().rotation()) * world) : world;
+}
+
+Vec3 Transform::lossyScale() const {
+    const Object* parent = owner_.parent();
+    return parent ? parent->transform().lossyScale() * localScale : localScale;
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+    if (space == Space::Self)
+        setPosition(position() + rotation() * delta);
+    else
+        setPosition(position() + delta);
+}
+
+void Transform::rotate(const Vec3& degrees, Space space) {
+    const Quat q = quatFromEulerDegrees(degrees);
+    if (space == Space::Self)
+        localRotation = glm::normalize(localRotation * q);
+    else
+        setRotation(glm::normalize(q * rotation()));
+}
+
+// --- Object --------------------------------------------------------------------------------
+
+Object::Object(World& world, std::string name) : world_(world), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+void Object::attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    world_.registerComponent(ref);
+}
+
+void Object::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Object::refreshActive(bool parentActive) {
+    const bool now = activeSelf_ && parentActive;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (auto& c : components_) world_.updateLive(*c);
+    for (Object* child : children_) child->refreshActive(now);
+}
+
+bool Object::isDescendantOf(const Object& ancestor) const {
+    for (const Object* o = parent_; o; o = o->parent_)
+        if (o == &ancestor) return true;
+    return false;
+}
+
+void Object::setParent(Object* parent, bool keepWorld) {
+    if (parent == parent_) return;
+    if (parent == this || (parent && parent->isDescendantOf(*this))) {
+        world_.log().error("refused to parent " + name_ + " under its own descendant " + parent->name_);
+        return;
+    }
+    const Vec3 pos = transform_.position();
+    const Quat rot = transform_.rotation();
+    const Vec3 scale = transform_.lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        transform_.setPosition(pos);
+        transform_.setRotation(rot);
+        const Vec3 parentScale = parent_ ? parent_->transform_.lossyScale() : Vec3(1.0f);
+        for (int i = 0; i < 3; ++i)
+            if (parentScale[i] != 0.0f) transform_.localScale[i] = scale[i] / parentScale[i];
+    }
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+Object* Object::findChild(std::string_view name) const {
+    for (Object* child : children_) {
+        if (child->name_ == name) return child;
+        if (Object* found = child->findChild(name)) return found;
+    }
+    return nullptr;
+}
+
+bool Object::sendMessage(std::string_view message, float value) const {
+    bool answered = false;
+    // A component may add components while answering: index, do not iterate.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        world_.guarded(this, "message", [&] { answered |= c->onMessage(message, value); });
+    }
+    return answered;
+}
+
+// --- Component -----------------------------------------------------------------------------
+
+World& Component::world() const { return object_->world(); }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    world().updateLive(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+void Component::startRoutine(std::string_view name, float delay, std::function<void()> body) {
+    World& w = world();
+    w.routines().start(*this, name, w.time().time() + delay, w.time().frameCount(), std::move(body));
+}
+
+void Component::stopRoutines(std::string_view name) { world().routines().stop(*this, name); }
+
+bool Component::hasRoutine(std::string_view name) const { return world().routines().has(*this, name); }
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// A scene object: a named, tagged, activatable node with a transform, children and components.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/math.hpp"
+
+namespace platform {
+
+class Component;
+class Object;
+class World;
+
+enum class Space { Self, World };
+
+// Local position, rotation and scale relative to the parent; world values are derived on demand.
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(owner) {}
+
+    Vec3 localPosition{0.0f};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1.0f};
+
+    Vec3 position() const;
+    void setPosition(const Vec3& world);
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    // The world scale, ignoring any shear a rotated parent with uneven scale would add.
+    Vec3 lossyScale() const;
+
+    Vec3 localEulerAngles() const { return eulerDegreesFromQuat(localRotation); }
+    void setLocalEulerAngles(const Vec3& degrees) { localRotation = quatFromEulerDegrees(degrees); }
+    Vec3 eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
+    void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEulerDegrees(degrees)); }
+
+    // Moves by delta, measured along the object's own axes (Self) or the world's.
+    void translate(const Vec3& delta, Space space = Space::Self);
+    // Rotates by Euler angles in degrees around the object's own axes (Self) or the world's.
+    void rotate(const Vec3& degrees, Space space = Space::Self);
+
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+
+    Mat4 localMatrix() const;
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+private:
+    Object& owner_;
+};
+
+class Object {
+public:
+    Object(World& world, std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    World& world() const { return world_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+
+    // Own flag, and whether the object and all its ancestors are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    Object* parent() const { return parent_; }
+    std::span<Object* const> children() const { return children_; }
+    // Re-parents (nullptr: the scene root). With keepWorld the world position, rotation and
+    // scale stay as they were; otherwise the local values stay.
+    void setParent(Object* parent, bool keepWorld = true);
+    bool isDescendantOf(const Object& ancestor) const;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // Adds a component; its creation hook runs when the world next flushes new components
+    // (the end of a scene build or of instantiate, or the next frame), after the fields are set.
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+
+    // The first component of kind T (or implementing interface T), or nullptr.
+    template <class T>
+    T* get() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its ancestors.
+    template <class T>
+    T* getInParent() const {
+        for (const Object* o = this; o; o = o->parent_)
+            if (T* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    // This object first, then its descendants depth-first; inactive ones only when asked.
+    template <class T>
+    T* getInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = get<T>()) return t;
+        for (Object* child : children_)
+            if (T* t = child->getInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+    std::span<const std::unique_ptr<Component>> components() const { return components_; }
+
+    // A descendant with this name, depth-first, or nullptr.
+    Object* findChild(std::string_view name) const;
+
+    // Offers a named message to each component, in order; returns whether any answered.
+    bool sendMessage(std::string_view message, float value = 0.0f) const;
+
+private:
+    friend class World;
+    void attach(std::unique_ptr<Component> component);
+    void refreshActive(bool parentActive);
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Frame timing: scaled (game) and unscaled time, the time scale and the fixed physics step.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Time {
+public:
+    static constexpr float fixedDeltaTime = 0.02f;
+    // Physics steps never cover more than this much game time in one frame.
+    static constexpr float maximumStepTimePerFrame = 0.33f;
+
+    // The scaled frame length; the fixed step while physics-step hooks run.
+    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime * (timeScale_ > 0 ? 1.0f : 0.0f) : deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // Scaled time since start, and real time since start.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    std::uint64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+private:
+    friend class World;
+    void beginFrame(float unscaledDt) {
+        unscaledDeltaTime_ = unscaledDt;
+        deltaTime_ = unscaledDt * timeScale_;
+        unscaledTime_ += unscaledDt;
+        time_ += deltaTime_;
+        ++frameCount_;
+    }
+
+    float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    double time_ = 0;
+    double unscaledTime_ = 0;
+    float timeScale_ = 1;
+    std::uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+    int targetFrameRate_ = 60;
+};
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+#include "platform/core/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+}  // namespace
+
+World::World(WorldConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      resources_(config_.assetsRoot, log_),
+      app_(*this),
+      store_(log_) {
+    log_.setEcho(config_.echoLog);
+    storeResult_ = store_.open(config_.storePath);
+}
+
+World::~World() {
+    // Components may call into services as they go: the scene goes first.
+    unloadScene();
+    services_.clear();
+}
+
+void World::guarded(const Object* where, const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log_.error(std::string(what) + " of " + (where ? where->name() : std::string("?")) + " failed: " + e.what());
+    }
+}
+
+// --- scenes and objects ----------------------------------------------------------------------
+
+void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool World::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void World::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        log_.error("refused to load the unknown scene \"" + std::string(name) + "\"");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+Object& World::createObject(std::string name, Object* parent) {
+    objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
+    Object& obj = *objects_.back();
+    if (parent) obj.setParent(parent, false);
+    return obj;
+}
+
+Object* World::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->name() == name) return o.get();
+    return nullptr;
+}
+
+void World::registerTemplate(std::string name, TemplateRecipe recipe) {
+    templates_[std::move(name)] = std::move(recipe);
+}
+
+Object& World::instantiate(std::string_view templateName, Object* parent) {
+    auto it = templates_.find(templateName);
+    if (it == templates_.end())
+        throw std::invalid_argument("no template named \"" + std::string(templateName) + "\"");
+    Object& root = createObject(std::string(templateName) + "(Clone)", parent);
+    it->second(root);
+    flushCreated();
+    return root;
+}
+
+void World::registerComponent(Component& component) {
+    components_.push_back(&component);
+    pendingAwake_.push_back(&component);
+}
+
+void World::flushCreated() {
+    // Creation hooks may create more components: take the list as it grows.
+    for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+        Component* c = pendingAwake_[i];
+        c->awoken_ = true;
+        guarded(&c->object(), "creation", [c] { c->awake(); });
+        pendingStart_.push_back(c);
+        updateLive(*c);
+    }
+    pendingAwake_.clear();
+}
+
+void World::updateLive(Component& c) {
+    if (!c.awoken_) return;
+    const bool live = c.isActiveAndEnabled();
+    if (live == c.live_) return;
+    c.live_ = live;
+    if (live)
+        guarded(&c.object(), "enable", [&c] { c.onEnable(); });
+    else
+        guarded(&c.object(), "disable", [&c] { c.onDisable(); });
+}
+
+void World::runStarts() {
+    flushCreated();
+    if (pendingStart_.empty()) return;
+    // Set-ups may add components; those wait for the next pass.
+    std::vector<Component*> ready;
+    std::erase_if(pendingStart_, [&](Component* c) {
+        if (!c->isActiveAndEnabled()) return false;
+        ready.push_back(c);
+        return true;
+    });
+    for (Component* c : ready) {
+        c->started_ = true;
+        guarded(&c->object(), "set-up", [c] { c->start(); });
+    }
+    flushCreated();
+}
+
+void World::unloadScene() {
+    for (auto& s : services_) s->sceneUnloading(*this);
+    routines_.clear();
+    tweens_.clear();
+    std::erase_if(posted_, [](const Posted& p) { return p.owner != nullptr; });
+    pendingAwake_.clear();
+    pendingStart_.clear();
+    components_.clear();
+    // Components first (they may look at their objects as they go), then the objects.
+    for (auto& o : objects_) o->components_.clear();
+    objects_.clear();
+    templates_.clear();
+    physicsAccumulator_ = 0;
+}
+
+void World::post(std::function<void()> fn, const Component* owner) { posted_.push_back({std::move(fn), owner}); }
+
+template <class Hook>
+void World::forEachLive(const char* what, Hook hook) {
+    // Components added during the pass have not had their set-up and are skipped.
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        try {
+            hook(*c);
+        } catch (const std::exception& e) {
+            log_.error(std::string(what) + " of " + c->object().name() + " failed: " + e.what());
+        }
+    }
+}
+
+// --- the frame loop --------------------------------------------------------------------------
+
+void World::frame(float unscaledDt) {
+    const auto frameStart = Clock::now();
+    time_.beginFrame(unscaledDt);
+    tweens_.beginFrame(time_.frameCount());
+
+    // 1. Input, then the callbacks posted in earlier frames.
+    for (auto& s : services_) s->input(*this);
+    running_.swap(posted_);
+    for (Posted& p : running_) guarded(nullptr, "posted callback", p.fn);
+    running_.clear();
+
+    // 2. A scene load requested during the last frame.
+    if (!pendingScene_.empty()) {
+        const std::string name = std::exchange(pendingScene_, {});
+        unloadScene();
+        sceneName_ = name;
+        ++scenesLoaded_;
+        scenes_[name](*this);
+    }
+    runStarts();
+
+    // 3. Physics steps on scaled time, at most maximumStepTimePerFrame of them.
+    auto stageStart = Clock::now();
+    stats_.physicsSteps = 0;
+    if (time_.timeScale() > 0) {
+        physicsAccumulator_ += time_.deltaTime_;
+        constexpr double step = Time::fixedDeltaTime;
+        const int maxSteps = static_cast<int>(std::floor(Time::maximumStepTimePerFrame / step + 1e-6));
+        while (physicsAccumulator_ + 1e-7 >= step) {
+            if (stats_.physicsSteps == maxSteps) {
+                physicsAccumulator_ = 0;  // drop the backlog rather than spiral
+                break;
+            }
+            time_.inFixedStep_ = true;
+            forEachLive("physics step", [](Component& c) { c.fixedUpdate(); });
+            for (auto& s : services_) s->physicsStep(*this, Time::fixedDeltaTime);
+            time_.inFixedStep_ = false;
+            physicsAccumulator_ -= step;
+            ++stats_.physicsSteps;
+            flushCreated();
+        }
+    }
+    stats_.physicsMs = msSince(stageStart);
+
+    // 4. Screen-control events.
+    for (auto& s : services_) s->uiEvents(*this);
+    runStarts();
+
+    // 5. Every-frame hooks.
+    stageStart = Clock::now();
+    forEachLive("update", [](Component& c) { c.update(); });
+    stats_.updateMs = msSince(stageStart);
+
+    // 6. Timed routines whose wait has ended.
+    stageStart = Clock::now();
+    routines_.runDue(time_.time(), time_.frameCount(), log_);
+    // 7. Tweens and text cross-fades.
+    tweens_.advance(time_.deltaTime());
+    stats_.routinesMs = msSince(stageStart);
+
+    // 8. After-update hooks.
+    forEachLive("after-update", [](Component& c) { c.lateUpdate(); });
+    flushCreated();
+    for (auto& s : services_) s->endOfFrame(*this);
+
+    // 9. Render.
+    stageStart = Clock::now();
+    for (auto& s : services_) s->render(*this);
+    stats_.renderMs = msSince(stageStart);
+    stats_.totalMs = msSince(frameStart);
+}
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+// The world: owns the services and the loaded scene, and runs the frame loop in a fixed order:
+// input, scene load, physics steps, screen-control events, updates, timed routines, tweens,
+// after-updates, render.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app/application.hpp"
+#include "platform/app/log.hpp"
+#include "platform/app/resources.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/routines.hpp"
+#include "platform/core/service.hpp"
+#include "platform/core/time.hpp"
+#include "platform/core/tweens.hpp"
+#include "platform/store/settings_store.hpp"
+
+namespace platform {
+
+struct WorldConfig {
+    std::uint64_t seed = 1;
+    // The settings file; ":memory:" keeps nothing between runs.
+    std::filesystem::path storePath = ":memory:";
+    std::filesystem::path assetsRoot = Resources::defaultRoot();
+    bool headless = true;
+    bool echoLog = true;
+};
+
+// Wall-clock time of the last frame's stages, for the developer overlay and benchmarks.
+struct FrameStats {
+    double physicsMs = 0, updateMs = 0, routinesMs = 0, renderMs = 0, totalMs = 0;
+    int physicsSteps = 0;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+using TemplateRecipe = std::function<void(Object& root)>;
+
+class World {
+public:
+    explicit World(WorldConfig config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const WorldConfig& config() const { return config_; }
+    bool headless() const { return config_.headless; }
+
+    // --- services -------------------------------------------------------------------------
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    Resources& resources() { return resources_; }
+    Application& app() { return app_; }
+    SettingsStore& store() { return store_; }
+    SettingsStore::OpenResult storeOpenResult() const { return storeResult_; }
+    RoutineScheduler& routines() { return routines_; }
+    TweenEngine& tweens() { return tweens_; }
+
+    template <class T>
+    T& addService(std::unique_ptr<T> service) {
+        T& ref = *service;
+        services_.push_back(std::move(service));
+        return ref;
+    }
+    template <class T>
+    T* service() const {
+        for (const auto& s : services_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- scenes and objects ---------------------------------------------------------------
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Carried out at the start of the next frame; an unknown name is refused with an error line.
+    void loadScene(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    std::uint64_t scenesLoaded() const { return scenesLoaded_; }
+
+    Object& createObject(std::string name, Object* parent = nullptr);
+    // The first object with this name in creation order, active or not; nullptr when none.
+    Object* find(std::string_view name) const;
+    const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+    std::size_t componentCount() const { return components_.size(); }
+
+    void registerTemplate(std::string name, TemplateRecipe recipe);
+    // A copy of the template named after it with "(Clone)" appended. Throws on an unknown name.
+    Object& instantiate(std::string_view templateName, Object* parent = nullptr);
+
+    // Runs the creation hooks of components added since the last flush (in creation order).
+    void flushCreated();
+
+    // --- the frame loop -------------------------------------------------------------------
+    void frame(float unscaledDt);
+    const FrameStats& stats() const { return stats_; }
+
+    // Runs fn in a later frame (after input), in posting order; one posted with an owner is
+    // dropped if the scene that holds its owner is unloaded first.
+    void post(std::function<void()> fn, const Component* owner = nullptr);
+
+    // Runs fn, logging instead of letting a fault in one piece stop the frame.
+    void guarded(const Object* where, const char* what, const std::function<void()>& fn);
+
+private:
+    friend class Object;
+    friend class Component;
+    void registerComponent(Component& component);
+    void activeChanged(Object& object);
+    void updateLive(Component& c);
+    void runStarts();
+    void unloadScene();
+    template <class Hook>
+    void forEachLive(const char* what, Hook hook);
+
+    WorldConfig config_;
+    Log log_;
+    Time time_;
+    Random random_;
+    Resources resources_;
+    Application app_;
+    SettingsStore store_;
+    SettingsStore::OpenResult storeResult_;
+    RoutineScheduler routines_;
+    TweenEngine tweens_;
+    std::vector<std::unique_ptr<Service>> services_;
+
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    std::uint64_t scenesLoaded_ = 0;
+    std::map<std::string, TemplateRecipe, std::less<>> templates_;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+
+    struct Posted {
+        std::function<void()> fn;
+        const Component* owner;
+    };
+    std::vector<Posted> posted_;
+    std::vector<Posted> running_;
+
+    double physicsAccumulator_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/store/settings_store.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+#include "platform/app/log.hpp"
+
+namespace platform {
+
+namespace {
+bool isDamageCode(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT || code == SQLITE_SCHEMA;
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+}  // namespace
+
+SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path) {
+    path_ = path;
+    movedAside_.clear();
+    values_.clear();
+    dirty_.clear();
+    if (!db_.open(path.string())) {
+        log_.error("cannot open the settings store " + path.string() + ": " + db_.error());
+        return OpenResult::Failed;
+    }
+    Check check = prepare();
+    if (check == Check::Good && load()) return OpenResult::Opened;
+    if (check == Check::Unusable) {
+        log_.error("cannot use the settings store " + path.string() + ": " + db_.error());
+        db_.close();
+        return OpenResult::Failed;
+    }
+    moveAside();
+    if (!db_.open(path.string()) || prepare() != Check::Good || !load()) {
+        log_.error("cannot start a fresh settings store at " + path.string() + ": " + db_.error());
+        db_.close();
+        return OpenResult::Failed;
+    }
+    return OpenResult::Recovered;
+}
+
+SettingsStore::Check SettingsStore::prepare() {
+    auto verdict = [&]() { return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable; };
+    if (!db_.exec("PRAGMA synchronous=FULL") || !db_.exec("PRAGMA journal_mode=DELETE")) return verdict();
+    {
+        Statement quick = db_.prepare("PRAGMA quick_check");
+        if (!quick.step()) return verdict();
+        if (quick.columnText(0) != "ok") return Check::Damaged;
+    }
+    // A file of ours, another program's, or a new one: only a missing table may be created.
+    Statement tables = db_.prepare("SELECT count(*) FROM sqlite_schema WHERE type='table'");
+    if (!tables.step()) return verdict();
+    const bool empty = tables.columnInt(0) == 0;
+    Statement columns = db_.prepare("SELECT key, value FROM settings LIMIT 0");
+    if (columns.ok()) return Check::Good;
+    if (!empty) return Check::Damaged;  // another schema
+    if (!db_.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
+        return verdict();
+    return Check::Good;
+}
+
+bool SettingsStore::load() {
+    Statement rows = db_.prepare("SELECT key, value FROM settings");
+    while (rows.step()) {
+        const std::int64_t v = rows.columnInt(1);
+        values_[rows.columnText(0)] = static_cast<int>(
+            std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    return !rows.failed();
+}
+
+void SettingsStore::moveAside() {
+    db_.close();
+    const std::filesystem::path aside = path_.string() + ".damaged-" + timestamp();
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        log_.error("cannot move the damaged settings store aside: " + ec.message());
+        return;
+    }
+    // A leftover rollback journal belongs to the damaged file, not to the fresh one.
+    std::filesystem::rename(path_.string() + "-journal", aside.string() + "-journal", ec);
+    movedAside_ = aside;
+    log_.warning("the settings store " + path_.string() + " was not readable; moved it to " +
+                 aside.string() + " and started a fresh one");
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int SettingsStore::get(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void SettingsStore::set(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else if (it->second == value) {
+        return;
+    } else {
+        it->second = value;
+    }
+    dirty_.emplace(key);
+}
+
+bool SettingsStore::save() {
+    if (dirty_.empty()) return true;
+    if (!db_.isOpen()) return false;
+    if (!db_.exec("BEGIN IMMEDIATE")) {
+        log_.error("settings not saved: " + db_.error());
+        return false;
+    }
+    Statement upsert = db_.prepare(
+        "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    bool ok = upsert.ok();
+    for (const std::string& key : dirty_) {
+        if (!ok) break;
+        upsert.reset();
+        ok = upsert.bind(1, key).bind(2, std::int64_t(values_[key])).run();
+    }
+    if (ok && db_.exec("COMMIT")) {
+        dirty_.clear();
+        return true;
+    }
+    log_.error("settings not saved: " + db_.error());
+    db_.exec("ROLLBACK");
+    return false;
+}
+
+}  // namespace platform

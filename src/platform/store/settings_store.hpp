@@ -1,0 +1,59 @@
+// The settings kept between launches: integers by key, in one SQLite file. A set stays in memory
+// until the next save; a save writes every changed key in one fully synced transaction, so a crash
+// at any moment loses nothing that was saved.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/store/database.hpp"
+
+namespace platform {
+
+class Log;
+
+class SettingsStore {
+public:
+    explicit SettingsStore(Log& log) : log_(log) {}
+
+    enum class OpenResult {
+        Opened,     // an existing or new store
+        Recovered,  // the file was not a readable store: moved aside, a fresh store started
+        Failed,     // the file cannot be created or written
+    };
+    // Opens the store at path, or an in-memory one for ":memory:".
+    OpenResult open(const std::filesystem::path& path);
+    bool isOpen() const { return db_.isOpen(); }
+    const std::filesystem::path& path() const { return path_; }
+    // Where a damaged file was moved by the last open, if anywhere.
+    const std::filesystem::path& movedAside() const { return movedAside_; }
+
+    bool hasKey(std::string_view key) const;
+    // The value, or 0 when the key is absent.
+    int get(std::string_view key) const;
+    void set(std::string_view key, int value);
+    // Writes every key set since the last save; false (and the keys stay pending) on failure.
+    bool save();
+    bool hasUnsavedChanges() const { return !dirty_.empty(); }
+
+    // The connection, for pieces that keep tables of their own in the same file.
+    Database& database() { return db_; }
+
+private:
+    enum class Check { Good, Damaged, Unusable };
+    Check prepare();
+    bool load();
+    void moveAside();
+
+    Log& log_;
+    Database db_;
+    std::filesystem::path path_;
+    std::filesystem::path movedAside_;
+    std::map<std::string, int, std::less<>> values_;
+    std::set<std::string, std::less<>> dirty_;
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "support/test_world.hpp"
+
+using namespace platform;
+using testing_support::Recorder;
+using testing_support::TestWorld;
+
+namespace {
+// Records the stage that runs each hook: a routine, a tween callback and the hooks.
+class StageProbe : public Component {
+public:
+    explicit StageProbe(std::vector<std::string>& j) : journal(j) {}
+    void start() override { journal.push_back("start"); }
+    void fixedUpdate() override { journal.push_back("fixed"); }
+    void update() override {
+        journal.push_back("update");
+        if (!scheduled) {
+            scheduled = true;
+            startRoutine("R", 0.0f, [this] { journal.push_back("routine"); });
+            TweenOptions opt;
+            opt.time = 0.001f;
+            opt.target = &object();
+            opt.message = "done";
+            world().tweens().scaleFrom(object(), 2, 2, opt);
+        }
+    }
+    void lateUpdate() override { journal.push_back("late"); }
+    bool onMessage(std::string_view m, float) override {
+        journal.push_back(std::string(m));
+        return true;
+    }
+    std::vector<std::string>& journal;
+    bool scheduled = false;
+};
+}  // namespace
+
+TEST(FrameLoop, SetUpOnceBeforeTheFirstFrameThenStagesInOrder) {
+    TestWorld w;
+    std::vector<std::string> j;
+    w.createObject("probe").add<StageProbe>(j);
+    w.step(1, 0.02f);  // exactly one physics step
+    w.step(1, 0.02f);
+    const std::vector<std::string> expected = {
+        "start", "fixed", "update", "late",                     // frame 1
+        "fixed", "update", "routine", "done", "late"};          // frame 2: routine, then tween end
+    EXPECT_EQ(j, expected);
+}
+
+TEST(FrameLoop, ComponentAddedLaterGetsSetUpBeforeItsFirstUpdate) {
+    TestWorld w;
+    std::vector<std::string> j;
+    Object& o = w.createObject("o");
+    w.step(3);
+    o.add<Recorder>(j);
+    w.step(1);
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(j.begin(), j.begin() + 3)), (std::vector<std::string>{"awake", "enable", "start"}));
+    EXPECT_EQ(std::count(j.begin(), j.end(), "start"), 1);
+}
+
+TEST(FrameLoop, InactiveOrDisabledComponentsGetNoHooksAndSetUpWaits) {
+    TestWorld w;
+    std::vector<std::string> j;
+    Object& o = w.createObject("o");
+    o.setActive(false);
+    auto& rec = o.add<Recorder>(j);
+    w.step(2);
+    EXPECT_EQ(j, (std::vector<std::string>{"awake"}));
+    o.setActive(true);
+    rec.setEnabled(false);
+    w.step(2);
+    EXPECT_EQ(j, (std::vector<std::string>{"awake", "enable", "disable"}));
+    rec.setEnabled(true);
+    w.step(1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "start"), 1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "update"), 1);
+}
+
+TEST(FrameLoop, PhysicsStepsFollowScaledTimeWithACap) {
+    struct Counter : Component {
+        int steps = 0;
+        float dt = 0;
+        void fixedUpdate() override {
+            ++steps;
+            dt = world().time().deltaTime();
+        }
+    };
+    TestWorld w;
+    auto& c = w.createObject("c").add<Counter>();
+    w.run(1.0);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_FLOAT_EQ(c.dt, 0.02f);
+
+    w.time().setTimeScale(0);
+    w.run(1.0);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_FLOAT_EQ(w.time().deltaTime(), 0.0f);
+
+    w.time().setTimeScale(1);
+    w.step(1, 2.0f);  // a stalled frame: never more than 0.33 s of steps
+    EXPECT_EQ(c.steps, 50 + 16);
+}
+
+TEST(FrameLoop, PostedCallbacksRunInALaterFrameInOrder) {
+    TestWorld w;
+    std::vector<int> order;
+    w.post([&] { order.push_back(1); });
+    w.post([&] {
+        order.push_back(2);
+        w.post([&] { order.push_back(3); });
+    });
+    EXPECT_TRUE(order.empty());
+    w.step();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    w.step();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(FrameLoop, AFaultInOneComponentIsLoggedAndTheFrameGoesOn) {
+    struct Faulty : Component {
+        void update() override { throw std::runtime_error("boom"); }
+    };
+    TestWorld w;
+    std::vector<std::string> j;
+    w.createObject("bad").add<Faulty>();
+    w.createObject("good").add<Recorder>(j);
+    w.step(2);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "update"), 2);
+    EXPECT_TRUE(w.log().contains(LogLevel::Error, "boom"));
+}

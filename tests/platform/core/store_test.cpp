@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app/log.hpp"
+#include "platform/store/settings_store.hpp"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("hoofbeat-store-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        log.setEcho(false);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path file() const { return dir / "settings.db"; }
+    fs::path dir;
+    Log log;
+};
+}  // namespace
+
+TEST_F(StoreTest, AbsentKeysReadZeroAndSetsReachDiskOnlyOnSave) {
+    SettingsStore store(log);
+    ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_FALSE(store.hasKey("Coins"));
+    EXPECT_EQ(store.get("Coins"), 0);
+    store.set("Coins", 120);
+    EXPECT_TRUE(store.hasKey("Coins"));
+    EXPECT_EQ(store.get("Coins"), 120);
+    {
+        SettingsStore other(log);
+        ASSERT_EQ(other.open(file()), SettingsStore::OpenResult::Opened);
+        EXPECT_FALSE(other.hasKey("Coins"));  // not saved yet
+    }
+    ASSERT_TRUE(store.save());
+    SettingsStore reopened(log);
+    ASSERT_EQ(reopened.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get("Coins"), 120);
+}
+
+TEST_F(StoreTest, KeysAreDataNotSql) {
+    SettingsStore store(log);
+    ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
+    const std::string nasty = "x'); DROP TABLE settings; --";
+    store.set(nasty, 5);
+    store.set("Score", 7);
+    ASSERT_TRUE(store.save());
+    SettingsStore reopened(log);
+    ASSERT_EQ(reopened.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get(nasty), 5);
+    EXPECT_EQ(reopened.get("Score"), 7);
+}
+
+TEST_F(StoreTest, UnreadableFilesAreMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string header = "SQLite format 3";
+    const Case cases[] = {
+        {"garbage", std::string(4096, 'x')},
+        {"truncated", header + std::string(1, '\0') + std::string(40, '\x01')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(file(), std::ios::binary) << c.bytes;
+        SettingsStore store(log);
+        const auto warningsBefore = log.count(LogLevel::Warning);
+        ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Recovered);
+        EXPECT_EQ(log.count(LogLevel::Warning), warningsBefore + 1);
+        ASSERT_TRUE(fs::exists(store.movedAside()));
+        EXPECT_NE(store.movedAside().filename().string().find("settings.db.damaged-"), std::string::npos);
+        EXPECT_EQ(fs::file_size(store.movedAside()), c.bytes.size());  // kept as it was
+        store.set("Coins", 1);
+        EXPECT_TRUE(store.save());
+    }
+}
+
+TEST_F(StoreTest, AnotherProgramsDatabaseIsMovedAsideNotAltered) {
+    {
+        Database db;
+        ASSERT_TRUE(db.open(file().string()));
+        ASSERT_TRUE(db.exec("CREATE TABLE photos (id INTEGER, path TEXT)"));
+    }
+    SettingsStore store(log);
+    EXPECT_EQ(store.open(file()), SettingsStore::OpenResult::Recovered);
+    Database aside;
+    ASSERT_TRUE(aside.open(store.movedAside().string()));
+    Statement q = aside.prepare("SELECT count(*) FROM photos");
+    EXPECT_TRUE(q.step());
+}
+
+TEST_F(StoreTest, AnUnwritableFolderFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    SettingsStore store(log);
+    EXPECT_EQ(store.open(file()), SettingsStore::OpenResult::Failed);
+    fs::permissions(dir, fs::perms::owner_all);
+}

@@ -1,0 +1,33 @@
+#include "support/test_world.hpp"
+
+#include <cstdlib>
+
+namespace testing_support {
+
+platform::WorldConfig testConfig(std::uint64_t seed) {
+    platform::WorldConfig config;
+    config.seed = seed;
+    config.storePath = ":memory:";
+    config.headless = true;
+    config.echoLog = std::getenv("HOOFBEAT_TEST_LOG") != nullptr;
+    return config;
+}
+
+void TestWorld::step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) frame(dt);
+}
+
+void TestWorld::run(double seconds, float dt) {
+    const double end = time().unscaledTime() + seconds - 1e-9;
+    while (time().unscaledTime() < end) frame(dt);
+}
+
+bool TestWorld::stepUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        frame(frameLength);
+    }
+    return pred();
+}
+
+}  // namespace testing_support
