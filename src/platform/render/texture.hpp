@@ -1,0 +1,58 @@
+// A texture as the game sees it: RGBA pixels kept on the CPU (so headless runs load and swap
+// textures like a window does); the renderer uploads a texture when its version changes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Resources;
+
+class Texture {
+public:
+    Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Rows from the top, four bytes a pixel.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Replaces the pixels (a font atlas that grows, a generated image); bumps the version.
+    void replace(int width, int height, std::vector<std::uint8_t> rgba);
+    std::uint64_t version() const { return version_; }
+    // Nearest-neighbour sampling instead of mipmapped filtering.
+    bool pixelated = false;
+    // Wrap (repeat) rather than clamp at the edges: the scrolling world textures need it.
+    bool repeat = true;
+
+    // Decodes a PNG (or any format stb_image reads); nullptr when the bytes are not an image.
+    static std::shared_ptr<Texture> decode(std::string name, const std::vector<std::uint8_t>& bytes);
+
+private:
+    std::string name_;
+    int width_, height_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Textures loaded from the resources by path without extension, each decoded once.
+class TextureCache {
+public:
+    explicit TextureCache(Resources& resources) : resources_(resources) {}
+    // The texture, or nullptr (with one warning from the resources) when it is missing.
+    TexturePtr load(std::string_view path);
+    void clear() { cache_.clear(); }
+
+private:
+    Resources& resources_;
+    std::map<std::string, TexturePtr, std::less<>> cache_;
+};
+
+}  // namespace platform
