@@ -1,0 +1,94 @@
+// The run controller: one per scene. It prepares a run, paces spawning and speed-up, pauses,
+// maps the controller buttons, and owns the run state every other component reads and writes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/render/texture.hpp"
+
+namespace platform {
+class Object;
+class Material;
+}  // namespace platform
+
+namespace hoofbeat {
+
+using platform::Object;
+
+class game : public platform::Component {
+public:
+    // --- class-wide state: lives for the process, survives a scene load ------------------
+    static inline bool paused = false;
+    static inline bool ended = false;
+    static inline bool musicON = false;
+    static inline bool sfxON = false;
+    static inline int allcoins = 0;
+
+    // --- run state (a fresh component, and so fresh values, with every scene load) -------
+    bool matchStarted = false;
+    int lives = 2;
+    int extraHeart = 0;
+    float extraCharkatime = 0;
+    bool triplejumpallowed = false;
+    bool doublejump = false;
+    bool triplejump = false;
+    std::string currentChakra;
+    bool multiplier = false;
+    int level = 1;
+    int levelsize = 33;
+    int scoreSwitchAt = 0;
+    bool lamp2ready = false;
+    std::string backgroundname;
+
+    // --- scene references, all set by the scene ------------------------------------------
+    std::vector<Object*> spawners;
+    Object* horse = nullptr;
+    Object* Panel = nullptr;
+    Object* inGamePanel = nullptr;
+    Object* maxscore = nullptr;
+    Object* score = nullptr;
+    Object* newtopscore = nullptr;
+    Object* currentscore = nullptr;
+    Object* background1 = nullptr;
+    Object* ground = nullptr;
+    Object* pointlight = nullptr;
+    Object* sky = nullptr;
+    platform::TexturePtr SkyTexture1, SkyTexture2, SkyTexture3;
+    platform::TexturePtr dunebackground, duneground, waterbackground, waterground;
+    platform::TexturePtr dunebackgroundnight, dunegroundnight, darkbackground, darkground;
+    Object* doublejumpParticle = nullptr;
+    Object* transitionParticles = nullptr;
+    Object* tapicon = nullptr;
+    Object* intromsg1 = nullptr;
+    Object* intromsg2 = nullptr;
+    Object* intromsg3 = nullptr;
+    Object* guiCoin2 = nullptr;
+    Object* pausebutton = nullptr;
+    Object* messagebox = nullptr;
+    Object* messageboxParticles = nullptr;
+    Object* heart1 = nullptr;
+    Object* heart2 = nullptr;
+    Object* heart3 = nullptr;
+    Object* chakrabutton = nullptr;
+    Object* chakrabuttonClone = nullptr;
+    Object* chakra2button = nullptr;
+    platform::TexturePtr chakraTex2, chakraTex3, chakraTex4, chakraTex5;
+    Object* tap2 = nullptr;
+    Object* multiplierGUI = nullptr;
+    std::shared_ptr<platform::Material> coinMat;
+    Object* progressbar1 = nullptr;
+    Object* lamppickup = nullptr;
+    Object* arrowicon = nullptr;
+    Object* boomParticles = nullptr;
+    Object* starrain = nullptr;
+    Object* coinsbox = nullptr;
+
+    // The spawn interval, in seconds; shortened by each speed-up tick.
+    float updatetimer = 1;
+};
+
+}  // namespace hoofbeat
