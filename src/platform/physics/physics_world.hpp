@@ -1,0 +1,58 @@
+// The physics service: steps the rigid-body simulation once per fixed step and delivers
+// contact-begin and trigger-enter callbacks in a fixed order after it.
+//
+// Each step: colliders that follow their objects (and kinematic bodies) take their objects' world
+// transforms, the simulation advances by one step with no substeps, dynamic bodies write position
+// and rotation back, then new contacts are reported, ordered by when each collider first joined.
+// A callback may deactivate, move or re-parent objects; an object made inactive gets no further
+// callbacks in that step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/math.hpp"
+#include "platform/core/service.hpp"
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld final : public Service {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    // Acceleration every body with useGravity gets; (0, -9.81, 0) unless set.
+    Vec3 gravity() const { return gravity_; }
+    void setGravity(const Vec3& g) { gravity_ = g; }
+
+    // Colliders and bodies currently in the simulation.
+    std::size_t colliderCount() const;
+    std::size_t bodyCount() const;
+    // Steps simulated since this service was made.
+    std::uint64_t stepCount() const { return steps_; }
+
+    void physicsStep(World& world, float step) override;
+    void sceneUnloading(World& world) override;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Impl;
+
+    void add(Collider& c);
+    void remove(Collider& c);
+    void add(Rigidbody& b);
+    void remove(Rigidbody& b);
+    void detachAll();
+
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::uint64_t steps_ = 0;
+    std::uint64_t nextSerial_ = 1;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
