@@ -1,13 +1,21 @@
 #include "scene/main_scene.hpp"
 
 #include "platform/core/world.hpp"
+#include "run/game.hpp"
+#include "scene/scene_parts.hpp"
 
 namespace hoofbeat {
 
 void registerMainScene(platform::World& world) {
     world.registerScene("main", [](platform::World& w) {
-        // The world's layout arrives with the game's pieces; for now only a camera's place.
-        w.createObject("Main Camera").transform().localPosition = {0, 4, 14};
+        // Set-ups run in creation order: the run controller is made first so that its set-up
+        // (first theme, sound flags, speeds) comes before every other component's.
+        platform::Object& controller = w.createObject("maingame");
+        game& run = controller.add<game>();
+        buildWorld(w, run);
+        buildScreen(w, run);
+        buildTrack(w, run);
+        buildRunner(w, run);
     });
 }
 

@@ -1,0 +1,22 @@
+// The scene "main" is built in parts, grouped by what the player sees. Each part creates its
+// objects and wires them into the run controller, which is created first of all.
+#pragma once
+
+namespace platform {
+class World;
+}
+
+namespace hoofbeat {
+
+class game;
+
+// Camera, lights, the themed background, ground and sky.
+void buildWorld(platform::World& world, game& run);
+// The screen canvas: score, coins, hearts, intro texts, banner, panels, buttons.
+void buildScreen(platform::World& world, game& run);
+// Track templates, the spawners and their pool, the despawn gates, the ground plane.
+void buildTrack(platform::World& world, game& run);
+// The runner with its body, look, effects and sounds, and its buttons.
+void buildRunner(platform::World& world, game& run);
+
+}  // namespace hoofbeat
