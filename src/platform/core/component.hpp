@@ -4,9 +4,10 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/core/object.hpp"
+
 namespace platform {
 
-class Object;
 class World;
 class Collider;
 struct Collision;
@@ -24,7 +25,7 @@ public:
     // Only active, enabled components get frame and physics-step hooks.
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
     // Creation: once, after the scene (or the instantiated copy) that holds it is built.
     virtual void awake() {}

@@ -46,6 +46,10 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::translate(const Vec3& delta, Space space) {
+    if (!owner_.parent()) {
+        localPosition += space == Space::Self ? localRotation * delta : delta;
+        return;
+    }
     if (space == Space::Self)
         setPosition(position() + rotation() * delta);
     else
@@ -142,8 +146,6 @@ void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
     world().updateLive(*this);
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::startRoutine(std::string_view name, float delay, std::function<void()> body) {
     World& w = world();
