@@ -1,0 +1,87 @@
+// A spawner puts track objects ahead of the runner on each spawn tick, taking them from the one
+// object pool that all spawners share. The pool is made once per scene load; during a run objects
+// are only switched on and off, moved and re-parented.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+
+namespace hoofbeat {
+
+using platform::Object;
+
+class game;
+
+class spawner : public platform::Component {
+public:
+    // Templates by name, one per kind; a copy is named after its template plus "(Clone)".
+    std::string barrel;
+    std::string trunk;
+    std::string cactus;
+    std::string pumpkin;
+    std::string ufo;
+    std::string gold;
+    std::string badgold;
+    std::string diamond;
+    std::string lamp;
+    std::string lamp2;
+    std::string shurikan;
+    std::string health;
+    std::string ghost;
+    // Spawn ticks seen: 1 after set-up, one more per unpaused tick.
+    int counter = 0;
+    std::string floor;
+    Object* maingame = nullptr;
+    // 0: ground spawner; 1: floor spawner (lays a floor tile under each item).
+    int level = 0;
+    // This spawner makes the pool at its set-up; exactly one in the scene has it.
+    bool popuplatePool = false;
+    // Coins come in flocks that home in on the runner.
+    bool goldrushmode = false;
+    // A wave lamp is out on the track.
+    static inline bool lamp2spawned = false;
+
+    ~spawner() override;
+    void start() override;
+
+    // One spawn tick: decides what, if anything, to take from the pool.
+    void Spawn();
+    // Takes one object of kind `type` ("empty" places nothing; "gold" may place a row of coins).
+    void GetFromPool(std::string_view type);
+    // Puts a pooled object that is on the track back into the free list at this spawner. An
+    // object that is not on the track (already returned in the same step, or never pooled) is
+    // left as it is, so no object can ever be handed out twice.
+    void ReturnToPool(Object* instance);
+
+    // Read-only views of the pool, for the report and checks.
+    static const std::vector<Object*>& freeList() { return PoolFree; }
+    static const std::vector<Object*>& usedList() { return PoolUsed; }
+    // Takes and returns since the pool was last made.
+    static inline std::uint64_t takes = 0;
+    static inline std::uint64_t returns = 0;
+
+    static constexpr int poolSize = 58;
+
+private:
+    void populatePool();
+    game* run() const;
+    Object* firstFree(std::string_view tag, const std::vector<Object*>& skip = {}) const;
+    void take(Object* o);
+    void placeAt(Object& o, Object& anchor);
+
+    bool cancelnextblocker = false;
+    // All zero by declaration; taken and returned objects stand unrotated, so it is applied as
+    // the identity rotation.
+    platform::Quat resetrot{0, 0, 0, 0};
+    static inline std::vector<Object*> PoolFree;
+    static inline std::vector<Object*> PoolUsed;
+    float lastfloorPosition = 0;
+    bool ownsPool_ = false;
+};
+
+}  // namespace hoofbeat
