@@ -31,4 +31,11 @@ private:
     std::vector<ScreenQuad> quads_;
 };
 
+// Something drawn over the world (the screen canvas); the renderer draws its quads in order.
+class ScreenLayer {
+public:
+    virtual ~ScreenLayer() = default;
+    virtual void buildScreen(ScreenDrawList& out, Vec2 windowPixels) = 0;
+};
+
 }  // namespace platform

@@ -1,0 +1,122 @@
+// Input as the game reads it: key-down tests by name for the current frame (controller buttons,
+// the desktop keyboard feeding the same names, the back key), pointer presses from mouse and
+// touch for the screen canvas, and the window's focus.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/core/service.hpp"
+
+namespace platform {
+
+class World;
+
+// Names: "joystick button 0" to "joystick button 19" (a game controller's A is 0, B 1, X 2, Y 3,
+// left shoulder 4, right shoulder 5, Back 6, Start 7, stick clicks 8 and 9, Guide 10, d-pad up,
+// down, left, right 11 to 14, misc 15, paddles 16 to 19); "escape", the back key (Escape on a
+// keyboard, Back on a phone); and the keyboard's own keys: "space", "up", "down", "left",
+// "right", "return", "enter" (keypad), "right shift", "left shift", "tab", "backspace", "a" to
+// "z", "0" to "9". The keyboard also feeds the controller names: Space or Up is button 0, E or
+// Right Shift button 1, P or Enter (either) button 7.
+//
+// Events (from the window, or injected) queue up and become the state of the frame that follows
+// them, in order, so nothing is lost: a press and its release within one frame still count as a
+// key-down for that frame, and every pointer press reaches the canvas. Add Input to the world
+// after the window so that the window's events reach the same frame.
+class Input : public Service {
+public:
+    struct PointerPress {
+        Vec2 position;  // window pixels, (0,0) top left
+    };
+
+    explicit Input(World& world) : world_(world) {}
+    ~Input() override;
+
+    // Creates the service, adds it to the world and connects it to the window if there is one.
+    static Input& install(World& world);
+
+    // Went down this frame (at least once); an unknown name gives false and one warning.
+    bool getKeyDown(std::string_view name) const;
+    // How many times it went down this frame.
+    int keyDownCount(std::string_view name) const;
+    // Went up this frame.
+    bool getKeyUp(std::string_view name) const;
+    // Held at the end of this frame's events, or went down this frame.
+    bool getKey(std::string_view name) const;
+    // Whether the name is one of the names above.
+    static bool knownKey(std::string_view name);
+
+    // This frame's pointer presses (mouse button or finger down), in order.
+    std::span<const PointerPress> pointerPresses() const { return pointerPresses_; }
+
+    // Whether the window has the input focus (true headless). The game pauses when it goes.
+    bool focused() const { return focused_; }
+    // The focus went or came back during the events of this frame.
+    bool focusLostThisFrame() const { return focusLost_; }
+    bool focusGainedThisFrame() const { return focusGained_; }
+    // Called in the input stage with the new focus (false: lost) each time it changes.
+    void addFocusListener(std::function<void(bool focused)> listener);
+
+    // --- injection (tests and the headless program): each reaches the next frame -------------
+    // A press and release of the key: down for the next frame. Unknown names are refused.
+    bool pressKey(std::string_view name);
+    // The key goes down (held until released) or up.
+    bool setKeyHeld(std::string_view name, bool held);
+    // A pointer press at this window position.
+    void injectPointerPress(Vec2 windowPixels);
+    // The window gains or loses the focus.
+    void injectFocus(bool focused);
+
+    // One SDL event (const SDL_Event*), as the window forwards them while polling.
+    void onSdlEvent(const void* sdlEvent);
+    // Opens SDL's game-controller subsystem and the controllers already plugged in (the window
+    // calls this when it connects the input; headless runs never touch SDL).
+    void openControllers();
+
+    // Stage 1: this frame's state from the events queued since the last frame.
+    void input(World& world) override;
+
+private:
+    enum class EventKind { Down, Up, Pointer, Focus };
+    struct Event {
+        EventKind kind;
+        std::string source;  // the physical key or button ("key:space", "pad:3:0", "inject:escape")
+        std::string name;    // the name the game reads
+        Vec2 position{0.0f};
+        bool flag = false;
+    };
+    struct KeyState {
+        int downs = 0;
+        bool up = false;
+        int held = 0;
+    };
+    void queue(Event event);
+    void apply(const Event& event);
+    void releaseAll();
+    void warnUnknown(std::string_view name) const;
+    void latch();
+
+    World& world_;
+    std::vector<Event> queued_;
+    std::map<std::string, KeyState, std::less<>> keys_;
+    std::set<std::string, std::less<>> heldSources_;
+    std::vector<PointerPress> pointerPresses_;
+    bool focused_ = true;
+    bool focusLost_ = false;
+    bool focusGained_ = false;
+    std::vector<bool> focusChanges_;
+    std::vector<std::function<void(bool)>> focusListeners_;
+    mutable std::set<std::string, std::less<>> warned_;
+    std::map<int, void*> controllers_;  // SDL instance id -> SDL_GameController*
+    bool ownsControllerSubsystem_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The screen canvas service: lays out every canvas, builds the quads the renderer draws over the
+// world, hit-tests pointer presses and delivers clicks to buttons and toggles.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/core/service.hpp"
+#include "platform/render/screen_draw.hpp"
+#include "platform/ui/rect_transform.hpp"
+
+namespace platform {
+
+class Canvas;
+class FontCache;
+class Object;
+class World;
+
+// Pointer presses come from the Input service (mouse and touch) and from injectPointerPress,
+// both in window pixels with (0,0) the window's top left. Each press of a frame is hit-tested and
+// delivered in the screen-control stage, in order, against the hierarchy as the previous press
+// left it. A press goes to the topmost element under it that takes presses (a Graphic with
+// raycastTarget, a Button or a Toggle) among active objects only: an inactive object and all
+// its descendants are never hit. The press then reaches the nearest Button or Toggle on that
+// element or its ancestors; if there is none (a panel), it is swallowed. The window size is what
+// the renderer last passed to buildScreen, or 1280x720 when nothing draws (headless).
+class ScreenCanvas : public Service, public ScreenLayer {
+public:
+    explicit ScreenCanvas(World& world);
+    ~ScreenCanvas() override;
+
+    // Creates the service and adds it to the world; returns the service the world now owns.
+    static ScreenCanvas& install(World& world);
+
+    // Called by a Canvas's creation hook.
+    void registerCanvas(Canvas& canvas);
+
+    // The window size that layout and hit testing use.
+    Vec2 windowPixels() const { return windowPixels_; }
+    void setWindowPixels(Vec2 pixels);
+
+    // A press at this window position, delivered in the next screen-control stage.
+    void injectPointerPress(Vec2 windowPixels);
+    // Clicks this object's Button or Toggle as a press on it would, in the next screen-control
+    // stage: nothing happens if by then the object is inactive in the hierarchy or the control is
+    // not interactable or not enabled. Returns false (with a warning) if it carries neither.
+    bool click(Object& object);
+
+    // The element a press at this window position would hit now, or nullptr.
+    Object* hitTest(Vec2 windowPixels) const;
+    // The object's rectangle corners in window pixels (top-left, top-right, bottom-right,
+    // bottom-left), as drawn now. False when it is not on an active canvas.
+    bool screenCorners(const Object& object, Vec2 out[4]) const;
+
+    // Every press delivered so far (hit or not), for tests and the headless report.
+    std::uint64_t pressesDelivered() const { return pressesDelivered_; }
+
+    // ScreenLayer: lays out for this window size and appends every visible element's quads.
+    void buildScreen(ScreenDrawList& out, Vec2 windowPixels) override;
+
+    void uiEvents(World& world) override;
+    void sceneUnloading(World& world) override;
+
+private:
+    struct Pending {
+        bool byObject;
+        Vec2 position;
+        Object* object;
+    };
+    void deliver(const Pending& press);
+    std::vector<Canvas*> sortedCanvases() const;
+
+    World& world_;
+    Vec2 windowPixels_{1280.0f, 720.0f};
+    std::vector<Canvas*> canvases_;
+    std::vector<Pending> pending_;
+    std::unique_ptr<FontCache> fonts_;
+    std::uint64_t pressesDelivered_ = 0;
+};
+
+}  // namespace platform
