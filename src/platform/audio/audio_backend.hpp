@@ -1,0 +1,42 @@
+// Private to the audio folder: what a backend does for the audio service. Voices are numbered by
+// the backend; 0 means none. The service and the sources own the states and the clock; a backend
+// only makes (or does not make) the sound.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.hpp"
+
+namespace platform {
+
+class AudioBackend {
+public:
+    using Voice = std::uint64_t;
+    virtual ~AudioBackend() = default;
+
+    virtual bool silent() const = 0;
+    // The backend's data for a clip file's bytes (nullptr when it keeps none, as the silent one);
+    // `error` is set when the bytes cannot be played.
+    virtual std::shared_ptr<AudioClip::Backing> prepare(const std::vector<std::uint8_t>& bytes,
+                                                        std::string& error) = 0;
+    // Starts the clip from its beginning; returns a voice number, never 0.
+    virtual Voice start(const AudioClip& clip, float volume, bool loop) = 0;
+    virtual void pause(Voice voice) = 0;
+    virtual void resume(Voice voice) = 0;
+    virtual void stop(Voice voice) = 0;
+    virtual void setVolume(Voice voice, float volume) = 0;
+};
+
+// Nothing is heard; every call succeeds.
+std::unique_ptr<AudioBackend> makeSilentBackend();
+// SDL_mixer on the default audio device; nullptr with `error` set when no device opens.
+std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error);
+
+// The length in seconds of a WAV or OGG file's sound, read from its own header and data, so that
+// both backends agree on it; a negative value with `error` set when the bytes are neither.
+double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace platform

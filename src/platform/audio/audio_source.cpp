@@ -1,0 +1,117 @@
+#include "platform/audio/audio_source.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio_backend.hpp"
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+
+namespace platform {
+
+AudioSource::~AudioSource() { releaseVoice(); }
+
+double AudioSource::now() const { return world().time().unscaledTime(); }
+
+AudioService* AudioSource::service() const { return world().service<AudioService>(); }
+
+void AudioSource::setVolume(float volume) {
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (voice_ && registeredWith_) registeredWith_->backend().setVolume(voice_, volume_);
+}
+
+AudioSource::State AudioSource::state() const {
+    // The clock decides, not the device: a clip of length L started at t has ended at t + L.
+    if (state_ == State::Playing && !playingLoops_ && now() - startedAt_ >= playing_->length())
+        return State::Stopped;
+    return state_;
+}
+
+double AudioSource::playbackTime() const {
+    double at = 0;
+    switch (state()) {
+        case State::Stopped:
+            return 0;
+        case State::Playing:
+            at = now() - startedAt_;
+            break;
+        case State::Paused:
+            at = pausedAt_;
+            break;
+    }
+    const double length = playing_->length();
+    if (playingLoops_) return length > 0 ? std::fmod(at, length) : 0;
+    return std::min(at, length);
+}
+
+void AudioSource::play() {
+    settle();
+    if (!isActiveAndEnabled()) return;
+    if (state_ == State::Paused) {
+        unPause();
+        return;
+    }
+    if (!clip) return;
+    releaseVoice();
+    playing_ = clip;
+    playingLoops_ = loop;
+    startedAt_ = now();
+    pausedAt_ = 0;
+    state_ = State::Playing;
+    startVoice();
+}
+
+void AudioSource::pause() {
+    settle();
+    if (state_ != State::Playing) return;
+    pausedAt_ = now() - startedAt_;
+    state_ = State::Paused;
+    if (voice_ && registeredWith_) registeredWith_->backend().pause(voice_);
+}
+
+void AudioSource::unPause() {
+    settle();
+    if (state_ != State::Paused) return;
+    startedAt_ = now() - pausedAt_;
+    state_ = State::Playing;
+    if (voice_ && registeredWith_) registeredWith_->backend().resume(voice_);
+}
+
+void AudioSource::stop() {
+    releaseVoice();
+    state_ = State::Stopped;
+    pausedAt_ = 0;
+}
+
+void AudioSource::onEnable() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::startVoice() {
+    AudioService* s = service();
+    if (!s) return;  // no audio service: the states and the clock still hold, nothing sounds
+    voice_ = s->backend().start(*playing_, volume_, playingLoops_);
+    registeredWith_ = s;
+    s->attach(*this);
+}
+
+void AudioSource::releaseVoice() {
+    if (registeredWith_) {
+        registeredWith_->backend().stop(voice_);
+        registeredWith_->detach(*this);
+    }
+    voice_ = 0;
+    registeredWith_ = nullptr;
+}
+
+void AudioSource::settle() {
+    if (state_ == State::Playing && state() == State::Stopped) {
+        state_ = State::Stopped;
+        pausedAt_ = 0;
+        releaseVoice();
+    }
+}
+
+}  // namespace platform

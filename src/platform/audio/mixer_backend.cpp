@@ -1,0 +1,133 @@
+// The SDL_mixer backend: each voice is a mixer channel, chosen by us so that stopping a voice can
+// never cut a sound that has since taken its channel.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/audio/audio_backend.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int channelCount = 32;
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A decoded clip in the device's format. The backend frees every chunk when it closes the device,
+// so a clip that outlives the backend keeps no dangling chunk.
+struct MixerBacking final : AudioClip::Backing {
+    Mix_Chunk* chunk = nullptr;
+    ~MixerBacking() override {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+class MixerBackend final : public AudioBackend {
+public:
+    MixerBackend() : owners_(channelCount, 0) {}
+    ~MixerBackend() override {
+        if (!opened_) return;
+        Mix_HaltChannel(-1);
+        for (auto& weak : backings_)
+            if (auto b = weak.lock()) {
+                if (b->chunk) Mix_FreeChunk(b->chunk);
+                b->chunk = nullptr;
+            }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        Mix_Init(MIX_INIT_OGG);
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = Mix_GetError();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(channelCount);
+        opened_ = true;
+        return true;
+    }
+
+    bool silent() const override { return false; }
+
+    std::shared_ptr<AudioClip::Backing> prepare(const std::vector<std::uint8_t>& bytes,
+                                                std::string& error) override {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!chunk) {
+            error = Mix_GetError();
+            return nullptr;
+        }
+        auto backing = std::make_shared<MixerBacking>();
+        backing->chunk = chunk;
+        std::erase_if(backings_, [](const auto& w) { return w.expired(); });
+        backings_.push_back(backing);
+        return backing;
+    }
+
+    Voice start(const AudioClip& clip, float volume, bool loop) override {
+        const Voice voice = ++lastVoice_;
+        auto* backing = dynamic_cast<MixerBacking*>(clip.backing());
+        if (!backing || !backing->chunk) return voice;  // silence: nothing to hear
+        for (int c = 0; c < channelCount; ++c) {
+            if (Mix_Playing(c)) continue;
+            Mix_Volume(c, mixerVolume(volume));
+            if (Mix_PlayChannel(c, backing->chunk, loop ? -1 : 0) == c) owners_[c] = voice;
+            return voice;
+        }
+        return voice;  // every channel busy: this one goes unheard, its clock runs all the same
+    }
+
+    void pause(Voice voice) override {
+        if (int c = channelOf(voice); c >= 0) Mix_Pause(c);
+    }
+    void resume(Voice voice) override {
+        if (int c = channelOf(voice); c >= 0) Mix_Resume(c);
+    }
+    void stop(Voice voice) override {
+        if (int c = channelOf(voice); c >= 0) {
+            Mix_HaltChannel(c);
+            owners_[c] = 0;
+        }
+    }
+    void setVolume(Voice voice, float volume) override {
+        if (int c = channelOf(voice); c >= 0) Mix_Volume(c, mixerVolume(volume));
+    }
+
+private:
+    // The channel still sounding this voice, or -1 (it ended, or another sound took the channel).
+    int channelOf(Voice voice) const {
+        if (voice == 0) return -1;
+        for (int c = 0; c < channelCount; ++c)
+            if (owners_[c] == voice) return Mix_Playing(c) ? c : -1;
+        return -1;
+    }
+
+    std::vector<Voice> owners_;
+    std::vector<std::weak_ptr<MixerBacking>> backings_;
+    Voice lastVoice_ = 0;
+    bool opened_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error) {
+    auto backend = std::make_unique<MixerBackend>();
+    if (!backend->open(error)) return nullptr;
+    return backend;
+}
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "audio_test_support.hpp"
+#include "platform/audio/audio_source.hpp"
+
+using namespace platform;
+using audio_tests::Backend;
+
+namespace {
+
+class AudioServiceTest : public ::testing::TestWithParam<Backend> {
+protected:
+    static std::filesystem::path assetsFolder() {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("hoofbeat_audio_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "sounds");
+        return dir;
+    }
+    void TearDown() override { std::filesystem::remove_all(assets); }
+
+    std::filesystem::path assets = assetsFolder();
+    audio_tests::AudioWorld aw = audio_tests::makeAudioWorld(GetParam(), assets);
+    testing_support::TestWorld& w = *aw.world;
+    AudioService& audio = *aw.audio;
+};
+
+TEST_P(AudioServiceTest, BackendIsTheOneAskedFor) {
+    // The test environment selects SDL's dummy device, so the mixer opens without sound hardware.
+    EXPECT_EQ(audio.silent(), GetParam() == Backend::Silent);
+    EXPECT_EQ(w.log().count(LogLevel::Warning), 0u);
+}
+
+TEST_P(AudioServiceTest, OneShotsAreRecordedWithClipVolumePositionAndFrame) {
+    auto gold = AudioClip::silence("sounds/gold", 0.3f);
+    auto thud = AudioClip::silence("sounds/thud", 0.2f);
+    w.step(3);
+    audio.playOneShot(gold, {1, 2, 3}, 0.4f);
+    w.step();
+    audio.playOneShot(thud, {0, -1, 0}, 1.5f);    // clamped to 1
+    audio.playOneShot(nullptr, {0, 0, 0}, 1.0f);  // a missing clip plays nothing
+    w.time().setTimeScale(0);                     // one-shots do not care about the game's pause
+    w.step();
+    audio.playOneShot(gold, {0, 0, 0}, -2.0f);  // clamped to 0
+
+    ASSERT_EQ(audio.oneShots().size(), 3u);
+    EXPECT_EQ(audio.oneShotCount(), 3u);
+    const OneShotRecord& a = audio.oneShots()[0];
+    EXPECT_EQ(a.clip, "sounds/gold");
+    EXPECT_FLOAT_EQ(a.volume, 0.4f);
+    EXPECT_EQ(a.position, Vec3(1, 2, 3));
+    EXPECT_EQ(a.frame, 3u);
+    const OneShotRecord& b = audio.oneShots()[1];
+    EXPECT_EQ(b.clip, "sounds/thud");
+    EXPECT_FLOAT_EQ(b.volume, 1.0f);
+    EXPECT_EQ(b.position, Vec3(0, -1, 0));
+    EXPECT_EQ(b.frame, 4u);
+    EXPECT_FLOAT_EQ(audio.oneShots()[2].volume, 0.0f);
+    EXPECT_EQ(audio.oneShots()[2].frame, 5u);
+
+    audio.clearOneShots();
+    EXPECT_TRUE(audio.oneShots().empty());
+    EXPECT_EQ(audio.oneShotCount(), 0u);
+
+    // A long run keeps only the most recent records but counts them all.
+    const std::size_t n = AudioService::maxRecords + 100;
+    for (std::size_t i = 0; i < n; ++i) audio.playOneShot(i % 2 ? gold : thud, {float(i), 0, 0}, 1.0f);
+    EXPECT_EQ(audio.oneShots().size(), AudioService::maxRecords);
+    EXPECT_EQ(audio.oneShotCount(), n);
+    EXPECT_EQ(audio.oneShots().front().position.x, 100.0f);
+    EXPECT_EQ(audio.oneShots().back().position.x, float(n - 1));
+}
+
+TEST_P(AudioServiceTest, ClipsLoadOnceAndBadOnesWarnOnce) {
+    audio_tests::writeWav(assets / "sounds/jump.wav", 22050, 1, 11025);
+    audio_tests::writeWav(assets / "sounds/music3.wav", 44100, 2, 88200);
+    std::ofstream(assets / "sounds/broken.wav") << "RIFF\x10\0\0\0WAVEjunk";
+    std::ofstream(assets / "sounds/noise.ogg") << "not a sound at all";
+
+    const std::pair<const char*, float> good[] = {{"sounds/jump", 0.5f}, {"sounds/music3", 2.0f}};
+    for (auto [path, length] : good) {
+        AudioClipPtr clip = audio.loadClip(path);
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_EQ(clip->name(), path);
+        EXPECT_FLOAT_EQ(clip->length(), length);
+        EXPECT_EQ(audio.loadClip(path), clip) << "decoded once";
+    }
+    for (const char* path : {"sounds/missing", "sounds/broken", "sounds/noise"}) {
+        const std::size_t before = w.log().count(LogLevel::Warning);
+        EXPECT_EQ(audio.loadClip(path), nullptr) << path;
+        EXPECT_EQ(audio.loadClip(path), nullptr) << path;
+        EXPECT_EQ(w.log().count(LogLevel::Warning), before + 1) << path;
+    }
+
+    // A loaded clip runs on the same clock as any other.
+    auto& source = w.createObject("music").add<AudioSource>();
+    source.clip = audio.loadClip("sounds/jump");
+    source.play();
+    w.run(0.25, 0.25f);
+    EXPECT_TRUE(source.isPlaying());
+    w.run(0.25, 0.25f);
+    EXPECT_FALSE(source.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AudioServiceTest, ::testing::Values(Backend::Silent, Backend::Mixer),
+                         [](const auto& info) { return audio_tests::toString(info.param); });
+
+TEST(AudioDevice, NoDeviceMeansOneWarningAndSilence) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    testing_support::TestWorld w;
+    AudioService& audio = AudioService::install(w, true);
+    if (before)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_TRUE(audio.silent());
+    EXPECT_EQ(w.log().count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(w.log().contains(LogLevel::Warning, "no audio device"));
+    // The silent backend keeps the clock all the same.
+    auto& source = w.createObject("music").add<AudioSource>();
+    source.clip = AudioClip::silence("tune", 0.5f);
+    source.play();
+    w.run(0.5, 0.25f);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(w.log().count(LogLevel::Warning), 1u);
+}
+
+}  // namespace
