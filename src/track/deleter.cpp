@@ -1,0 +1,25 @@
+#include "track/deleter.hpp"
+
+#include "platform/physics/collider.hpp"
+#include "track/mover.hpp"
+#include "track/spawner.hpp"
+
+namespace hoofbeat {
+
+void deleter::onTriggerEnter(platform::Collider& other) {
+    Object& entering = other.object();
+    if (entering.name() == "groundPlane") return;
+    auto* pool = spawner ? spawner->get<hoofbeat::spawner>() : nullptr;
+    if (!pool) return;
+    if (entering.name() == "floor(Clone)") {
+        if (deleteFloor) pool->ReturnToPool(&entering);
+        return;
+    }
+    // Every other track object carries its volume on a child; the pooled object is the parent.
+    Object* pooled = entering.parent();
+    if (!pooled) return;
+    if (auto* m = pooled->get<mover>()) m->setEnabled(true);
+    pool->ReturnToPool(pooled);
+}
+
+}  // namespace hoofbeat

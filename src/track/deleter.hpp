@@ -1,0 +1,21 @@
+// A despawn gate behind the runner: every track object whose volume reaches it goes back to the
+// pool. Floor tiles pass unless the gate is the one marked for them.
+#pragma once
+
+#include "platform/core/component.hpp"
+
+namespace hoofbeat {
+
+using platform::Object;
+
+class deleter : public platform::Component {
+public:
+    // The object carrying the spawner that receives the returns.
+    Object* spawner = nullptr;
+    // This gate also returns floor tiles.
+    bool deleteFloor = false;
+
+    void onTriggerEnter(platform::Collider& other) override;
+};
+
+}  // namespace hoofbeat

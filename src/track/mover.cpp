@@ -1,0 +1,33 @@
+#include "track/mover.hpp"
+
+#include "platform/core/world.hpp"
+#include "run/game.hpp"
+
+namespace hoofbeat {
+
+void mover::update() {
+    if (game::paused || game::ended) return;
+    const float dt = world().time().deltaTime();
+    platform::Transform& t = object().transform();
+    if (!homeinmode) {
+        newaxe = {axe.x * dt * movingspeed * 1.1f, 0.0f, 0.0f};
+        t.translate(newaxe, platform::Space::Self);
+        return;
+    }
+    newaxe = {axe.x * 1.3f * dt, axe.y * dt, axe.z * dt};
+    t.translate(newaxe, platform::Space::Self);
+    if (!target) return;
+    // A fixed nudge per frame, not per second: the flock settles at the runner's height at the
+    // same pace whatever the frame length.
+    const float goal = target->transform().position().y;
+    platform::Vec3 p = t.position();
+    if (goal < p.y)
+        p.y -= 0.005f;
+    else if (goal > p.y)
+        p.y += 0.005f;
+    else
+        return;
+    t.setPosition(p);
+}
+
+}  // namespace hoofbeat

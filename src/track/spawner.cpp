@@ -1,0 +1,311 @@
+#include "track/spawner.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+#include "run/game.hpp"
+#include "track/mover.hpp"
+
+namespace hoofbeat {
+
+namespace {
+
+bool contains(const std::vector<Object*>& list, const Object* o) {
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+
+void removeFirst(std::vector<Object*>& list, const Object* o) {
+    auto it = std::find(list.begin(), list.end(), o);
+    if (it != list.end()) list.erase(it);
+}
+
+void setMoverEnabled(Object& o, bool on) {
+    if (auto* m = o.get<mover>()) m->setEnabled(on);
+}
+
+void playOwnSound(Object& o) {
+    if (!game::sfxON) return;
+    if (auto* s = o.getInChildren<platform::AudioSource>(true)) s->play();
+}
+
+constexpr platform::Colour dangerRed{0.9f, 0.3f, 0.3f, 1.0f};
+
+}  // namespace
+
+spawner::~spawner() {
+    // The lists outlive the scene; the objects do not. Forget them with the scene that held them
+    // rather than keep pointers to destroyed objects until the next scene makes its pool.
+    if (ownsPool_) {
+        PoolFree.clear();
+        PoolUsed.clear();
+    }
+}
+
+game* spawner::run() const { return maingame ? maingame->get<game>() : nullptr; }
+
+void spawner::start() {
+    counter = 1;
+    cancelnextblocker = false;
+    populatePool();
+    goldrushmode = false;
+    lamp2spawned = false;
+}
+
+void spawner::populatePool() {
+    if (!popuplatePool) return;
+    PoolFree = {};
+    PoolUsed = {};
+    PoolFree.reserve(poolSize);
+    PoolUsed.reserve(poolSize);
+    takes = 0;
+    returns = 0;
+    ownsPool_ = true;
+    struct Kind {
+        const char* tag;
+        const std::string* recipe;
+        int copies;
+    };
+    const std::array<Kind, 14> kinds{{{"gold", &gold, 19},
+                                      {"badgold", &badgold, 5},
+                                      {"diamond", &diamond, 5},
+                                      {"health", &health, 1},
+                                      {"ghost", &ghost, 1},
+                                      {"lamp", &lamp, 1},
+                                      {"lamp2", &lamp2, 1},
+                                      {"barrel", &barrel, 4},
+                                      {"cactus", &cactus, 4},
+                                      {"trunk", &trunk, 4},
+                                      {"floor", &floor, 9},
+                                      {"ufo", &ufo, 1},
+                                      {"pumpkin", &pumpkin, 1},
+                                      {"shurikan", &shurikan, 2}}};
+    Object& self = object();
+    const platform::Vec3 here = self.transform().position();
+    for (const Kind& k : kinds) {
+        for (int i = 0; i < k.copies; ++i) {
+            Object& copy = world().instantiate(*k.recipe);
+            copy.transform().setPosition(here);
+            copy.setParent(&self, true);
+            copy.transform().setRotation(platform::Quat(1, 0, 0, 0));
+            copy.setActive(false);
+            copy.setTag(k.tag);
+            PoolFree.push_back(&copy);
+        }
+    }
+}
+
+Object* spawner::firstFree(std::string_view tag, const std::vector<Object*>& skip) const {
+    for (Object* o : PoolFree)
+        if (o->tag() == tag && !contains(skip, o)) return o;
+    return nullptr;
+}
+
+void spawner::take(Object* o) {
+    removeFirst(PoolFree, o);
+    PoolUsed.push_back(o);
+    ++takes;
+}
+
+void spawner::placeAt(Object& o, Object& anchor) {
+    o.transform().setPosition(anchor.transform().position());
+    o.setParent(&anchor, true);
+    o.transform().setRotation(platform::Quat(1, 0, 0, 0));
+}
+
+void spawner::GetFromPool(std::string_view type) {
+    if (type == "empty") return;
+    game* g = run();
+    platform::Random& rnd = world().random();
+    Object& self = object();
+    Object* anchor = &self;
+
+    if (level == 1) {
+        if (type == "lamp2" && lamp2spawned) return;
+        if (Object* tile = firstFree("floor")) {
+            placeAt(*tile, self);
+            tile->setActive(true);
+            platform::Vec3 p = tile->transform().position();
+            float height;
+            if (g && g->lamp2ready && g->level <= 3) {
+                height = std::clamp(lastfloorPosition - 1.0f, 7.3f, 9.0f);
+            } else {
+                height = p.y + static_cast<float>(rnd.range(0, 5));
+            }
+            tile->transform().setPosition({p.x, height, p.z});
+            lastfloorPosition = height;
+            tile->transform().localScale = {rnd.range(0.4f, 0.6f), 1.0f, 1.0f};
+            take(tile);
+            anchor = tile;
+        }
+    }
+
+    if (type == "gold" && !goldrushmode) {
+        const int c = rnd.range(1, 4);
+        const int h = (3 * c - 3) / 2;
+        std::vector<Object*> row;
+        row.reserve(3);
+        for (int i = 0; i < c; ++i) {
+            Object* coin = firstFree("gold", row);
+            if (!coin) continue;
+            placeAt(*coin, *anchor);
+            setMoverEnabled(*coin, level == 0);
+            coin->setActive(true);
+            row.push_back(coin);
+            coin->transform().translate({static_cast<float>(3 * i - h), 0, 0}, platform::Space::World);
+        }
+        for (Object* coin : row) take(coin);
+        return;
+    }
+
+    Object* o = firstFree(type);
+    if (!o) return;
+    placeAt(*o, *anchor);
+    setMoverEnabled(*o, level == 0);
+    o->setActive(true);
+    take(o);
+
+    const platform::Vec3 here = self.transform().position();
+    auto backToSpawner = [&] {
+        setMoverEnabled(*o, true);
+        o->transform().setPosition(here);
+        o->setParent(&self, true);
+    };
+    if (goldrushmode && type == "gold") {
+        o->transform().setPosition(here);
+        o->setParent(&self, true);
+        if (auto* m = o->get<mover>()) {
+            m->homeinmode = true;
+            m->target = g ? g->horse : nullptr;
+        }
+        const int dy = rnd.range(0, 10);
+        const int dx = rnd.range(-5, 5);
+        const platform::Vec3 p = o->transform().position();
+        o->transform().setPosition({p.x + dx, p.y + dy, p.z});
+        setMoverEnabled(*o, true);
+    }
+    if (type == "lamp2" && level == 1) lamp2spawned = true;
+    if (type == "shurikan") {
+        playOwnSound(*o);
+        if (g) g->PushMessage("DANGER !!", dangerRed);
+        backToSpawner();
+    }
+    if (type == "ghost") {
+        playOwnSound(*o);
+        backToSpawner();
+    }
+    if (type == "ufo" || type == "pumpkin") backToSpawner();
+}
+
+void spawner::ReturnToPool(Object* instance) {
+    // Two returns of one object can come in one physics step (its volume reaching a gate while
+    // the runner touches it). Only an object on the track goes back, so the free list never
+    // holds an object twice and no object is handed out twice.
+    if (!instance || !contains(PoolUsed, instance)) return;
+    instance->setActive(false);
+    Object& self = object();
+    instance->transform().setPosition(self.transform().position());
+    instance->setParent(&self, true);
+    instance->transform().setRotation(platform::Quat(1, 0, 0, 0));
+    if (auto* m = instance->get<mover>()) m->homeinmode = false;
+    if (instance->tag() == "lamp2") lamp2spawned = false;
+    PoolFree.push_back(instance);
+    removeFirst(PoolUsed, instance);
+    ++returns;
+}
+
+void spawner::Spawn() {
+    if (game::paused) return;
+    game* g = run();
+    platform::Random& rnd = world().random();
+    const bool floorSpawner = level == 1;
+    const int wave = g ? g->level : 1;
+    const bool lampDue = g && g->lamp2ready;
+
+    const int d = floorSpawner ? rnd.range(0, 3) : 0;
+    const int upper = counter <= 50 ? 4 : (counter <= 100 ? 3 : 2);
+    int r = rnd.range(1, upper);
+    while (r == 1 && cancelnextblocker) r = rnd.range(1, 3);
+    const bool blockerDue = r == 1;
+
+    if (goldrushmode) {
+        for (int i = 0; i < 6; ++i) GetFromPool("gold");
+        if (rnd.range(1, 3) == 1) GetFromPool("badgold");
+    } else if (d == 0 && blockerDue) {
+        switch (rnd.range(1, 5)) {
+            case 1:
+                if (counter >= 2) GetFromPool("barrel");
+                break;
+            case 2:
+                if (counter >= 41) GetFromPool("trunk");
+                break;
+            case 3:
+                if (counter >= 81) GetFromPool("cactus");
+                break;
+            default:
+                if (g && g->backgroundname == "dark") {
+                    GetFromPool("ufo");
+                } else if (rnd.range(1, 30) == 11 && wave >= 5) {
+                    GetFromPool("pumpkin");
+                }
+                break;
+        }
+        cancelnextblocker = true;
+    } else {
+        const int f = rnd.range(1, 21);
+        const int gg = rnd.range(1, 3);
+        const char* special = nullptr;
+        if (f == 11 && counter >= 11)
+            special = "badgold";
+        else if (f == 14 && counter >= 51 && !floorSpawner)
+            special = "shurikan";
+        else if (f == 15 && counter >= 76 && floorSpawner)
+            special = "shurikan";
+        else if (f == 19)
+            special = "empty";
+        else if (f == 20 && floorSpawner && gg == 1 && counter >= 101)
+            special = "ghost";
+
+        if (special) {
+            GetFromPool(special);
+        } else if (lampDue) {
+            if (floorSpawner) GetFromPool("lamp2");
+        } else {
+            switch (f) {
+                case 1:
+                case 2:
+                case 9:
+                case 17:
+                case 18:
+                    GetFromPool("gold");
+                    break;
+                case 3:
+                case 4:
+                case 5:
+                case 6:
+                case 7:
+                    if (!floorSpawner) GetFromPool("gold");
+                    break;
+                case 8:
+                    if (floorSpawner) GetFromPool("gold");
+                    break;
+                case 10:
+                    if (counter >= 21 && wave >= 2 && floorSpawner) GetFromPool("diamond");
+                    break;
+                case 12:
+                    if (gg == 1 && counter >= 26 && wave >= 3) GetFromPool("lamp");
+                    break;
+                case 16:
+                    if (gg == 1 && counter >= 31 && !lampDue && wave >= 4) GetFromPool("health");
+                    break;
+                default:
+                    break;
+            }
+        }
+        cancelnextblocker = false;
+    }
+    ++counter;
+}
+
+}  // namespace hoofbeat
