@@ -1,8 +1,137 @@
+#include "scene/track_scene.hpp"
+
+#include <string>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/collider.hpp"
 #include "run/game.hpp"
 #include "scene/scene_parts.hpp"
+#include "track/deleter.hpp"
+#include "track/mover.hpp"
+#include "track/spawner.hpp"
 
 namespace hoofbeat {
 
-void buildTrack(platform::World&, game&) {}
+using platform::Object;
+using platform::Vec3;
+
+namespace {
+
+struct Look {
+    const char* name;   // template name; copies are "<name>(Clone)"
+    Vec3 size;          // the trigger volume's edges (and the picture's)
+    float lift;         // the volume's centre above the object's origin
+    const char* sound;  // the object's own sound, or nullptr
+};
+
+// Every kind but the floor tile: a mover on the object, the trigger volume on a child named
+// "volume" (the contact rules and the gates look at the volume's parent).
+void pickupOrBlocker(platform::World& world, const Look& look) {
+    world.registerTemplate(look.name, [look](Object& root) {
+        auto& m = root.add<mover>();
+        m.axe = {track_layout::travelX, 0, 0};
+        Object& volume = root.world().createObject("volume", &root);
+        volume.transform().localPosition = {0, look.lift, 0};
+        auto& box = volume.add<platform::BoxCollider>();
+        box.size = look.size;
+        box.isTrigger = true;
+        if (look.sound) {
+            auto& src = root.add<platform::AudioSource>();
+            src.clip = platform::AudioClip::silence(look.sound, 1.0f);
+        }
+    });
+}
+
+}  // namespace
+
+void registerTrackTemplates(platform::World& world) {
+    // Items float at their origin; blockers stand on it, their base 0.8 below (the ground
+    // spawner sits 0.8 above the ground).
+    const Look looks[] = {
+        {"coinprefab", {1, 1, 0.4f}, 0, nullptr},
+        {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr},
+        {"diamondprefab", {1, 1, 0.4f}, 0, nullptr},
+        {"heartprefab", {1, 1, 0.4f}, 0, nullptr},
+        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost"},
+        {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr},
+        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr},
+        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr},
+        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr},
+        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr},
+        {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr},
+        {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr},
+        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan"},
+    };
+    for (const Look& look : looks) pickupOrBlocker(world, look);
+
+    // A floor tile carries its volume and its solid slab on itself; items ride on its top face,
+    // which lies 0.5 below its origin, so an item at the origin sits on it.
+    world.registerTemplate("floor", [](Object& root) {
+        auto& m = root.add<mover>();
+        m.axe = {track_layout::travelX, 0, 0};
+        auto& slab = root.add<platform::BoxCollider>();
+        slab.centre = {0, -0.8f, 0};
+        slab.size = {16, 0.6f, 3};
+    });
+}
+
+void assignTrackTemplates(spawner& s) {
+    s.barrel = "barrelprefab";
+    s.trunk = "trunkprefab";
+    s.cactus = "cactusprefab";
+    s.pumpkin = "pumpkinprefab";
+    s.ufo = "ufoprefab";
+    s.gold = "coinprefab";
+    s.badgold = "badcoinprefab";
+    s.diamond = "diamondprefab";
+    s.lamp = "lampprefab";
+    s.lamp2 = "lamp2prefab";
+    s.shurikan = "shurikanprefab";
+    s.health = "heartprefab";
+    s.ghost = "ghostprefab";
+    s.floor = "floor";
+}
+
+void buildTrack(platform::World& w, game& run) {
+    registerTrackTemplates(w);
+    Object& maingame = run.object();
+
+    // The floor spawner makes the pool, so it is created (and set up) before the ground spawner.
+    Object& floorSpawner = w.createObject("floorspawner");
+    floorSpawner.transform().localPosition = {track_layout::spawnX, track_layout::floorSpawnerY, 0};
+    auto& fs = floorSpawner.add<spawner>();
+    assignTrackTemplates(fs);
+    fs.maingame = &maingame;
+    fs.level = 1;
+    fs.popuplatePool = true;
+
+    Object& groundSpawner = w.createObject("groundspawner");
+    groundSpawner.transform().localPosition = {track_layout::spawnX, track_layout::groundSpawnerY, 0};
+    auto& gs = groundSpawner.add<spawner>();
+    assignTrackTemplates(gs);
+    gs.maingame = &maingame;
+    gs.level = 0;
+
+    run.spawners = {&groundSpawner, &floorSpawner};
+
+    // The ground everything stands on; its volume spans both gates, which ignore it by name.
+    Object& ground = w.createObject("groundPlane");
+    ground.transform().localPosition = {0, -0.5f, 0};
+    ground.add<platform::BoxCollider>().size = {200, 1, 12};
+
+    auto gate = [&](const char* name, float x, bool floors) {
+        Object& g = w.createObject(name);
+        g.transform().localPosition = {x, 6, 0};
+        auto& box = g.add<platform::BoxCollider>();
+        box.size = {2, 20, 12};
+        box.isTrigger = true;
+        auto& d = g.add<deleter>();
+        d.spawner = &groundSpawner;
+        d.deleteFloor = floors;
+    };
+    gate("deleter", track_layout::nearGateX, false);
+    gate("floordeleter", track_layout::farGateX, true);
+}
 
 }  // namespace hoofbeat

@@ -30,8 +30,6 @@ void playOwnSound(Object& o) {
     if (auto* s = o.getInChildren<platform::AudioSource>(true)) s->play();
 }
 
-constexpr platform::Colour dangerRed{0.9f, 0.3f, 0.3f, 1.0f};
-
 }  // namespace
 
 spawner::~spawner() {
@@ -188,7 +186,7 @@ void spawner::GetFromPool(std::string_view type) {
     if (type == "lamp2" && level == 1) lamp2spawned = true;
     if (type == "shurikan") {
         playOwnSound(*o);
-        if (g) g->PushMessage("DANGER !!", dangerRed);
+        if (g) g->PushMessage("DANGER !!", platform::Colour{0.9f, 0.3f, 0.3f, 1.0f});
         backToSpawner();
     }
     if (type == "ghost") {

@@ -1,0 +1,32 @@
+// The track's content shared by the scene "main" and the small worlds of tests and benchmarks:
+// the fourteen templates of track objects and the layout numbers of the track.
+#pragma once
+
+namespace platform {
+class World;
+}
+
+namespace hoofbeat {
+
+class spawner;
+
+namespace track_layout {
+// Spawners sit just beyond the right edge of the view; objects travel towards -x.
+inline constexpr float spawnX = 21.0f;
+inline constexpr float groundSpawnerY = 0.8f;
+inline constexpr float floorSpawnerY = 4.5f;
+// Travel of every track object before the shared speed factor, in units per second.
+inline constexpr float travelX = -9.0f;
+// The nearer gate returns everything but floor tiles; the farther one the tiles. The gap exceeds
+// the widest tile's half plus the farthest coin of a row, so a tile's riders are always back in
+// the pool before the tile itself.
+inline constexpr float nearGateX = -16.0f;
+inline constexpr float farGateX = -25.0f;
+}  // namespace track_layout
+
+// Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world.
+void registerTrackTemplates(platform::World& world);
+// Points a spawner's template fields at those templates.
+void assignTrackTemplates(spawner& s);
+
+}  // namespace hoofbeat
