@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
 
 namespace platform {
@@ -18,6 +19,13 @@ class Material;
 namespace hoofbeat {
 
 using platform::Object;
+
+// Colours named across the game: messages, the score display, the store.
+namespace colours {
+inline constexpr platform::Colour white{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr platform::Colour yellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+inline constexpr platform::Colour dangerRed{0.9f, 0.3f, 0.3f, 1.0f};
+}  // namespace colours
 
 class game : public platform::Component {
 public:
@@ -87,6 +95,52 @@ public:
     Object* starrain = nullptr;
     Object* coinsbox = nullptr;
 
+    // --- set-up and the frame tick (game.cpp) --------------------------------------------
+    void start() override;
+    void update() override;
+    // Tween completions address operations by name: "disableChakra".
+    bool onMessage(std::string_view message, float value) override;
+
+    void pause();
+    void unpause();
+    // Refused once the run has ended.
+    void ShowInGameMenu();
+    void HideInGameMenu();
+
+    // Timed routines: each waits `delay` seconds of game time, works once, and stops every
+    // pending routine of its own name.
+    void Spawn(float delay);
+    void Ticktock(float delay);
+    void HideTip(float delay);
+
+    // --- the tap and power buttons (game_buttons.cpp) -------------------------------------
+    void chakraBtn();
+    void chakra2Btn();
+    void disableChakra();
+
+    // --- world themes (game_themes.cpp) ----------------------------------------------------
+    void setbackgroundDuneDay();
+    void setbackgroundDuneNight();
+    void setWaterground();
+    void setDarkground();
+    // The next theme of the cycle duneday, dunenight, waterday, dark, duneday... as a new wave
+    // asks; false (and nothing switched) when backgroundname is none of the four.
+    bool nextTheme();
+
+    // --- the message banner (game_messages.cpp) --------------------------------------------
+    // Shows msg in col (always at alpha 0.8) with a pop and a burst; it fades after 0.8 s.
+    void PushMessage(std::string_view msg, platform::Colour col);
+    void PopMessage(float delay);
+    void PopMessage2(float delay);
+
+    // How long the frame tick's routines wait, in seconds.
+    static constexpr float ticktockDelay = 1.5f;
+    static constexpr float hideTipDelay = 3.0f;
+    static constexpr float startingSpeed = 0.85f;
+
+    float spawnInterval() const { return updatetimer; }
+
+private:
     // The spawn interval, in seconds; shortened by each speed-up tick.
     float updatetimer = 1;
 };

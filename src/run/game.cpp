@@ -1,0 +1,161 @@
+#include "run/game.hpp"
+
+#include <string>
+
+#include "platform/core/world.hpp"
+#include "presentation/scroll.hpp"
+#include "run/look.hpp"
+#include "run/settings_keys.hpp"
+#include "track/mover.hpp"
+#include "track/spawner.hpp"
+
+namespace hoofbeat {
+
+namespace keys = settingskeys;
+
+void game::start() {
+    platform::World& w = world();
+    w.app().setKeepScreenAwake(true);
+    w.app().setTargetFrameRate(60);
+
+    platform::SettingsStore& store = w.store();
+    if (!store.hasKey(keys::Score)) {
+        store.set(keys::Score, 0);
+        store.save();
+    }
+    if (store.hasKey(keys::Coins)) {
+        allcoins = store.get(keys::Coins);
+        look::setText(coinsbox, std::to_string(allcoins));
+    } else {
+        // The coin box keeps the text the scene gave it.
+        store.set(keys::Coins, 0);
+        store.save();
+        allcoins = 0;
+    }
+
+    look::setActive(newtopscore, false);
+    look::setActive(Panel, false);
+    look::setActive(inGamePanel, false);
+
+    updatetimer = 1;
+    paused = false;
+    ended = false;
+
+    // A run opens by day in the dunes or on the water, never at night or in the dark.
+    if (w.random().range(1, 3) == 2)
+        setWaterground();
+    else
+        setbackgroundDuneDay();
+
+    // Only 1 counts as on: a fresh installation reads 0 until the menu creates the keys, and the
+    // menu then sets both flags again, so the order of the two set-ups does not matter.
+    musicON = store.get(keys::Music) == 1;
+    sfxON = store.get(keys::SFX) == 1;
+
+    mover::movingspeed = startingSpeed;
+    scroll::movingspeed = startingSpeed;
+
+    look::setActive(intromsg1, true);
+    look::setActive(intromsg2, false);
+    look::setActive(intromsg3, false);
+    look::setActive(guiCoin2, true);
+    look::setActive(messagebox, false);
+
+    if (pausebutton)
+        w.tweens().scaleFrom(*pausebutton, 1.05f, 1.05f,
+                             look::tween(0.7f, platform::Ease::Linear, platform::Loop::PingPong));
+
+    look::setActive(chakra2button, false);
+    currentChakra.clear();
+    look::setActive(tap2, false);
+
+    look::setMaterialColour(coinMat, platform::colours::white);
+
+    look::setActive(progressbar1, false);
+    look::setActive(lamppickup, false);
+}
+
+void game::update() {
+    platform::World& w = world();
+    // Phones have only the screen's buttons; elsewhere a controller (or the keyboard, which
+    // feeds the same named buttons) may tap, fire and open the menu.
+    const bool controller = !w.app().isPhone();
+    auto pressed = [&](const char* button) { return controller && look::buttonDown(w, button); };
+
+    if (pressed("joystick button 0")) chakraBtn();
+    if (!matchStarted) return;
+
+    if (pressed("joystick button 7")) {
+        if (ended) return;
+        if (paused)
+            HideInGameMenu();
+        else
+            ShowInGameMenu();
+    }
+    if (paused) return;
+
+    if (pressed("joystick button 1")) chakra2Btn();
+
+    // One start of each per frame: the scheduler keeps only the earliest, so the work happens
+    // once per wait and the next wait starts in the frame after it.
+    const float spawnDelay = updatetimer;
+    startRoutine("Spawn", spawnDelay, [this, spawnDelay] { Spawn(spawnDelay); });
+    startRoutine("Ticktock", ticktockDelay, [this] { Ticktock(ticktockDelay); });
+}
+
+bool game::onMessage(std::string_view message, float) {
+    if (message == "disableChakra") {
+        disableChakra();
+        return true;
+    }
+    return false;
+}
+
+void game::pause() {
+    paused = true;
+    world().time().setTimeScale(0);
+}
+
+void game::unpause() {
+    paused = false;
+    world().time().setTimeScale(1);
+}
+
+void game::ShowInGameMenu() {
+    if (ended) return;
+    pause();
+    look::setActive(inGamePanel, true);
+}
+
+void game::HideInGameMenu() {
+    unpause();
+    look::setActive(inGamePanel, false);
+}
+
+// The routines below run once their wait has passed (the frame tick started them with it).
+
+void game::Spawn(float) {
+    for (Object* o : spawners)
+        if (spawner* s = o ? o->get<spawner>() : nullptr) s->Spawn();
+    stopRoutines("Spawn");
+}
+
+void game::Ticktock(float) {
+    if (updatetimer > 0.4f) updatetimer -= 0.01f;
+    if (mover::movingspeed <= 1.3f) {
+        mover::movingspeed += 0.005f;
+        scroll::movingspeed += 0.005f;
+    }
+    stopRoutines("Ticktock");
+}
+
+void game::HideTip(float) {
+    look::setActive(intromsg1, false);
+    look::setActive(intromsg2, false);
+    look::setActive(intromsg3, false);
+    look::setActive(guiCoin2, false);
+    look::stopParticles(starrain);
+    stopRoutines("HideTip");
+}
+
+}  // namespace hoofbeat

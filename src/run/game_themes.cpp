@@ -1,0 +1,87 @@
+// The four world themes. Each sets the background and ground textures, the point light and the
+// sky, records its name in backgroundname and plays the transition effect, all at once.
+#include "platform/core/world.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+
+namespace hoofbeat {
+
+namespace {
+
+enum class LightRule { On, Off, SetThenOff };
+enum class SkyRule { Keep, OneOfTwo, OneOfThree };
+
+struct Theme {
+    const char* name;
+    platform::TexturePtr background;
+    platform::TexturePtr ground;
+    LightRule light;
+    SkyRule sky;
+    float shininess;
+};
+
+constexpr float lightIntensity = 0.85f;
+
+}  // namespace
+
+static void applyTheme(game& g, const Theme& t) {
+    look::setMainTexture(g.background1, t.background);
+    look::setMainTexture(g.ground, t.ground);
+
+    if (t.light == LightRule::Off) {
+        // Intensity and colour stay as the last lit theme left them.
+        look::setActive(g.pointlight, false);
+    } else {
+        look::setActive(g.pointlight, true);
+        look::setLight(g.pointlight, lightIntensity, platform::colours::white);
+        if (t.light == LightRule::SetThenOff) look::setActive(g.pointlight, false);
+    }
+
+    if (t.sky != SkyRule::Keep) {
+        const int pick = g.world().random().range(1, t.sky == SkyRule::OneOfTwo ? 3 : 4);
+        const platform::TexturePtr& sky = pick == 1   ? g.SkyTexture1
+                                          : pick == 2 ? g.SkyTexture2
+                                                      : g.SkyTexture3;
+        look::setMainTexture(g.sky, sky);
+    }
+    look::setActive(g.sky, true);
+
+    g.backgroundname = t.name;
+    look::playParticles(g.transitionParticles);
+    look::setMaterialFloat(g.ground, "_Shininess", t.shininess);
+}
+
+void game::setbackgroundDuneDay() {
+    applyTheme(*this, {"duneday", dunebackground, duneground, LightRule::On, SkyRule::Keep, 0.2453521f});
+}
+
+void game::setbackgroundDuneNight() {
+    applyTheme(*this, {"dunenight", dunebackgroundnight, dunegroundnight, LightRule::Off, SkyRule::OneOfTwo,
+                       0.2453521f});
+}
+
+void game::setWaterground() {
+    applyTheme(*this,
+               {"waterday", waterbackground, waterground, LightRule::On, SkyRule::OneOfThree, 0.4453521f});
+}
+
+void game::setDarkground() {
+    applyTheme(*this,
+               {"dark", darkbackground, darkground, LightRule::SetThenOff, SkyRule::OneOfThree, 0.09f});
+}
+
+bool game::nextTheme() {
+    if (backgroundname == "duneday")
+        setbackgroundDuneNight();
+    else if (backgroundname == "dunenight")
+        setWaterground();
+    else if (backgroundname == "waterday")
+        setDarkground();
+    else if (backgroundname == "dark")
+        setbackgroundDuneDay();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace hoofbeat

@@ -1,0 +1,19 @@
+// The keys of the settings kept between launches. Every value is an integer; an absent key reads 0.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hoofbeat::settingskeys {
+
+inline constexpr std::string_view Score = "Score";    // top score
+inline constexpr std::string_view Coins = "Coins";    // coin balance, the saved game::allcoins
+inline constexpr std::string_view Music = "Music";    // 1: music on
+inline constexpr std::string_view SFX = "SFX";        // 1: sound effects on
+inline constexpr std::string_view Social = "Social";  // 1: sign in to the game services at start
+
+inline constexpr int achievementCount = 23;
+// "achv1" ... "achv23": 1 once that achievement has been reported.
+inline std::string achievement(int number) { return "achv" + std::to_string(number); }
+
+}  // namespace hoofbeat::settingskeys
