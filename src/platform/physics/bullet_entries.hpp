@@ -1,0 +1,90 @@
+// Private to the physics backend: what the physics world keeps for each collider and body, in
+// Bullet's terms. Nothing outside src/platform/physics includes this.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/physics/collider.hpp"
+
+namespace platform {
+class Object;
+class Rigidbody;
+}  // namespace platform
+
+namespace platform::physics_detail {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// What a Bullet object's user index says its user pointer is.
+enum OwnerKind : int { OwnedByCollider = 1, OwnedByBody = 2 };
+
+struct BodyEntry;
+
+// The geometry a collider's Bullet shape was built from; a change rebuilds the shape.
+struct ShapeKey {
+    Collider::Shape shape;
+    Vec3 scale{1.0f};
+    bool operator==(const ShapeKey& o) const {
+        return shape.kind == o.shape.kind && shape.centre == o.shape.centre && shape.size == o.shape.size &&
+               shape.axis == o.shape.axis && scale == o.scale;
+    }
+};
+
+struct ColliderEntry {
+    enum class Role {
+        Unresolved,
+        // Its own kinematic Bullet object, placed at its object's world transform every step.
+        Following,
+        // A child shape of a dynamic body's compound.
+        Child,
+    };
+
+    Collider* collider = nullptr;
+    std::uint64_t joinId = 0;  // tells one stay in the world from the next
+    Role role = Role::Unresolved;
+    Rigidbody* attached = nullptr;
+    BodyEntry* body = nullptr;  // Child only
+    int childIndex = -1;
+    const Object* cachedParent = nullptr;
+    bool cachedTrigger = false;
+
+    ShapeKey key;
+    bool hasShape = false;
+    std::unique_ptr<btCollisionShape> shape;
+
+    std::unique_ptr<btRigidBody> object;  // Following only
+    bool inWorld = false;
+    bool placed = false;
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> children;
+    bool inWorld = false;
+    bool dynamic = false;
+    bool placed = false;
+    bool childrenDirty = true;
+    float massKey = -1.0f;
+    std::vector<btTransform> childPoses;
+    // From the object's pose to the Bullet body's: bodyPose = objectPose * offset.
+    btTransform offset = btTransform::getIdentity();
+    Vec3 lastPos{0.0f};
+    Quat lastRot{1, 0, 0, 0};
+    Vec3 prePos{0.0f};
+    Quat preRot{1, 0, 0, 0};
+    Vec3 preVelocity{0.0f};
+    // Shapes the compound may still point at until it is rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retired;
+};
+
+}  // namespace platform::physics_detail

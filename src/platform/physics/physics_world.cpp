@@ -1,0 +1,619 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/core/object.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/bullet_entries.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+namespace platform {
+
+using namespace physics_detail;
+using Role = ColliderEntry::Role;
+
+namespace {
+
+// Broadphase groups. Colliders that follow their transforms never report against each other
+// unless one of them is a trigger: nothing moves them, so a solid overlap between them means
+// nothing.
+constexpr int groupDynamic = 1;
+constexpr int groupFollowing = 2;
+constexpr int groupTrigger = 4;
+constexpr int maskAll = groupDynamic | groupFollowing | groupTrigger;
+constexpr int maskFollowing = groupDynamic | groupTrigger;
+
+// Solid pairs begin as soon as Bullet keeps a contact point for them (within its contact margin of
+// about 2 cm), in the step where the solver first slows them: the report then carries the speed at
+// which they met, and a body settling at the solver's rest distance never flickers in and out.
+constexpr float solidBeginDistance = 1.0f;
+// Triggers begin only once they truly overlap.
+constexpr float triggerBeginDistance = 0.0f;
+
+void noProfileEnter(const char*) {}
+void noProfileLeave() {}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider::Shape& s, const Vec3& scale) {
+    const Vec3 a = glm::abs(scale);
+    constexpr float tiny = 1e-4f;
+    switch (s.kind) {
+        case Collider::Kind::Box: {
+            const Vec3 half = glm::max(glm::abs(s.size) * a * 0.5f, Vec3(tiny));
+            auto box = std::make_unique<btBoxShape>(toBt(half));
+            // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+            const float smallest = std::min({half.x, half.y, half.z});
+            box->setMargin(std::min(0.04f, smallest * 0.25f));
+            return box;
+        }
+        case Collider::Kind::Sphere: {
+            const float r = std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), tiny);
+            return std::make_unique<btSphereShape>(r);
+        }
+        case Collider::Kind::Capsule: {
+            const int axis = std::clamp(s.axis, 0, 2);
+            const float across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+            const float r = std::max(std::abs(s.size.x) * across, tiny);
+            const float h = std::abs(s.size.y) * a[axis];
+            const float straight = std::max(0.0f, h - 2.0f * r);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
+            return std::make_unique<btCapsuleShape>(r, straight);
+        }
+    }
+    return nullptr;
+}
+
+btVector3 linearFactor(std::uint32_t c) {
+    return {c & RigidbodyConstraints::FreezePositionX ? 0.0f : 1.0f,
+            c & RigidbodyConstraints::FreezePositionY ? 0.0f : 1.0f,
+            c & RigidbodyConstraints::FreezePositionZ ? 0.0f : 1.0f};
+}
+
+btVector3 angularFactor(std::uint32_t c) {
+    return {c & RigidbodyConstraints::FreezeRotationX ? 0.0f : 1.0f,
+            c & RigidbodyConstraints::FreezeRotationY ? 0.0f : 1.0f,
+            c & RigidbodyConstraints::FreezeRotationZ ? 0.0f : 1.0f};
+}
+
+// Bullet damps by (1 - d)^dt; this keeps drag meaning "per second, exponential".
+float bulletDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    Impl() {
+        // Bullet's built-in profiler reads the clock dozens of times a step; we never look at it.
+        btSetCustomEnterProfileZoneFunc(noProfileEnter);
+        btSetCustomLeaveProfileZoneFunc(noProfileLeave);
+        dynamics.setGravity(btVector3(0, 0, 0));
+        dynamics.setForceUpdateAllAabbs(false);  // everything here is active
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::uint64_t nextJoin = 1;
+    bool scanned = false;
+    bool resolveAll = true;
+    bool resolveSome = false;
+
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    // Collider pairs touching after the last step, by serials, sorted.
+    std::vector<PairKey> touching;
+    std::vector<PairKey> nowTouching;
+
+    struct Contact {
+        PairKey key;
+        ColliderEntry* lo;
+        ColliderEntry* hi;
+        float distance;
+        Vec3 point;
+        Vec3 normalTowardsLo;
+    };
+    std::vector<Contact> contacts;
+
+    struct Event {
+        Collider* a;
+        Collider* b;
+        std::uint64_t joinA, joinB;
+        bool trigger;
+        Vec3 point, normalTowardsA, velocityA, velocityB;
+    };
+    std::vector<Event> events;
+
+    // --- structure ---------------------------------------------------------------------------
+
+    static Rigidbody* registeredBodyAbove(const Object& o) {
+        for (const Object* p = &o; p; p = p->parent())
+            for (const auto& c : p->components())
+                if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->entry_) return rb;
+        return nullptr;
+    }
+
+    void dropFollowing(ColliderEntry& e) {
+        if (e.object && e.inWorld) dynamics.removeRigidBody(e.object.get());
+        e.object.reset();
+        e.inWorld = false;
+        e.placed = false;
+    }
+
+    void leaveBody(ColliderEntry& e) {
+        if (!e.body) return;
+        std::erase(e.body->children, &e);
+        e.body->childrenDirty = true;
+        if (e.shape) e.body->retired.push_back(std::move(e.shape));
+        e.hasShape = false;
+        e.body = nullptr;
+    }
+
+    void resolve(ColliderEntry& e) {
+        Collider& c = *e.collider;
+        Rigidbody* rb = registeredBodyAbove(c.object());
+        BodyEntry* be = rb ? rb->entry_ : nullptr;
+        const Role role = (be && be->dynamic && !c.isTrigger) ? Role::Child : Role::Following;
+        if (role != e.role || c.isTrigger != e.cachedTrigger || (role == Role::Child && be != e.body)) {
+            if (e.role == Role::Following) dropFollowing(e);
+            leaveBody(e);
+            e.role = role;
+            if (role == Role::Child) {
+                e.body = be;
+                auto& kids = be->children;
+                kids.insert(std::upper_bound(kids.begin(), kids.end(), &e,
+                                             [](const ColliderEntry* x, const ColliderEntry* y) {
+                                                 return x->collider->serial_ < y->collider->serial_;
+                                             }),
+                            &e);
+                be->childrenDirty = true;
+            }
+        }
+        e.attached = rb;
+        e.cachedParent = c.object().parent();
+        e.cachedTrigger = c.isTrigger;
+    }
+
+    void resolveStructure() {
+        for (auto& c : colliders) {
+            Collider& col = *c->collider;
+            if (c->cachedParent != col.object().parent() || c->cachedTrigger != col.isTrigger)
+                resolveSome = true;
+        }
+        for (auto& b : bodies) {
+            if (b->dynamic == !b->rb->isKinematic) continue;
+            b->dynamic = !b->rb->isKinematic;
+            if (!b->dynamic) {
+                b->rb->velocity_ = fromBt(b->body->getLinearVelocity());
+                b->rb->angularVelocity_ = fromBt(b->body->getAngularVelocity());
+                if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+                b->inWorld = false;
+            } else {
+                b->placed = false;
+                b->body->setLinearVelocity(toBt(b->rb->velocity_));
+                b->body->setAngularVelocity(toBt(b->rb->angularVelocity_));
+            }
+            resolveAll = true;
+        }
+        if (!resolveAll && !resolveSome) return;
+        for (auto& c : colliders) {
+            Collider& col = *c->collider;
+            if (resolveAll || c->role == Role::Unresolved || c->cachedParent != col.object().parent() ||
+                c->cachedTrigger != col.isTrigger)
+                resolve(*c);
+        }
+        resolveAll = resolveSome = false;
+    }
+
+    // --- before the step ---------------------------------------------------------------------
+
+    void syncFollowing(ColliderEntry& e) {
+        const Transform& t = e.collider->object().transform();
+        const ShapeKey key{e.collider->shape(), t.lossyScale()};
+        if (!e.hasShape || !(key == e.key)) {
+            auto shape = makeShape(key.shape, key.scale);
+            if (e.object) {
+                e.object->setCollisionShape(shape.get());
+                if (e.inWorld)
+                    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
+                                                                              &dispatcher);
+            }
+            e.shape = std::move(shape);
+            e.key = key;
+            e.hasShape = true;
+        }
+        const Quat rot = t.rotation();
+        const btTransform pose(toBt(rot), toBt(t.position() + rot * (key.shape.centre * key.scale)));
+        if (!e.object) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape.get());
+            e.object = std::make_unique<btRigidBody>(info);
+            int flags = (e.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                        btCollisionObject::CF_KINEMATIC_OBJECT;
+            if (e.cachedTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            e.object->setCollisionFlags(flags);
+            e.object->setActivationState(DISABLE_DEACTIVATION);
+            e.object->setUserPointer(&e);
+            e.object->setUserIndex(OwnedByCollider);
+            e.placed = false;
+        }
+        e.object->setWorldTransform(pose);
+        if (!e.placed) {
+            // A fresh arrival: no made-up velocity from wherever it was before.
+            e.object->setInterpolationWorldTransform(pose);
+            e.placed = true;
+        }
+        if (!e.inWorld) {
+            dynamics.addRigidBody(e.object.get(), e.cachedTrigger ? groupTrigger : groupFollowing,
+                                  e.cachedTrigger ? maskAll : maskFollowing);
+            e.inWorld = true;
+        }
+    }
+
+    // A body of one collider is that collider's shape, its centre of mass at the collider's
+    // centre; a body of several is their compound. (Bullet's compounds only test children whose
+    // bounds strictly overlap, which makes a resting contact flicker; the common case avoids it.)
+    void rebuildShape(BodyEntry& b) {
+        if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+        const auto oldCompound = std::move(b.compound);
+        btCollisionShape* shape = nullptr;
+        b.offset.setIdentity();
+        if (b.children.size() == 1) {
+            b.children[0]->childIndex = 0;
+            shape = b.children[0]->shape.get();
+            b.offset = b.childPoses[0];
+        } else {
+            b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+            for (std::size_t i = 0; i < b.children.size(); ++i) {
+                ColliderEntry& c = *b.children[i];
+                c.childIndex = static_cast<int>(i);
+                b.compound->addChildShape(b.childPoses[i], c.shape.get());
+            }
+            shape = b.compound.get();
+        }
+        b.body->setCollisionShape(shape);
+        b.retired.clear();
+        b.massKey = -1.0f;  // inertia follows the new shape
+        b.placed = false;   // the offset may have changed
+        dynamics.addRigidBody(b.body.get(), groupDynamic, b.children.empty() ? 0 : maskAll);
+        b.inWorld = true;
+    }
+
+    void syncBody(BodyEntry& b, const Vec3& gravity) {
+        Rigidbody& rb = *b.rb;
+        const Transform& t = rb.object().transform();
+        const Vec3 pos = t.position();
+        const Quat rot = t.rotation();
+
+        // Child shapes and where they sit on the body.
+        bool rebuild = b.childrenDirty;
+        b.childPoses.resize(b.children.size());
+        const Quat inv = glm::inverse(rot);
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+            ColliderEntry& c = *b.children[i];
+            const Object& co = c.collider->object();
+            const ShapeKey key{c.collider->shape(), co.transform().lossyScale()};
+            if (!c.hasShape || !(key == c.key)) {
+                if (c.shape) b.retired.push_back(std::move(c.shape));
+                c.shape = makeShape(key.shape, key.scale);
+                c.key = key;
+                c.hasShape = true;
+                rebuild = true;
+            }
+            btTransform local;
+            if (&co == &rb.object()) {
+                local = btTransform(btQuaternion::getIdentity(), toBt(key.shape.centre * key.scale));
+            } else {
+                const Quat crot = co.transform().rotation();
+                const Vec3 cpos = co.transform().position() + crot * (key.shape.centre * key.scale);
+                local = btTransform(toBt(glm::normalize(inv * crot)), toBt(inv * (cpos - pos)));
+            }
+            if (!(local == b.childPoses[i])) {
+                b.childPoses[i] = local;
+                if (rebuild) continue;
+                if (b.compound) {
+                    b.compound->updateChildTransform(static_cast<int>(i), local, true);
+                } else {
+                    b.offset = local;
+                    b.placed = false;
+                }
+            }
+        }
+        if (!b.body) {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
+            b.body = std::make_unique<btRigidBody>(info);
+            b.body->setActivationState(DISABLE_DEACTIVATION);
+            b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b.body->setUserPointer(&b);
+            b.body->setUserIndex(OwnedByBody);
+            b.body->setLinearVelocity(toBt(rb.velocity_));
+            b.body->setAngularVelocity(toBt(rb.angularVelocity_));
+        }
+        if (rebuild) {
+            rebuildShape(b);
+            b.childrenDirty = false;
+        }
+
+        const float mass = std::max(rb.mass, 1e-4f);
+        if (mass != b.massKey) {
+            btVector3 inertia(0, 0, 0);
+            if (!b.children.empty()) b.body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+            b.body->setMassProps(mass, inertia);
+            b.body->updateInertiaTensor();
+            b.massKey = mass;
+        }
+        b.body->setGravity(rb.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
+        b.body->setDamping(bulletDamping(rb.drag), bulletDamping(rb.angularDrag));
+        b.body->setLinearFactor(linearFactor(rb.constraints));
+        b.body->setAngularFactor(angularFactor(rb.constraints));
+
+        // Game code may have moved or turned the object since the last write-back.
+        if (!b.placed || pos != b.lastPos || rot != b.lastRot) {
+            b.body->setCenterOfMassTransform(btTransform(toBt(rot), toBt(pos)) * b.offset);
+            b.placed = true;
+        }
+        if (rb.pendingForce_ != Vec3(0.0f)) {
+            b.body->applyCentralForce(toBt(rb.pendingForce_));
+            rb.pendingForce_ = Vec3(0.0f);
+        }
+        b.prePos = pos;
+        b.preRot = rot;
+        b.preVelocity = fromBt(b.body->getLinearVelocity());
+    }
+
+    // --- after the step ----------------------------------------------------------------------
+
+    void writeBack(BodyEntry& b) {
+        Rigidbody& rb = *b.rb;
+        const btTransform tr = b.body->getWorldTransform() * b.offset.inverse();
+        Vec3 pos = fromBt(tr.getOrigin());
+        Quat rot = fromBt(tr.getRotation());
+        const std::uint32_t c = rb.constraints;
+        if (c != RigidbodyConstraints::None) {
+            // The solver's factors hold frozen axes only approximately; pin them exactly.
+            btVector3 v = b.body->getLinearVelocity();
+            bool pinned = false;
+            for (int i = 0; i < 3; ++i) {
+                if (c & (RigidbodyConstraints::FreezePositionX << i)) {
+                    pinned |= pos[i] != b.prePos[i] || v[i] != 0.0f;
+                    pos[i] = b.prePos[i];
+                    v[i] = 0.0f;
+                }
+            }
+            if ((c & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation) {
+                pinned |= rot != b.preRot;
+                rot = b.preRot;
+                b.body->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            if (pinned) {
+                b.body->setCenterOfMassTransform(btTransform(toBt(rot), toBt(pos)) * b.offset);
+                b.body->setLinearVelocity(v);
+            }
+        }
+        Transform& t = rb.object().transform();
+        t.setPosition(pos);
+        t.setRotation(rot);
+        b.lastPos = t.position();
+        b.lastRot = t.rotation();
+    }
+
+    static ColliderEntry* entryFor(const btCollisionObject* o, int index) {
+        if (o->getUserIndex() == OwnedByCollider) return static_cast<ColliderEntry*>(o->getUserPointer());
+        auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+        const int n = static_cast<int>(b->children.size());
+        if (index >= 0 && index < n) return b->children[index];
+        return n == 1 ? b->children[0] : nullptr;
+    }
+
+    static Vec3 velocityOf(const ColliderEntry& e) {
+        if (e.role == Role::Child) return e.body->preVelocity;
+        return e.object ? fromBt(e.object->getLinearVelocity()) : Vec3(0.0f);
+    }
+
+    void collectContacts() {
+        contacts.clear();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int m = 0; m < manifolds; ++m) {
+            const btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
+            const int points = pm->getNumContacts();
+            if (points == 0) continue;
+            const std::size_t first = contacts.size();
+            for (int p = 0; p < points; ++p) {
+                const btManifoldPoint& pt = pm->getContactPoint(p);
+                ColliderEntry* a = entryFor(pm->getBody0(), pt.m_index0);
+                ColliderEntry* b = entryFor(pm->getBody1(), pt.m_index1);
+                if (!a || !b || a == b) continue;
+                const bool aLow = a->collider->serial_ < b->collider->serial_;
+                const PairKey key = aLow ? PairKey{a->collider->serial_, b->collider->serial_}
+                                         : PairKey{b->collider->serial_, a->collider->serial_};
+                // Bullet's normal points from body 1 towards body 0.
+                const Vec3 normal = aLow ? fromBt(pt.m_normalWorldOnB) : -fromBt(pt.m_normalWorldOnB);
+                const Vec3 point = fromBt((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
+                const float d = pt.getDistance();
+                auto it = std::find_if(contacts.begin() + first, contacts.end(),
+                                       [&](const Contact& c) { return c.key == key; });
+                if (it == contacts.end())
+                    contacts.push_back({key, aLow ? a : b, aLow ? b : a, d, point, normal});
+                else if (d < it->distance)
+                    *it = {key, it->lo, it->hi, d, point, normal};
+            }
+        }
+        std::sort(contacts.begin(), contacts.end(),
+                  [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    }
+
+    void findBeginnings() {
+        events.clear();
+        nowTouching.clear();
+        for (const Contact& c : contacts) {
+            const bool trigger = c.lo->cachedTrigger || c.hi->cachedTrigger;
+            const bool was = std::binary_search(touching.begin(), touching.end(), c.key);
+            // A pair that touched stays touching while Bullet keeps any contact point for it.
+            if (!was && c.distance >= (trigger ? triggerBeginDistance : solidBeginDistance)) continue;
+            nowTouching.push_back(c.key);
+            if (was) continue;
+            events.push_back({c.lo->collider, c.hi->collider, c.lo->joinId, c.hi->joinId, trigger, c.point,
+                              c.normalTowardsLo, velocityOf(*c.lo), velocityOf(*c.hi)});
+        }
+        touching.swap(nowTouching);
+    }
+
+    static bool alive(const Collider* c, std::uint64_t join) {
+        return c->entry_ && c->entry_->joinId == join;
+    }
+
+    void deliver(World& world) {
+        for (const Event& ev : events) {
+            for (int side = 0; side < 2; ++side) {
+                Collider* self = side == 0 ? ev.a : ev.b;
+                Collider* other = side == 0 ? ev.b : ev.a;
+                const std::uint64_t selfJoin = side == 0 ? ev.joinA : ev.joinB;
+                const std::uint64_t otherJoin = side == 0 ? ev.joinB : ev.joinA;
+                if (!alive(self, selfJoin) || !alive(other, otherJoin)) break;
+                Collision hit;
+                if (!ev.trigger) {
+                    hit.collider = other;
+                    hit.object = &other->object();
+                    hit.point = ev.point;
+                    hit.normal = side == 0 ? ev.normalTowardsA : -ev.normalTowardsA;
+                    hit.relativeVelocity =
+                        side == 0 ? ev.velocityA - ev.velocityB : ev.velocityB - ev.velocityA;
+                }
+                Object* receivers[2] = {&self->object(), nullptr};
+                if (Rigidbody* rb = self->entry_->attached; rb && &rb->object() != receivers[0])
+                    receivers[1] = &rb->object();
+                for (Object* obj : receivers) {
+                    if (!obj) continue;
+                    // Components added by a callback wait for the next step.
+                    const std::size_t n = obj->components().size();
+                    for (std::size_t i = 0; i < n && i < obj->components().size(); ++i) {
+                        if (!obj->activeInHierarchy() || !alive(self, selfJoin) || !alive(other, otherJoin))
+                            break;
+                        Component* comp = obj->components()[i].get();
+                        if (!comp->isActiveAndEnabled()) continue;
+                        if (ev.trigger)
+                            world.guarded(obj, "trigger enter", [&] { comp->onTriggerEnter(*other); });
+                        else
+                            world.guarded(obj, "collision enter", [&] { comp->onCollisionEnter(hit); });
+                    }
+                }
+            }
+        }
+        events.clear();
+    }
+};
+
+// --- PhysicsWorld --------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() { detachAll(); }
+
+std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+
+std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.entry_) return;
+    if (c.serial_ == 0) c.serial_ = nextSerial_++;
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = &c;
+    e->joinId = impl_->nextJoin++;
+    e->cachedTrigger = c.isTrigger;
+    c.entry_ = e.get();
+    c.physics_ = this;
+    impl_->colliders.push_back(std::move(e));
+    impl_->resolveSome = true;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    ColliderEntry* e = c.entry_;
+    if (!e) return;
+    impl_->dropFollowing(*e);
+    if (e->body) {
+        impl_->leaveBody(*e);
+    }
+    const std::uint64_t serial = c.serial_;
+    std::erase_if(impl_->touching,
+                  [serial](const Impl::PairKey& k) { return k.first == serial || k.second == serial; });
+    c.entry_ = nullptr;
+    c.physics_ = nullptr;
+    std::erase_if(impl_->colliders, [e](const std::unique_ptr<ColliderEntry>& p) { return p.get() == e; });
+}
+
+void PhysicsWorld::add(Rigidbody& b) {
+    if (b.entry_) return;
+    auto e = std::make_unique<BodyEntry>();
+    e->rb = &b;
+    e->dynamic = !b.isKinematic;
+    b.entry_ = e.get();
+    b.physics_ = this;
+    impl_->bodies.push_back(std::move(e));
+    impl_->resolveAll = true;
+}
+
+void PhysicsWorld::remove(Rigidbody& b) {
+    BodyEntry* e = b.entry_;
+    if (!e) return;
+    if (e->body) {
+        if (e->dynamic) {
+            b.velocity_ = fromBt(e->body->getLinearVelocity());
+            b.angularVelocity_ = fromBt(e->body->getAngularVelocity());
+        }
+        if (e->inWorld) impl_->dynamics.removeRigidBody(e->body.get());
+    }
+    for (ColliderEntry* c : e->children) {
+        c->body = nullptr;
+        c->role = Role::Unresolved;
+    }
+    for (auto& c : impl_->colliders)
+        if (c->attached == &b) c->attached = nullptr;
+    b.entry_ = nullptr;
+    b.physics_ = nullptr;
+    std::erase_if(impl_->bodies, [e](const std::unique_ptr<BodyEntry>& p) { return p.get() == e; });
+    impl_->resolveAll = true;
+}
+
+void PhysicsWorld::detachAll() {
+    while (!impl_->colliders.empty()) remove(*impl_->colliders.back()->collider);
+    while (!impl_->bodies.empty()) remove(*impl_->bodies.back()->rb);
+    impl_->touching.clear();
+}
+
+void PhysicsWorld::sceneUnloading(World&) { detachAll(); }
+
+void PhysicsWorld::physicsStep(World& world, float step) {
+    Impl& im = *impl_;
+    if (!im.scanned) {
+        // Components enabled before this service was added never found it: take them in now.
+        im.scanned = true;
+        for (const auto& o : world.objects()) {
+            for (const auto& comp : o->components()) {
+                if (!comp->isActiveAndEnabled()) continue;
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) add(*rb);
+                if (auto* c = dynamic_cast<Collider*>(comp.get())) add(*c);
+            }
+        }
+    }
+    im.resolveStructure();
+    for (auto& b : im.bodies)
+        if (b->dynamic) im.syncBody(*b, gravity_);
+    for (auto& c : im.colliders)
+        if (c->role == Role::Following) im.syncFollowing(*c);
+
+    im.dynamics.stepSimulation(step, 0, step);
+    ++steps_;
+
+    for (auto& b : im.bodies)
+        if (b->dynamic && b->inWorld) im.writeBack(*b);
+    im.collectContacts();
+    im.findBeginnings();
+    im.deliver(world);
+}
+
+}  // namespace platform
