@@ -1,0 +1,58 @@
+// The renderer: draws the world through the first active camera (opaque surfaces grouped by
+// material, then transparent ones back to front, then additive ones and particles), then every
+// ScreenLayer service's quads on top, then the developer overlay (F3). Headless runs have none.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/service.hpp"
+#include "platform/render/frame_image.hpp"
+#include "platform/render/sdl_event_sink.hpp"
+
+namespace platform {
+
+class Window;
+class World;
+
+// What the last frame drew, for the overlay and benchmarks.
+struct RenderStats {
+    int drawCalls = 0;
+    int meshesDrawn = 0;
+    int particlesDrawn = 0;
+    int screenQuads = 0;
+    // CPU time spent building and submitting the frame's draws (no waiting on the GPU).
+    double submitMs = 0;
+};
+
+class Renderer : public Service, public SdlEventSink {
+public:
+    // Compiles the shaders in the window's context; throws std::runtime_error saying why.
+    Renderer(World& world, Window& window);
+    ~Renderer() override;
+
+    // Creates the renderer for the world's window and adds it to the world.
+    static Renderer& install(World& world, Window& window);
+
+    // Stage 9: draws the frame and presents it.
+    void render(World& world) override;
+    void sceneUnloading(World& world) override;
+
+    // Draws the world's current state again, without presenting, and reads back its pixels.
+    FrameImage captureFrame();
+    // Draws the frame into the back buffer without presenting it.
+    void draw();
+
+    const RenderStats& stats() const;
+    // The F3 overlay: frames per second, the frame's time split, object and draw-call counts.
+    bool overlayVisible() const;
+    void setOverlayVisible(bool visible);
+
+    // SdlEventSink: F3 toggles the overlay.
+    void onSdlEvent(const void* sdlEvent) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

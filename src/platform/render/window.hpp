@@ -1,0 +1,84 @@
+// The window: an SDL2 window with an OpenGL 3.3 core (or ES 3.0) context, resizable, high-DPI
+// aware, vsync, fullscreen on F11 or Alt+Enter, title "Hoofbeat". Closing it quits the app. In
+// the input stage it polls SDL's events and forwards each one to the registered sinks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/core/service.hpp"
+#include "platform/render/sdl_event_sink.hpp"
+
+namespace platform {
+
+class World;
+
+struct WindowConfig {
+    std::string title = "Hoofbeat";
+    int width = 1280;  // in screen points (pixels on a normal display)
+    int height = 720;
+    // No display: SDL's offscreen video driver (EGL on Mesa); for screenshots and tests.
+    bool offscreen = false;
+    bool vsync = true;
+    bool fullscreen = false;
+};
+
+class Window : public Service {
+public:
+    // Opens the window and its context; throws std::runtime_error saying why when it cannot.
+    Window(World& world, WindowConfig config = {});
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window and adds it to the world. Throws like the constructor.
+    static Window& install(World& world, WindowConfig config = {});
+
+    const WindowConfig& config() const { return config_; }
+    // The drawable size in pixels (larger than the size in points on a high-DPI display).
+    Vec2 sizePixels() const;
+    // The window's size in screen points.
+    Vec2 sizePoints() const;
+    bool offscreen() const { return config_.offscreen; }
+    // Whether the context is OpenGL ES (shaders then take the ES prefix).
+    bool isGles() const { return gles_; }
+
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool fullscreen);
+
+    // Whether the window has the keyboard focus (always true offscreen).
+    bool focused() const { return focused_; }
+    // Called during the input stage each time the focus changes (false: lost).
+    void addFocusListener(std::function<void(bool focused)> listener);
+
+    // Registers a sink for every polled SDL event; it must stay alive until removed.
+    void addEventSink(SdlEventSink* sink);
+    void removeEventSink(SdlEventSink* sink);
+
+    // Shows the drawn frame (the renderer calls it at the end of its render stage).
+    void present();
+    // Makes this window's context current (after another context was used).
+    void makeCurrent();
+
+    // Stage 1: poll and forward events; F11 and Alt+Enter toggle fullscreen; closing quits.
+    void input(World& world) override;
+
+    // Handles one SDL event as input() would (const SDL_Event*); for tests that inject events.
+    void handleEvent(World& world, const void* sdlEvent);
+
+private:
+    World& world_;
+    WindowConfig config_;
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+    bool gles_ = false;
+    bool fullscreen_ = false;
+    bool focused_ = true;
+    bool screenSaverDisabled_ = false;
+    std::vector<SdlEventSink*> sinks_;
+    std::vector<std::function<void(bool)>> focusListeners_;
+};
+
+}  // namespace platform

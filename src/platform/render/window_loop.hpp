@@ -1,0 +1,27 @@
+// Running a world with a display: the desktop window loop (real frame time, paced by vsync) and
+// screenshots rendered offscreen at fixed frame lengths.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/render/window.hpp"
+
+namespace platform {
+
+class World;
+
+// Adds a Window and a Renderer to the world. False with the reason in *error when the display
+// or its OpenGL context cannot be had. An offscreen config selects SDL's offscreen driver.
+bool installDisplay(World& world, const WindowConfig& config, std::string* error = nullptr);
+
+// Runs frames of the real elapsed time (at most 0.1 s each) until the app quits.
+void runWindowLoop(World& world);
+
+// Runs `frames` frames of fixedFrameLength each, then writes the last one drawn as a PNG.
+// False with the reason in *error when the file cannot be written.
+bool renderScreenshot(World& world, std::uint64_t frames, const std::filesystem::path& png,
+                      std::string* error = nullptr, float fixedFrameLength = 1.0f / 60.0f);
+
+}  // namespace platform
