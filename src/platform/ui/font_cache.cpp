@@ -1,0 +1,187 @@
+#include "platform/ui/font_cache.hpp"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/app/log.hpp"
+#include "platform/app/resources.hpp"
+
+namespace platform {
+
+namespace {
+// Where a machine keeps the font when the game's assets do not carry it (tests, a bare build).
+constexpr const char* systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* fontResource = "fonts/DejaVuSans-Bold";
+
+// The code points baked: printable ASCII and Latin-1, enough for every text the game shows.
+struct Range {
+    int first, count;
+};
+constexpr Range ranges[] = {{32, 95}, {160, 96}};
+}  // namespace
+
+struct FontCache::FontInfo {
+    stbtt_fontinfo font;
+};
+
+FontCache::FontCache(Resources& resources, Log& log) : resources_(resources), log_(log) {}
+FontCache::~FontCache() = default;
+
+bool FontCache::loaded() {
+    if (!tried_) load();
+    return info_ != nullptr;
+}
+
+void FontCache::load() {
+    tried_ = true;
+    std::vector<std::uint8_t> bytes;
+    if (auto path = resources_.locate(fontResource, {".ttf"})) {
+        std::ifstream in(*path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (bytes.empty()) {
+        std::ifstream in(systemFont, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (bytes.empty()) {
+        log_.error(std::string("the UI font is missing (") + fontResource + ".ttf in the assets, or " +
+                   systemFont + "): texts are not drawn");
+        return;
+    }
+    ttf_ = std::move(bytes);
+    auto info = std::make_unique<FontInfo>();
+    const int offset = stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info->font, ttf_.data(), offset)) {
+        log_.error("the UI font is not a readable TrueType file: texts are not drawn");
+        ttf_.clear();
+        return;
+    }
+    info_ = std::move(info);
+}
+
+const GlyphAtlas* FontCache::atlas(int pixelSize) {
+    if (!loaded()) return nullptr;
+    pixelSize = std::clamp(pixelSize, minPixelSize, maxPixelSize);
+    if (auto it = atlases_.find(pixelSize); it != atlases_.end()) return it->second.get();
+
+    int glyphCount = 0;
+    for (const Range& r : ranges) glyphCount += r.count;
+    // Start from the area the glyphs need and grow until they all fit.
+    const double cell = (pixelSize * 0.8 + 2) * (pixelSize * 1.2 + 2);
+    int side = 64;
+    while (double(side) * side < cell * glyphCount * 1.2) side *= 2;
+
+    std::vector<stbtt_packedchar> packed(glyphCount);
+    std::vector<std::uint8_t> coverage;
+    for (;; side *= 2) {
+        coverage.assign(std::size_t(side) * side, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) return nullptr;
+        stbtt_pack_range packRanges[std::size(ranges)];
+        int at = 0;
+        for (std::size_t i = 0; i < std::size(ranges); ++i) {
+            packRanges[i] = {};
+            packRanges[i].font_size = STBTT_POINT_SIZE(float(pixelSize));
+            packRanges[i].first_unicode_codepoint_in_range = ranges[i].first;
+            packRanges[i].num_chars = ranges[i].count;
+            packRanges[i].chardata_for_range = packed.data() + at;
+            at += ranges[i].count;
+        }
+        const int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, packRanges, int(std::size(ranges)));
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+        if (side >= 8192) {
+            log_.error("the UI font does not fit an atlas at " + std::to_string(pixelSize) + " pixels");
+            return nullptr;
+        }
+    }
+
+    auto atlas = std::make_unique<GlyphAtlas>();
+    atlas->pixelSize = pixelSize;
+    atlas->font = &info_->font;
+    atlas->scale = stbtt_ScaleForMappingEmToPixels(&info_->font, float(pixelSize));
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &lineGap);
+    atlas->ascent = ascent * atlas->scale;
+    atlas->descent = descent * atlas->scale;
+    atlas->lineGap = lineGap * atlas->scale;
+
+    int at = 0;
+    for (const Range& r : ranges) {
+        for (int i = 0; i < r.count; ++i, ++at) {
+            const stbtt_packedchar& p = packed[at];
+            atlas->glyphs[std::uint32_t(r.first + i)] = BakedGlyph{float(p.x0) / side,
+                                                                   float(p.y0) / side,
+                                                                   float(p.x1) / side,
+                                                                   float(p.y1) / side,
+                                                                   p.xoff,
+                                                                   p.yoff,
+                                                                   p.xoff2,
+                                                                   p.yoff2,
+                                                                   p.xadvance};
+        }
+    }
+
+    // White glyphs with the coverage in alpha: the renderer tints them with the text's colour.
+    std::vector<std::uint8_t> rgba(coverage.size() * 4);
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+        rgba[i * 4 + 3] = coverage[i];
+    }
+    atlas->texture =
+        std::make_shared<Texture>("font atlas " + std::to_string(pixelSize), side, side, std::move(rgba));
+    atlas->texture->repeat = false;
+    atlas->texture->pixelated = false;
+    GlyphAtlas* out = atlas.get();
+    atlases_[pixelSize] = std::move(atlas);
+    return out;
+}
+
+const BakedGlyph* GlyphAtlas::glyph(std::uint32_t codepoint) const {
+    if (auto it = glyphs.find(codepoint); it != glyphs.end()) return &it->second;
+    if (auto it = glyphs.find('?'); it != glyphs.end()) return &it->second;
+    return nullptr;
+}
+
+float GlyphAtlas::kerning(std::uint32_t a, std::uint32_t b) const {
+    if (!font) return 0;
+    return stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(font), int(a), int(b)) * scale;
+}
+
+std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + extra >= text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool bad = false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (bad) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// Private to the screen canvas: the UI font's glyphs baked into one atlas per pixel size.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/texture.hpp"
+
+namespace platform {
+
+class Resources;
+class Log;
+
+// One baked glyph: its rectangle in the atlas, where it sits against the pen (pixels, y down
+// from the baseline) and how far it moves the pen.
+struct BakedGlyph {
+    float u0, v0, u1, v1;
+    float x0, y0, x1, y1;
+    float advance;
+};
+
+struct GlyphAtlas {
+    int pixelSize = 0;
+    TexturePtr texture;
+    float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
+    std::map<std::uint32_t, BakedGlyph> glyphs;
+    // The glyph for a code point, '?' for those the atlas lacks.
+    const BakedGlyph* glyph(std::uint32_t codepoint) const;
+    float kerning(std::uint32_t a, std::uint32_t b) const;
+    const void* font = nullptr;  // stbtt_fontinfo, owned by the cache
+    float scale = 1;             // font units to pixels
+};
+
+class FontCache {
+public:
+    FontCache(Resources& resources, Log& log);
+    ~FontCache();
+
+    // Whether the font was found and read.
+    bool loaded();
+    // The atlas for this pixel size (clamped to 4..256), baked on first use; nullptr without a font.
+    const GlyphAtlas* atlas(int pixelSize);
+
+    static constexpr int minPixelSize = 4;
+    static constexpr int maxPixelSize = 256;
+
+private:
+    void load();
+    Resources& resources_;
+    Log& log_;
+    bool tried_ = false;
+    std::vector<std::uint8_t> ttf_;
+    struct FontInfo;
+    std::unique_ptr<FontInfo> info_;
+    std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
+};
+
+// Decodes UTF-8 into code points; a malformed byte becomes U+FFFD.
+std::vector<std::uint32_t> decodeUtf8(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui_fixture.hpp"
+
+using namespace platform;
+using ui_testing::UiWorld;
+
+namespace {
+struct Box {
+    Vec2 min{1e9f}, max{-1e9f};
+};
+Box bounds(const ScreenDrawList& list, std::size_t from = 0) {
+    Box b;
+    for (std::size_t i = from; i < list.quads().size(); ++i)
+        for (const Vec2& c : list.quads()[i].corners) {
+            b.min = glm::min(b.min, c);
+            b.max = glm::max(b.max, c);
+        }
+    return b;
+}
+}  // namespace
+
+TEST(Text, AlignmentPlacesTheTextInItsRectangle) {
+    // The rectangle spans window pixels x 340..940 and y 160..560.
+    struct Case {
+        TextAnchor anchor;
+        int column, row;  // 0 left/top, 1 centre, 2 right/bottom
+    };
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, 0, 0},  {TextAnchor::UpperCenter, 1, 0},  {TextAnchor::UpperRight, 2, 0},
+        {TextAnchor::MiddleLeft, 0, 1}, {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::MiddleRight, 2, 1},
+        {TextAnchor::LowerLeft, 0, 2},  {TextAnchor::LowerCenter, 1, 2},  {TextAnchor::LowerRight, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.anchor));
+        UiWorld w;
+        Object& o = w.element("label", 340, 160, 600, 400);
+        Text& text = o.add<Text>();
+        text.text = "WAVE 2";
+        text.fontSize = 40;
+        text.alignment = c.anchor;
+        w.step();
+        const auto list = w.draw();
+        ASSERT_EQ(list.quads().size(), 5u);  // one per glyph (the space has none)
+        const Box b = bounds(list);
+        const float width = b.max.x - b.min.x, height = b.max.y - b.min.y;
+        EXPECT_GT(width, 100);
+        EXPECT_LT(width, 200);
+        EXPECT_GT(height, 25);
+        EXPECT_LT(height, 45);
+        const float centreX = (b.min.x + b.max.x) / 2, centreY = (b.min.y + b.max.y) / 2;
+        if (c.column == 0) EXPECT_NEAR(b.min.x, 340, 6);
+        if (c.column == 1) EXPECT_NEAR(centreX, 640, 6);
+        if (c.column == 2) EXPECT_NEAR(b.max.x, 940, 6);
+        // Capitals sit between the baseline and the ascent: a few pixels in from the box.
+        if (c.row == 0) EXPECT_NEAR(b.min.y, 160, 12);
+        if (c.row == 1) EXPECT_NEAR(centreY, 360, 8);
+        if (c.row == 2) EXPECT_NEAR(b.max.y, 560, 12);
+    }
+}
+
+TEST(Text, GlyphsAreBakedForTheSizeTheyDrawAtAndSitOnWholePixels) {
+    for (Vec2 window : {Vec2(1280, 720), Vec2(1920, 1080), Vec2(854, 480)}) {
+        SCOPED_TRACE(window.y);
+        UiWorld w;
+        Object& o = w.element("score", 100, 100, 400, 100);
+        Text& text = o.add<Text>();
+        text.text = "1234";
+        text.fontSize = 30;
+        w.step();
+        const auto list = w.draw(window);
+        ASSERT_EQ(list.quads().size(), 4u);
+        for (const ScreenQuad& q : list.quads()) {
+            ASSERT_TRUE(q.texture);
+            EXPECT_TRUE(q.alphaMask);
+            // One atlas texel per window pixel, on whole pixels.
+            const float texelsWide = (q.uv[1].x - q.uv[0].x) * q.texture->width();
+            const float texelsHigh = (q.uv[3].y - q.uv[0].y) * q.texture->height();
+            EXPECT_NEAR(q.corners[1].x - q.corners[0].x, texelsWide, 1e-3f);
+            EXPECT_NEAR(q.corners[3].y - q.corners[0].y, texelsHigh, 1e-3f);
+            EXPECT_FLOAT_EQ(q.corners[0].x, std::round(q.corners[0].x));
+            EXPECT_FLOAT_EQ(q.corners[0].y, std::round(q.corners[0].y));
+        }
+        // Digits of DejaVu Sans Bold are about 0.73 em tall.
+        const Box b = bounds(list);
+        EXPECT_NEAR(b.max.y - b.min.y, 30 * 0.73f * window.y / 720, 3);
+    }
+}
+
+TEST(Text, TheOutlineDrawsUnderTheTextInItsOwnColourAndFadesWithIt) {
+    UiWorld w;
+    Object& o = w.element("store message", 100, 100, 400, 100);
+    Text& text = o.add<Text>();
+    text.text = "A";
+    text.fontSize = 40;
+    text.colour = {1, 1, 0, 1};
+    text.outline = true;
+    text.outlineColour = {0, 0, 0, 0.5f};
+    text.outlineDistance = {2, 2};
+    text.crossFadeAlpha(0.5f, 0);
+    w.step();
+    const auto list = w.draw();
+    ASSERT_EQ(list.quads().size(), 5u);
+    const ScreenQuad& body = list.quads()[4];
+    EXPECT_EQ(body.colour, (Colour{1, 1, 0, 0.5f}));
+    std::vector<Vec2> offsets;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.quads()[i].colour, (Colour{0, 0, 0, 0.25f}));
+        offsets.push_back(list.quads()[i].corners[0] - body.corners[0]);
+    }
+    std::sort(offsets.begin(), offsets.end(),
+              [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(offsets, (std::vector<Vec2>{{-2, -2}, {-2, 2}, {2, -2}, {2, 2}}));
+}
+
+TEST(Text, LinesBreakAtNewlinesAndUnknownCharactersStillDraw) {
+    UiWorld w;
+    Object& o = w.element("credits", 0, 0, 1280, 720);
+    Text& text = o.add<Text>();
+    text.fontSize = 20;
+    text.alignment = TextAnchor::UpperCenter;
+    text.text = "AB\nAB";
+    w.step();
+    auto list = w.draw();
+    ASSERT_EQ(list.quads().size(), 4u);
+    EXPECT_NEAR(list.quads()[0].corners[0].x, list.quads()[2].corners[0].x, 1e-3f);
+    const float lineStep = list.quads()[2].corners[0].y - list.quads()[0].corners[0].y;
+    EXPECT_GT(lineStep, 20);
+    EXPECT_LT(lineStep, 26);
+
+    text.text = "\xE2\x98\x83 caf\xC3\xA9 \xFF";  // a snowman, Latin-1 and a broken byte
+    EXPECT_EQ(w.draw().quads().size(), 6u);
+}
