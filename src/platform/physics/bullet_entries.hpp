@@ -60,7 +60,9 @@ struct ColliderEntry {
     bool hasShape = false;
     std::unique_ptr<btCollisionShape> shape;
 
-    std::unique_ptr<btRigidBody> object;  // Following only
+    // Following only: a kinematic rigid body for a solid (so that what rests on it feels its
+    // motion), a bare collision object for a trigger (nothing needs its velocity).
+    std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
     bool placed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "platform/core/object.hpp"
@@ -95,7 +96,11 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    // The track moves as one, so a sweep-and-prune's sorted axes barely change from step to step.
+    // Its handles are made up front; adding past them is refused with an error.
+    static constexpr unsigned maxObjects = 16384;
+    bt32BitAxisSweep3 broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000),
+                                 maxObjects, nullptr, true};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
@@ -140,7 +145,7 @@ struct PhysicsWorld::Impl {
     }
 
     void dropFollowing(ColliderEntry& e) {
-        if (e.object && e.inWorld) dynamics.removeRigidBody(e.object.get());
+        if (e.object && e.inWorld) dynamics.removeCollisionObject(e.object.get());
         e.object.reset();
         e.inWorld = false;
         e.placed = false;
@@ -213,9 +218,25 @@ struct PhysicsWorld::Impl {
 
     // --- before the step ---------------------------------------------------------------------
 
+    // World position, rotation and scale in one walk up the parents.
+    static void worldPose(const Object& o, Vec3& pos, Quat& rot, Vec3& scale) {
+        const Transform& t = o.transform();
+        pos = t.localPosition;
+        rot = t.localRotation;
+        scale = t.localScale;
+        for (const Object* p = o.parent(); p; p = p->parent()) {
+            const Transform& pt = p->transform();
+            pos = pt.localPosition + pt.localRotation * (pt.localScale * pos);
+            rot = pt.localRotation * rot;
+            scale = pt.localScale * scale;
+        }
+    }
+
     void syncFollowing(ColliderEntry& e) {
-        const Transform& t = e.collider->object().transform();
-        const ShapeKey key{e.collider->shape(), t.lossyScale()};
+        Vec3 position, scale;
+        Quat rot;
+        worldPose(e.collider->object(), position, rot, scale);
+        const ShapeKey key{e.collider->shape(), scale};
         if (!e.hasShape || !(key == e.key)) {
             auto shape = makeShape(key.shape, key.scale);
             if (e.object) {
@@ -228,15 +249,20 @@ struct PhysicsWorld::Impl {
             e.key = key;
             e.hasShape = true;
         }
-        const Quat rot = t.rotation();
-        const btTransform pose(toBt(rot), toBt(t.position() + rot * (key.shape.centre * key.scale)));
+        const btTransform pose(toBt(rot), toBt(position + rot * (key.shape.centre * key.scale)));
         if (!e.object) {
-            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape.get());
-            e.object = std::make_unique<btRigidBody>(info);
-            int flags = (e.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                        btCollisionObject::CF_KINEMATIC_OBJECT;
-            if (e.cachedTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            e.object->setCollisionFlags(flags);
+            if (e.cachedTrigger) {
+                e.object = std::make_unique<btCollisionObject>();
+                e.object->setCollisionShape(e.shape.get());
+                e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            } else {
+                btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape.get());
+                e.object = std::make_unique<btRigidBody>(info);
+                e.object->setCollisionFlags(
+                    (e.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                    btCollisionObject::CF_KINEMATIC_OBJECT);
+            }
             e.object->setActivationState(DISABLE_DEACTIVATION);
             e.object->setUserPointer(&e);
             e.object->setUserIndex(OwnedByCollider);
@@ -249,8 +275,10 @@ struct PhysicsWorld::Impl {
             e.placed = true;
         }
         if (!e.inWorld) {
-            dynamics.addRigidBody(e.object.get(), e.cachedTrigger ? groupTrigger : groupFollowing,
-                                  e.cachedTrigger ? maskAll : maskFollowing);
+            if (auto* rigid = btRigidBody::upcast(e.object.get()))
+                dynamics.addRigidBody(rigid, groupFollowing, maskFollowing);
+            else
+                dynamics.addCollisionObject(e.object.get(), groupTrigger, maskAll);
             e.inWorld = true;
         }
     }
@@ -412,7 +440,8 @@ struct PhysicsWorld::Impl {
 
     static Vec3 velocityOf(const ColliderEntry& e) {
         if (e.role == Role::Child) return e.body->preVelocity;
-        return e.object ? fromBt(e.object->getLinearVelocity()) : Vec3(0.0f);
+        const btRigidBody* rigid = e.object ? btRigidBody::upcast(e.object.get()) : nullptr;
+        return rigid ? fromBt(rigid->getLinearVelocity()) : Vec3(0.0f);
     }
 
     void collectContacts() {
@@ -518,8 +547,15 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size()
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
+bool PhysicsWorld::hasRoom(const Component& c) const {
+    if (impl_->colliders.size() + impl_->bodies.size() < Impl::maxObjects) return true;
+    c.world().log().error("the physics world is full (" + std::to_string(Impl::maxObjects) +
+                          " colliders and bodies): " + c.object().name() + " stays out of it");
+    return false;
+}
+
 void PhysicsWorld::add(Collider& c) {
-    if (c.entry_) return;
+    if (c.entry_ || !hasRoom(c)) return;
     if (c.serial_ == 0) c.serial_ = nextSerial_++;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
@@ -547,7 +583,7 @@ void PhysicsWorld::remove(Collider& c) {
 }
 
 void PhysicsWorld::add(Rigidbody& b) {
-    if (b.entry_) return;
+    if (b.entry_ || !hasRoom(b)) return;
     auto e = std::make_unique<BodyEntry>();
     e->rb = &b;
     e->dynamic = !b.isKinematic;

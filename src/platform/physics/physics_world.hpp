@@ -18,6 +18,7 @@
 namespace platform {
 
 class Collider;
+class Component;
 class Rigidbody;
 
 class PhysicsWorld final : public Service {
@@ -48,6 +49,7 @@ private:
     void add(Rigidbody& b);
     void remove(Rigidbody& b);
     void detachAll();
+    bool hasRoom(const Component& c) const;
 
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::uint64_t steps_ = 0;
