@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/core/world.hpp"
+#include "track/spawner.hpp"
 
 namespace hoofbeat {
 
@@ -47,6 +48,11 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     json.add("seed", figures.seed);
     json.add("errors", static_cast<std::uint64_t>(world.log().count(platform::LogLevel::Error)));
     json.add("wall_seconds", figures.wallSeconds, 3);
+    // The track's pool: where its objects are at the end, and how many moved each way.
+    json.add("pool_free", static_cast<std::uint64_t>(spawner::freeList().size()));
+    json.add("pool_used", static_cast<std::uint64_t>(spawner::usedList().size()));
+    json.add("pool_takes", spawner::takes);
+    json.add("pool_returns", spawner::returns);
     return json.str();
 }
 
