@@ -66,6 +66,24 @@ int controllerIndex(int sdlButton) {
     }
 }
 
+// The window's drawable size, which the canvas lays out for (1280x720 when there is no window).
+Vec2 windowPixels(Uint32 windowId) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr)
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    return w > 0 && h > 0 ? Vec2(float(w), float(h)) : Vec2(1280.0f, 720.0f);
+}
+
+// Mouse positions come in screen points; the canvas works in pixels (they differ on high-DPI).
+Vec2 pointsToPixels(Uint32 windowId) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
+    if (!window) return Vec2(1.0f);
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    return w > 0 && h > 0 && pw > 0 && ph > 0 ? Vec2(float(pw) / w, float(ph) / h) : Vec2(1.0f);
+}
+
 // The keyboard's own name for a key, or empty for keys the game has no name for.
 std::string keyboardName(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('a' + (key - SDLK_a)));
@@ -249,19 +267,18 @@ void Input::onSdlEvent(const void* sdlEvent) {
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive as finger events; their mouse copies would press twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            queue({EventKind::Pointer, {}, {}, Vec2(float(e.button.x), float(e.button.y))});
+            queue({EventKind::Pointer,
+                   {},
+                   {},
+                   Vec2(float(e.button.x), float(e.button.y)) * pointsToPixels(e.button.windowID)});
             return;
         case SDL_FINGERDOWN: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
             // Finger positions are fractions of the window.
-            int w = 0, h = 0;
-            if (SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID))
-                SDL_GetWindowSize(window, &w, &h);
-            if (w <= 0 || h <= 0) {
-                w = 1280;
-                h = 720;
-            }
-            queue({EventKind::Pointer, {}, {}, Vec2(e.tfinger.x * float(w), e.tfinger.y * float(h))});
+            queue({EventKind::Pointer,
+                   {},
+                   {},
+                   Vec2(e.tfinger.x, e.tfinger.y) * windowPixels(e.tfinger.windowID)});
             return;
         }
         case SDL_WINDOWEVENT:

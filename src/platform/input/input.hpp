@@ -14,6 +14,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/service.hpp"
+#include "platform/render/sdl_event_sink.hpp"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ class World;
 // them, in order, so nothing is lost: a press and its release within one frame still count as a
 // key-down for that frame, and every pointer press reaches the canvas. Add Input to the world
 // after the window so that the window's events reach the same frame.
-class Input : public Service {
+class Input : public Service, public SdlEventSink {
 public:
     struct PointerPress {
         Vec2 position;  // window pixels, (0,0) top left
@@ -76,7 +77,7 @@ public:
     void injectFocus(bool focused);
 
     // One SDL event (const SDL_Event*), as the window forwards them while polling.
-    void onSdlEvent(const void* sdlEvent);
+    void onSdlEvent(const void* sdlEvent) override;
     // Opens SDL's game-controller subsystem and the controllers already plugged in (the window
     // calls this when it connects the input; headless runs never touch SDL).
     void openControllers();
