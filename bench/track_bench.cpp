@@ -2,20 +2,70 @@
 // steady state (movers, spawning, gates and physics) per frame.
 #include <benchmark/benchmark.h>
 
-#include "support/track_world.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "run/game.hpp"
+#include "scene/track_scene.hpp"
 #include "track/deleter.hpp"
+#include "track/spawner.hpp"
 
-using namespace testing_support;
 using hoofbeat::spawner;
+using platform::Object;
 
 namespace {
 
-void quiet(TrackWorld& w) {
-    hoofbeat::game::paused = false;
-    hoofbeat::game::ended = false;
+constexpr float frameLength = 1.0f / 60.0f;
+
+platform::WorldConfig quietConfig() {
+    platform::WorldConfig c;
+    c.echoLog = false;
+    return c;
 }
 
-// Hands every object in use back, so that each iteration starts from a whole free list.
+// The run controller, the two spawners (the floor one makes the pool) and the two gates, built
+// from the scene's own templates; set-ups have run.
+struct TrackWorld {
+    platform::World w{quietConfig()};
+    hoofbeat::game* run = nullptr;
+    spawner* floorSpawner = nullptr;
+    spawner* groundSpawner = nullptr;
+
+    TrackWorld() {
+        namespace layout = hoofbeat::track_layout;
+        w.addService(std::make_unique<platform::PhysicsWorld>());
+        hoofbeat::registerTrackTemplates(w);
+        Object& maingame = w.createObject("maingame");
+        run = &maingame.add<hoofbeat::game>();
+        auto make = [&](const char* name, int level, float y, bool pool) {
+            Object& o = w.createObject(name);
+            o.transform().localPosition = {layout::spawnX, y, 0};
+            auto& s = o.add<spawner>();
+            hoofbeat::assignTrackTemplates(s);
+            s.maingame = &maingame;
+            s.level = level;
+            s.popuplatePool = pool;
+            return &s;
+        };
+        floorSpawner = make("floorspawner", 1, layout::floorSpawnerY, true);
+        groundSpawner = make("groundspawner", 0, layout::groundSpawnerY, false);
+        for (auto [name, x, floors] : {std::tuple{"deleter", layout::nearGateX, false},
+                                       std::tuple{"floordeleter", layout::farGateX, true}}) {
+            Object& g = w.createObject(name);
+            g.transform().localPosition = {x, 6, 0};
+            auto& box = g.add<platform::BoxCollider>();
+            box.size = {2, 20, 12};
+            box.isTrigger = true;
+            auto& d = g.add<hoofbeat::deleter>();
+            d.spawner = &groundSpawner->object();
+            d.deleteFloor = floors;
+        }
+        run->spawners = {&groundSpawner->object(), &floorSpawner->object()};
+        w.frame(frameLength);
+    }
+};
+
+// Hands every object in use back, so that each round starts from a whole free list.
 void returnAll(spawner& s) {
     while (!spawner::usedList().empty()) s.ReturnToPool(spawner::usedList().back());
 }
@@ -23,9 +73,8 @@ void returnAll(spawner& s) {
 }  // namespace
 
 static void BM_SpawnTick(benchmark::State& state) {
-    TrackWorld w;
-    quiet(w);
-    spawner& s = *w.floorSpawner;
+    TrackWorld t;
+    spawner& s = *t.floorSpawner;
     int n = 0;
     for (auto _ : state) {
         s.Spawn();
@@ -40,8 +89,8 @@ static void BM_SpawnTick(benchmark::State& state) {
 BENCHMARK(BM_SpawnTick);
 
 static void BM_TakeAndReturn(benchmark::State& state) {
-    TrackWorld w;
-    spawner& s = *w.groundSpawner;
+    TrackWorld t;
+    spawner& s = *t.groundSpawner;
     // The last kind in the free list: the longest scan a take can make.
     for (auto _ : state) {
         s.GetFromPool("shurikan");
@@ -55,20 +104,10 @@ BENCHMARK(BM_TakeAndReturn);
 // The track with its gates, the run controller pacing spawns: a minute is simulated first, then
 // each iteration is one frame.
 static void BM_TrackFrameAtSteadyState(benchmark::State& state) {
-    TrackWorld w;
-    quiet(w);
-    auto gate = [&](const char* name, float x, bool floors) {
-        platform::Object& g = w.box(name, {x, 6, 0}, {2, 20, 12}, true);
-        auto& d = g.add<hoofbeat::deleter>();
-        d.spawner = &w.groundSpawner->object();
-        d.deleteFloor = floors;
-    };
-    gate("deleter", hoofbeat::track_layout::nearGateX, false);
-    gate("floordeleter", hoofbeat::track_layout::farGateX, true);
-    w.run->spawners = {&w.groundSpawner->object(), &w.floorSpawner->object()};
-    w.run->matchStarted = true;
-    for (int i = 0; i < 60 * 60; ++i) w.frame(frameLength);
-    for (auto _ : state) w.frame(frameLength);
+    TrackWorld t;
+    t.run->matchStarted = true;
+    for (int i = 0; i < 60 * 60; ++i) t.w.frame(frameLength);
+    for (auto _ : state) t.w.frame(frameLength);
     state.counters["in_use"] = static_cast<double>(spawner::usedList().size());
     state.counters["returns"] = static_cast<double>(spawner::returns);
 }
