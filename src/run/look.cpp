@@ -2,6 +2,10 @@
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/text.hpp"
 
@@ -10,6 +14,7 @@ namespace hoofbeat::look {
 namespace {
 platform::Text* label(const Object* o) { return o ? o->get<platform::Text>() : nullptr; }
 platform::Graphic* graphic(const Object* o) { return o ? o->get<platform::Graphic>() : nullptr; }
+platform::MeshRenderer* renderer(const Object* o) { return o ? o->get<platform::MeshRenderer>() : nullptr; }
 }  // namespace
 
 void setActive(Object* o, bool active) {
@@ -47,13 +52,36 @@ float crossFadeAlpha(const Object* o) {
     return g ? g->canvasAlpha() : 1.0f;
 }
 
-void playParticles(Object*) {}
-void stopParticles(Object*) {}
-void setMainTexture(Object*, const platform::TexturePtr&) {}
-platform::TexturePtr mainTexture(const Object*) { return nullptr; }
-void setMaterialFloat(Object*, std::string_view, float) {}
-void setMaterialColour(const std::shared_ptr<platform::Material>&, platform::Colour) {}
-void setLight(Object*, float, platform::Colour) {}
+void playParticles(Object* o) {
+    if (auto* p = o ? o->get<platform::ParticleSystem>() : nullptr) p->play();
+}
+
+void stopParticles(Object* o) {
+    if (auto* p = o ? o->get<platform::ParticleSystem>() : nullptr) p->stop();
+}
+void setMainTexture(Object* o, const platform::TexturePtr& texture) {
+    if (platform::MeshRenderer* r = renderer(o)) r->material()->mainTexture = texture;
+}
+
+platform::TexturePtr mainTexture(const Object* o) {
+    platform::MeshRenderer* r = renderer(o);
+    return r && r->sharedMaterial() ? r->sharedMaterial()->mainTexture : nullptr;
+}
+
+void setMaterialFloat(Object* o, std::string_view property, float value) {
+    if (platform::MeshRenderer* r = renderer(o)) r->material()->setFloat(property, value);
+}
+
+void setMaterialColour(const std::shared_ptr<platform::Material>& material, platform::Colour colour) {
+    if (material) material->colour = colour;
+}
+
+void setLight(Object* o, float intensity, platform::Colour colour) {
+    if (platform::Light* l = o ? o->get<platform::Light>() : nullptr) {
+        l->intensity = intensity;
+        l->colour = colour;
+    }
+}
 
 bool buttonDown(platform::World& world, std::string_view name) {
     const platform::Input* input = world.service<platform::Input>();

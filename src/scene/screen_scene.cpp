@@ -1,8 +1,135 @@
+// The screen over the world, laid out for a landscape phone at the 1280x720 reference: coins top
+// left, the score top centre, hearts and the pause button top right, the banner in the middle,
+// the intro below it, and the end and in-game panels on top of everything.
+#include "platform/core/world.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "presentation/score.hpp"
 #include "run/game.hpp"
+#include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 
 namespace hoofbeat {
 
-void buildScreen(platform::World&, game&) {}
+using platform::Object;
+using platform::Vec2;
+using scene::Place;
+
+namespace {
+
+constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
+constexpr platform::Colour dim{0, 0, 0, 0.6f};
+constexpr platform::Colour gaugeBack{0.05f, 0.1f, 0.2f, 0.45f};
+constexpr platform::Colour floodLine{0.35f, 0.85f, 1.0f, 0.9f};
+
+}  // namespace
+
+void buildScreen(platform::World& w, game& run) {
+    scene::Textures tex(w);
+    Object& screen = w.createObject("screen");
+    screen.add<platform::Canvas>();
+
+    // Before the first jump a tap anywhere starts the run; after it the tap button takes over.
+    Object& tapArea = scene::element(w, "taparea", screen, {middle, {0, 0}, {4000, 4000}});
+    tapArea.add<platform::Button>().onClick = [&run, &tapArea] {
+        run.chakraBtn();
+        if (run.matchStarted) tapArea.setActive(false);
+    };
+
+    // Coins, top left.
+    scene::image(w, "coinicon", screen, {topLeft, {56, -48}, {60, 60}}, tex("ui/coin"));
+    run.coinsbox = &scene::label(w, "coinsbox", screen, {topLeft, {190, -48}, {200, 60}}, "0", 44,
+                                 platform::colours::white, platform::TextAnchor::MiddleLeft);
+    run.coinsbox->get<platform::Text>()->outline = true;
+
+    // The score, top centre: a gauge behind it whose line rises from the gauge's floor (-73) to
+    // near its top (12) as the score nears the wave threshold.
+    Object& gauge =
+        scene::image(w, "scoregauge", screen, {topCentre, {0, -66}, {240, 112}}, nullptr, gaugeBack);
+    Object& mask = scene::image(w, "scorefloodmask", gauge, {middle, {0, 18}, {224, 6}}, nullptr, floodLine);
+    mask.transform().localPosition.y = -73;
+    auto shown = scene::shadowedLabel(w, "currentscore", "scoreshadow", gauge, {middle, {0, 2}, {240, 100}},
+                                      "0", 76, colours::yellow);
+    auto& display = shown.text->add<score>();
+    display.scorecolor = colours::yellow;
+    display.scoreshadower = shown.shadow;
+    display.scorefloodmask = &mask;
+    display.maingame = &run.object();
+    run.currentscore = shown.text;
+
+    // Hearts and the pause button, top right. Two lives at the start; the third heart shows with
+    // the life boost.
+    Object* hearts[3];
+    for (int i = 0; i < 3; ++i) {
+        static constexpr const char* names[] = {"heart1", "heart2", "heart3"};
+        hearts[i] = &scene::image(w, names[i], screen, {topRight, {-150.0f - 62.0f * i, -50}, {54, 54}},
+                                  tex("ui/heart"));
+    }
+    hearts[2]->setActive(false);
+    run.heart1 = hearts[0];
+    run.heart2 = hearts[1];
+    run.heart3 = hearts[2];
+
+    Object& pause = scene::image(w, "pausebutton", screen, {topRight, {-58, -50}, {76, 76}}, tex("ui/pause"));
+    pause.get<platform::Image>()->raycastTarget = true;
+    pause.add<platform::Button>().onClick = [&run] { run.ShowInGameMenu(); };
+    run.pausebutton = &pause;
+
+    // The intro: shown until shortly after the first tap.
+    Object& coinHint = scene::element(w, "guiCoin2", screen, {middle, {0, 150}, {640, 64}});
+    scene::image(w, "coin", coinHint, {{0, 0.5f}, {40, 0}, {52, 52}}, tex("ui/coin"));
+    scene::label(w, "label", coinHint, {middle, {30, 0}, {560, 64}}, "EVERY POINT IS A COIN", 34);
+    run.guiCoin2 = &coinHint;
+    run.intromsg1 = &scene::label(w, "intromsg1", screen, {middle, {0, -120}, {900, 80}}, "TAP TO START", 60);
+    run.intromsg2 = &scene::label(w, "intromsg2", screen, {middle, {0, -130}, {1000, 60}},
+                                  "TAP AGAIN IN THE AIR TO JUMP HIGHER", 38);
+    run.intromsg3 =
+        &scene::label(w, "intromsg3", screen, {middle, {0, 170}, {600, 120}}, "GO!", 110, colours::yellow);
+    for (Object* intro : {run.intromsg1, run.intromsg2, run.intromsg3})
+        intro->get<platform::Text>()->outline = true;
+    run.tapicon = &scene::image(w, "tapicon", screen, {middle, {0, -230}, {110, 110}}, tex("ui/taphint"));
+
+    // The banner, in the middle; its burst plays in the world just in front of the camera.
+    run.messagebox = &scene::label(w, "messagebox", screen, {middle, {0, 40}, {1100, 130}}, "", 84);
+    auto& bannerText = *run.messagebox->get<platform::Text>();
+    bannerText.outline = true;
+    bannerText.outlineDistance = {2, 2};
+    Object& burst = w.createObject("messageboxParticles");
+    burst.transform().localPosition = {0, 5.6f, -11};
+    auto& sparks = burst.add<platform::ParticleSystem>();
+    sparks.bursts = {{0.0f, 40}};
+    sparks.shape = platform::ParticleShape::Sphere;
+    sparks.shapeRadius = 1.5f;
+    sparks.startLifetime = {0.4f, 0.9f};
+    sparks.startSpeed = {2, 5};
+    sparks.startSize = {0.1f, 0.3f};
+    sparks.colourOverLifeEnd = {1, 1, 1, 0};
+    sparks.material()->mainTexture = tex("particles/star");
+    sparks.material()->renderMode = platform::RenderMode::Additive;
+    run.messageboxParticles = &burst;
+
+    // The end of a run: the score and the best score (the restart controls belong to the menu).
+    Object& panel = scene::image(w, "Panel", screen, {middle, {0, 0}, {620, 440}}, tex("ui/panel"));
+    panel.get<platform::Image>()->raycastTarget = true;
+    scene::label(w, "title", panel, {topCentre, {0, -60}, {600, 80}}, "RUN OVER", 60, colours::yellow);
+    scene::label(w, "scorecaption", panel, {middle, {-120, 40}, {240, 50}}, "SCORE", 34);
+    run.score = &scene::label(w, "score", panel, {middle, {120, 40}, {240, 60}}, "0", 48);
+    scene::label(w, "maxscorecaption", panel, {middle, {-120, -30}, {240, 50}}, "BEST", 34);
+    run.maxscore = &scene::label(w, "maxscore", panel, {middle, {120, -30}, {240, 60}}, "0", 48);
+    run.newtopscore = &scene::label(w, "newtopscore", panel, {middle, {0, -100}, {560, 60}}, "NEW TOP SCORE!",
+                                    42, colours::yellow);
+    run.Panel = &panel;
+
+    // The in-game menu: the world dimmed and stopped under it until resumed.
+    Object& menu = scene::image(w, "inGamePanel", screen, {middle, {0, 0}, {4000, 4000}}, nullptr, dim);
+    menu.get<platform::Image>()->raycastTarget = true;
+    scene::label(w, "title", menu, {middle, {0, 120}, {600, 100}}, "PAUSED", 80);
+    scene::labelledButton(w, "resumebutton", menu, {middle, {0, -10}, {320, 96}}, tex("ui/button"), "RESUME",
+                          44, [&run] { run.HideInGameMenu(); });
+    run.inGamePanel = &menu;
+}
 
 }  // namespace hoofbeat

@@ -1,8 +1,107 @@
+// The world around the track, seen from the side: the camera, the sun and the point light, and
+// the themed background, ground and sky with every theme's textures wired into the run controller.
+#include "platform/core/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/render/render_settings.hpp"
 #include "run/game.hpp"
+#include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 
 namespace hoofbeat {
 
-void buildWorld(platform::World&, game&) {}
+using platform::Object;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// A flat surface with its own material: lit surfaces take the theme's light and shininess.
+Object& surface(platform::World& w, const char* name, platform::MeshPtr mesh, platform::TexturePtr texture,
+                bool lit, Vec2 tiling = Vec2(1.0f)) {
+    Object& o = w.createObject(name);
+    auto material = platform::Material::create(name, platform::colours::white, std::move(texture));
+    material->lit = lit;
+    material->mainTextureScale = tiling;
+    o.add<platform::MeshRenderer>(std::move(mesh), std::move(material));
+    return o;
+}
+
+}  // namespace
+
+void buildWorld(platform::World& w, game& run) {
+    scene::Textures tex(w);
+    run.dunebackground = tex("dunebackground");
+    run.duneground = tex("duneground");
+    run.dunebackgroundnight = tex("dunebackgroundnight");
+    run.dunegroundnight = tex("dunegroundnight");
+    run.waterbackground = tex("waterbackground");
+    run.waterground = tex("waterground");
+    run.darkbackground = tex("darkbackground");
+    run.darkground = tex("darkground");
+    run.SkyTexture1 = tex("SkyTexture1");
+    run.SkyTexture2 = tex("SkyTexture2");
+    run.SkyTexture3 = tex("SkyTexture3");
+
+    // The camera looks along +z at the track, which runs along x; objects come in from the right
+    // edge (x 21) and leave on the left.
+    Object& camera = w.createObject("Main Camera");
+    camera.transform().localPosition = {0, 4.5f, -19.5f};
+    camera.transform().setLocalEulerAngles({4, 0, 0});
+    auto& cam = camera.add<platform::Camera>();
+    cam.fieldOfView = 60;
+    cam.farClip = 200;
+
+    auto& settings = platform::RenderSettings::of(w);
+    settings.ambientColour = {0.55f, 0.55f, 0.6f, 1};
+
+    Object& sun = w.createObject("sun");
+    sun.transform().setLocalEulerAngles({50, -30, 0});
+    sun.add<platform::Light>(platform::LightType::Directional).intensity = 0.7f;
+
+    // The themes switch it on and off; it gives the ground its highlight.
+    Object& point = w.createObject("pointlight");
+    point.transform().localPosition = {-4, 9, -6};
+    auto& light = point.add<platform::Light>(platform::LightType::Point);
+    light.range = 45;
+    light.intensity = 0.85f;
+    run.pointlight = &point;
+
+    // Far to near: the sky at the back, the background's skyline before it, the ground below.
+    // The sky starts with the first sky texture; dune day keeps whatever sky it finds.
+    Object& sky = surface(w, "sky", platform::Mesh::quad({150, 80}), run.SkyTexture1, false);
+    sky.transform().localPosition = {0, 22, 46};
+    run.sky = &sky;
+
+    Object& background =
+        surface(w, "background1", platform::Mesh::quad({120, 34}), run.dunebackground, false);
+    background.transform().localPosition = {0, 12, 32};
+    run.background1 = &background;
+
+    Object& ground =
+        surface(w, "ground", platform::Mesh::plane({140, 50}, 4), run.duneground, true, {7, 2.5f});
+    ground.transform().localPosition = {0, -0.02f, 16};
+    run.ground = &ground;
+
+    // A burst of sparkles in front of the camera at every change of theme.
+    Object& transition = w.createObject("transitionParticles");
+    transition.transform().localPosition = {0, 5, -8};
+    auto& sparks = transition.add<platform::ParticleSystem>();
+    sparks.duration = 1.0f;
+    sparks.bursts = {{0.0f, 80}};
+    sparks.shape = platform::ParticleShape::Sphere;
+    sparks.shapeRadius = 3;
+    sparks.startLifetime = {0.6f, 1.2f};
+    sparks.startSpeed = {2, 7};
+    sparks.startSize = {0.15f, 0.4f};
+    sparks.colourOverLifeEnd = {1, 1, 1, 0};
+    sparks.material()->mainTexture = tex("particles/sparkle");
+    sparks.material()->renderMode = platform::RenderMode::Additive;
+    run.transitionParticles = &transition;
+}
 
 }  // namespace hoofbeat

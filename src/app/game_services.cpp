@@ -1,0 +1,25 @@
+#include "app/game_services.hpp"
+
+#include <memory>
+
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/window_loop.hpp"
+#include "platform/ui/screen_canvas.hpp"
+
+namespace hoofbeat {
+
+bool addGameServices(platform::World& world, bool window, const platform::WindowConfig& config,
+                     std::string* error) {
+    if (window && !platform::installDisplay(world, config, error)) return false;
+    world.addService(std::make_unique<platform::PhysicsWorld>());
+    // A window plays sound when an audio device opens; headless and offscreen runs stay silent.
+    platform::AudioService::install(world, window && !config.offscreen);
+    platform::ScreenCanvas::install(world);
+    platform::Input::install(world);
+    return true;
+}
+
+}  // namespace hoofbeat
