@@ -1,0 +1,2 @@
+#include "art.hpp"
+namespace hoofbeat::assetgen { void makeMusic(Sink&) {} }
