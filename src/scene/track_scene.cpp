@@ -5,7 +5,11 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "run/game.hpp"
+#include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 #include "track/deleter.hpp"
 #include "track/mover.hpp"
@@ -19,16 +23,26 @@ using platform::Vec3;
 namespace {
 
 struct Look {
-    const char* name;   // template name; copies are "<name>(Clone)"
-    Vec3 size;          // the trigger volume's edges (and the picture's)
-    float lift;         // the volume's centre above the object's origin
-    const char* sound;  // the object's own sound, or nullptr
+    const char* name;     // template name; copies are "<name>(Clone)"
+    Vec3 size;            // the trigger volume's edges (and the picture's)
+    float lift;           // the volume's centre above the object's origin
+    const char* sound;    // the object's own sound, or nullptr
+    const char* texture;  // the picture, from the assets folder
 };
+
+// A picture facing the camera, cut out by its alpha; one material per kind, shared by its copies.
+platform::MaterialPtr cutout(const char* name, platform::TexturePtr texture) {
+    auto m = platform::Material::create(name, platform::colours::white, std::move(texture));
+    m->renderMode = platform::RenderMode::Transparent;
+    m->lit = false;
+    return m;
+}
 
 // Every kind but the floor tile: a mover on the object, the trigger volume on a child named
 // "volume" (the contact rules and the gates look at the volume's parent).
-void pickupOrBlocker(platform::World& world, const Look& look) {
-    world.registerTemplate(look.name, [look](Object& root) {
+void pickupOrBlocker(platform::World& world, const Look& look, platform::MaterialPtr material) {
+    auto picture = platform::Mesh::quad({look.size.x, look.size.y});
+    world.registerTemplate(look.name, [look, material, picture](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         Object& volume = root.world().createObject("volume", &root);
@@ -36,6 +50,7 @@ void pickupOrBlocker(platform::World& world, const Look& look) {
         auto& box = volume.add<platform::BoxCollider>();
         box.size = look.size;
         box.isTrigger = true;
+        volume.add<platform::MeshRenderer>(picture, material);
         if (look.sound) {
             auto& src = root.add<platform::AudioSource>();
             src.clip = platform::AudioClip::silence(look.sound, 1.0f);
@@ -49,30 +64,37 @@ void registerTrackTemplates(platform::World& world) {
     // Items float at their origin; blockers stand on it, their base 0.8 below (the ground
     // spawner sits 0.8 above the ground).
     const Look looks[] = {
-        {"coinprefab", {1, 1, 0.4f}, 0, nullptr},
-        {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr},
-        {"diamondprefab", {1, 1, 0.4f}, 0, nullptr},
-        {"heartprefab", {1, 1, 0.4f}, 0, nullptr},
-        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost"},
-        {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr},
-        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr},
-        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr},
-        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr},
-        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr},
-        {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr},
-        {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr},
-        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan"},
+        {"coinprefab", {1, 1, 0.4f}, 0, nullptr, "coin"},
+        {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr, "badcoin"},
+        {"diamondprefab", {1, 1, 0.4f}, 0, nullptr, "diamond"},
+        {"heartprefab", {1, 1, 0.4f}, 0, nullptr, "heart"},
+        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost"},
+        {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr, "lamp"},
+        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp"},
+        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel"},
+        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus"},
+        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk"},
+        {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
+        {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
+        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar"},
     };
-    for (const Look& look : looks) pickupOrBlocker(world, look);
+    scene::Textures tex(world);
+    for (const Look& look : looks) pickupOrBlocker(world, look, cutout(look.name, tex(look.texture)));
 
     // A floor tile carries its volume and its solid slab on itself; items ride on its top face,
     // which lies 0.5 below its origin, so an item at the origin sits on it.
-    world.registerTemplate("floor", [](Object& root) {
+    constexpr Vec3 slabCentre{0, -0.8f, 0};
+    constexpr Vec3 slabSize{16, 0.6f, 3};
+    auto floorLook = platform::Material::create("floor", platform::colours::white, tex("floor"));
+    auto slabMesh = platform::Mesh::combine(
+        "floor", {{platform::Mesh::box(slabSize), glm::translate(platform::Mat4(1.0f), slabCentre)}});
+    world.registerTemplate("floor", [floorLook, slabMesh, slabCentre, slabSize](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         auto& slab = root.add<platform::BoxCollider>();
-        slab.centre = {0, -0.8f, 0};
-        slab.size = {16, 0.6f, 3};
+        slab.centre = slabCentre;
+        slab.size = slabSize;
+        root.add<platform::MeshRenderer>(slabMesh, floorLook);
     });
 }
 

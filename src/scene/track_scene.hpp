@@ -12,16 +12,16 @@ class spawner;
 
 namespace track_layout {
 // Spawners sit just beyond the right edge of the view; objects travel towards -x.
-inline constexpr float spawnX = 21.0f;
+inline constexpr float spawnX = 25.0f;
 inline constexpr float groundSpawnerY = 0.8f;
 inline constexpr float floorSpawnerY = 4.5f;
 // Travel of every track object before the shared speed factor, in units per second.
-inline constexpr float travelX = -9.0f;
+inline constexpr float travelX = -10.0f;
 // The nearer gate returns everything but floor tiles; the farther one the tiles. The gap exceeds
 // the widest tile's half plus the farthest coin of a row, so a tile's riders are always back in
-// the pool before the tile itself.
-inline constexpr float nearGateX = -16.0f;
-inline constexpr float farGateX = -25.0f;
+// the pool before the tile itself. Both lie beyond the left edge of the view.
+inline constexpr float nearGateX = -24.0f;
+inline constexpr float farGateX = -33.0f;
 }  // namespace track_layout
 
 // Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world.

@@ -108,7 +108,7 @@ class Gate : public ::testing::TestWithParam<GateCase> {};
 TEST_P(Gate, ReturnsWhatItShould) {
     const GateCase& c = GetParam();
     TrackWorld w;
-    Object& gate = w.box("deleter", {-16, 6, 0}, {2, 20, 12}, true);
+    Object& gate = w.box("deleter", {hoofbeat::track_layout::nearGateX, 6, 0}, {2, 20, 12}, true);
     auto& d = gate.add<hoofbeat::deleter>();
     d.spawner = &w.groundSpawner->object();
     d.deleteFloor = c.deleteFloor;
@@ -125,7 +125,7 @@ TEST_P(Gate, ReturnsWhatItShould) {
             rider->setParent(nullptr);
     // Travels by itself into the gate, its mover off as a floor spawner leaves it.
     o->setParent(nullptr);
-    o->transform().localPosition = {-16, 5, 0};
+    o->transform().localPosition = {hoofbeat::track_layout::nearGateX, 5, 0};
     w.steps(1);
     EXPECT_EQ(o->activeSelf(), !c.returned);
     EXPECT_EQ(std::count(w.freeList().begin(), w.freeList().end(), o), c.returned ? 1 : 0);

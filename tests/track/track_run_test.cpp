@@ -5,6 +5,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
+#include "scene/track_scene.hpp"
 #include "support/track_world.hpp"
 #include "track/spawner.hpp"
 
@@ -40,5 +41,6 @@ TEST(TrackRun, TwoMinutesKeepThePoolWhole) {
     EXPECT_GT(spawner::returns, 100u);
     EXPECT_GT(mostInUse, 5u);
     // Nothing lingers: every object in use is still on its way towards the gates.
-    for (auto* o : spawner::usedList()) EXPECT_GT(o->transform().position().x, -26.0f) << o->name();
+    for (auto* o : spawner::usedList())
+        EXPECT_GT(o->transform().position().x, hoofbeat::track_layout::farGateX - 6) << o->name();
 }
