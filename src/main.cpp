@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/game_services.hpp"
 #include "app/report.hpp"
 #include "platform/core/world.hpp"
 #include "scene/main_scene.hpp"
@@ -62,6 +63,7 @@ int runHeadless(const Options& opt) {
         fail("cannot write the settings in " + opt.dataDir);
         return 2;
     }
+    hoofbeat::addGameServices(world, false);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
 

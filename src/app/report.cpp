@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/core/world.hpp"
+#include "run/game.hpp"
+#include "run/settings_keys.hpp"
 #include "track/spawner.hpp"
 
 namespace hoofbeat {
@@ -53,6 +55,12 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     json.add("pool_used", static_cast<std::uint64_t>(spawner::usedList().size()));
     json.add("pool_takes", spawner::takes);
     json.add("pool_returns", spawner::returns);
+    // The run: the theme on show at the end, the saved top score and the coin balance.
+    const platform::Object* controller = world.find("maingame");
+    const game* run = controller ? controller->get<game>() : nullptr;
+    json.add("theme", run ? run->backgroundname : std::string());
+    json.add("topscore", world.store().get(settingskeys::Score));
+    json.add("coins", game::allcoins);
     return json.str();
 }
 
