@@ -1,8 +1,270 @@
+// The runner: the horse with its body, its animated look, its effects and sounds; the landing on
+// the floor tiles and the ground; the tap and power buttons, the power bar and the "x2"
+// indicator on a canvas of their own beneath the run controller's screen.
+#include "scene/runner_scene.hpp"
+
+#include <string>
+
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
+#include "runner/groundscript.hpp"
+#include "runner/horse.hpp"
+#include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 
 namespace hoofbeat {
 
-void buildRunner(platform::World&, game&) {}
+using platform::Object;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+platform::AudioClipPtr clip(platform::World& w, const char* path) {
+    if (auto* audio = w.service<platform::AudioService>()) return audio->loadClip(path);
+    return nullptr;
+}
+
+// A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
+platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,
+                                 Vec3 at, const char* sprite, bool additive = false) {
+    Object& o = w.createObject(name, &parent);
+    o.transform().localPosition = at;
+    auto& p = o.add<platform::ParticleSystem>();
+    p.material()->mainTexture = tex(sprite);
+    if (additive) p.material()->renderMode = platform::RenderMode::Additive;
+    p.colourOverLifeEnd = {1, 1, 1, 0};
+    return p;
+}
+
+// A one-off burst of count particles flying out in every direction.
+void burst(platform::ParticleSystem& p, int count, platform::ParticleRange speed,
+           platform::ParticleRange size, platform::ParticleRange life) {
+    p.duration = 1.0f;
+    p.bursts = {{0.0f, count}};
+    p.shape = platform::ParticleShape::Sphere;
+    p.shapeRadius = 0.3f;
+    p.startSpeed = speed;
+    p.startSize = size;
+    p.startLifetime = life;
+}
+
+// Adds the landing to every floor tile: the track's own template, then the floor contact.
+void landOnFloorTiles(platform::World& w) {
+    const platform::TemplateRecipe* base = w.templateRecipe("floor");
+    if (!base) return;
+    w.registerTemplate("floor", [track = *base](Object& root) {
+        track(root);
+        root.add<groundscript>();
+    });
+}
+
+// Every coin draws with the shared coin material: the renderer the track's template gives it, or
+// a coin-sized disc facing the camera when it has none.
+void coinsShare(platform::World& w, platform::MaterialPtr coinMat) {
+    const platform::TemplateRecipe* base = w.templateRecipe("coinprefab");
+    if (!base) return;
+    w.registerTemplate("coinprefab", [track = *base, coinMat](Object& root) {
+        track(root);
+        if (auto* r = root.getInChildren<platform::MeshRenderer>(true)) {
+            r->setSharedMaterial(coinMat);
+            return;
+        }
+        root.add<platform::MeshRenderer>(platform::Mesh::quad({1.0f, 1.0f}), coinMat);
+    });
+}
+
+Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
+    Object& o = w.createObject("horse");
+    o.transform().localPosition = {runner_layout::x, runner_layout::standY, 0};
+
+    // The picture is wider than the body: legs, neck and tail reach past the collision box.
+    auto look = platform::Material::create("horse", platform::colours::white, nullptr);
+    look->renderMode = platform::RenderMode::Transparent;
+    look->lit = false;
+    auto& picture = o.add<platform::MeshRenderer>(platform::Mesh::quad({3.0f, 2.25f}), look);
+    (void)picture;
+
+    auto& body = o.add<platform::Rigidbody>();
+    body.mass = runner_layout::mass;
+    // The track comes to the runner: it only ever moves up and down.
+    body.constraints = platform::RigidbodyConstraints::FreezePositionX |
+                       platform::RigidbodyConstraints::FreezePositionZ |
+                       platform::RigidbodyConstraints::FreezeRotation;
+    o.add<platform::BoxCollider>().size = runner_layout::bodySize;
+
+    auto& anim = o.add<ImageSequenceSingleTexture>();
+    anim.folderName = "Sequence1";
+    anim.imageSequenceName = "horse";
+    anim.numberOfFrames = 6;
+
+    auto& h = o.add<horse>();
+    h.maingame = &run.object();
+    h.scoreboard = run.currentscore;
+    if (run.spawners.size() > 0) h.spawner0 = run.spawners[0];
+    if (run.spawners.size() > 1) h.spawner1 = run.spawners[1];
+
+    const float feet = -runner_layout::standY;
+    auto& dust = effect(w, tex, "dust1", o, {-0.9f, feet + 0.1f, 0.2f}, "particles/dust");
+    dust.loop = true;
+    dust.playOnAwake = true;
+    dust.rateOverTime = 24;
+    dust.startLifetime = {0.4f, 0.8f};
+    dust.startSpeed = {1.0f, 2.5f};
+    dust.startSize = {0.3f, 0.7f};
+    dust.coneAngle = 35;
+    dust.sizeOverLifeEnd = 2.0f;
+    dust.startColour = {0.9f, 0.8f, 0.6f, 0.8f};
+    o.findChild("dust1")->transform().setLocalEulerAngles({-20, -90, 0});  // back and up
+    h.dust1 = o.findChild("dust1");
+
+    auto& landing = effect(w, tex, "landingParticle", o, {0, feet, 0}, "particles/dust");
+    burst(landing, 18, {1.5f, 3.5f}, {0.3f, 0.6f}, {0.3f, 0.6f});
+    landing.startColour = {0.9f, 0.8f, 0.6f, 0.9f};
+    h.landingParticle = o.findChild("landingParticle");
+
+    auto& crash = effect(w, tex, "crash", o, {0.8f, 0, -0.2f}, "particles/smoke");
+    burst(crash, 30, {2, 6}, {0.4f, 0.9f}, {0.4f, 0.8f});
+    h.crash = o.findChild("crash");
+
+    auto& pick = effect(w, tex, "pickup", o, {0.6f, 0.3f, -0.2f}, "particles/sparkle", true);
+    burst(pick, 20, {2, 5}, {0.2f, 0.45f}, {0.3f, 0.6f});
+    h.pickup = o.findChild("pickup");
+
+    // Its sprite is swapped between the gain and the loss image before each play.
+    auto& pick2 = effect(w, tex, "pickup2", o, {0, 1.4f, -0.3f}, "particles/plus");
+    burst(pick2, 1, {1.5f, 1.5f}, {0.8f, 0.8f}, {0.7f, 0.7f});
+    pick2.shape = platform::ParticleShape::Cone;
+    pick2.coneAngle = 0;
+    o.findChild("pickup2")->transform().setLocalEulerAngles({-90, 0, 0});  // straight up
+    h.pickup2 = o.findChild("pickup2");
+    h.plus = tex("particles/plus");
+    h.minus = tex("particles/minus");
+
+    auto& blast = effect(w, tex, "blastinto2", o, {0, 0, -0.3f}, "particles/star", true);
+    burst(blast, 40, {3, 8}, {0.3f, 0.7f}, {0.4f, 0.9f});
+    h.blastinto2 = o.findChild("blastinto2");
+
+    // Sparkles around the runner at a second or third jump.
+    if (!run.doublejumpParticle) {
+        auto& jumpBurst =
+            effect(w, tex, "doublejumpParticle", o, {0, feet, -0.2f}, "particles/sparkle", true);
+        burst(jumpBurst, 24, {2, 4}, {0.2f, 0.4f}, {0.3f, 0.5f});
+        run.doublejumpParticle = o.findChild("doublejumpParticle");
+    }
+
+    Object& flare = w.createObject("flare", &o);
+    flare.transform().localPosition = {0.5f, 1.0f, -1.5f};
+    auto& light = flare.add<platform::Light>(platform::LightType::Point);
+    light.intensity = 0.85f;
+    light.range = 6;
+    light.colour = {1.0f, 0.85f, 0.6f, 1};
+    h.flare = &flare;
+
+    Object& ear = w.createObject("audiotarget", &o);
+    ear.transform().localPosition = {0, 0, -1};
+    h.audiotarget = &ear;
+
+    // The fire power's beam: a glowing box ahead of the runner that smashes what it meets.
+    Object& beam = w.createObject("SuperbeamBox", &o);
+    beam.transform().localPosition = {2.2f, 0.1f, 0};
+    auto glow = platform::Material::create("superbeam", {1.0f, 0.55f, 0.15f, 0.55f}, tex("particles/flame"));
+    glow->renderMode = platform::RenderMode::Additive;
+    glow->lit = false;
+    beam.add<platform::MeshRenderer>(platform::Mesh::box({2.4f, 1.2f, 0.6f}), glow);
+    beam.setActive(false);
+    h.SuperbeamBox = &beam;
+
+    h.gold = clip(w, "sounds/coin");
+    h.diamond = clip(w, "sounds/diamond");
+    h.neigh = clip(w, "sounds/neigh");
+    h.jump = clip(w, "sounds/jump");
+    h.penalty = clip(w, "sounds/penalty");
+    h.lamp = clip(w, "sounds/lamp");
+    h.thud = clip(w, "sounds/thud");
+    h.sweep = clip(w, "sounds/sweep");
+
+    run.horse = &o;
+    return o;
+}
+
+// The tap and power buttons, the power bar and "x2": a canvas beneath the run controller's, so
+// its panels and menu buttons stay on top.
+void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
+    Object& root = w.createObject("runnerCanvas");
+    root.add<platform::Canvas>().sortingOrder = -1;
+
+    // Before the first tap the tap button is hidden: a press anywhere starts the run. Once the
+    // match is on the tap button takes over and the area steps aside.
+    Object& area = w.createObject("taparea", &root);
+    auto& rect = area.add<platform::RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    area.add<platform::Image>().colour = {1, 1, 1, 0};
+    area.add<platform::Button>().onClick = [&run, &area] {
+        run.chakraBtn();
+        if (run.matchStarted) area.setActive(false);
+    };
+
+    const scene::Place tapPlace{{1, 0}, {-130, 120}, {170, 170}};
+    Object& twin = scene::image(w, "chakrabuttonClone", root, tapPlace, tex("ui/button"), {1, 1, 1, 0.35f});
+    Object& tap = scene::image(w, "chakrabutton", root, tapPlace, tex("ui/taphint"));
+    tap.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
+    tap.setActive(false);
+    twin.setActive(false);
+    run.chakrabutton = &tap;
+    run.chakrabuttonClone = &twin;
+
+    Object& power =
+        scene::image(w, "chakra2button", root, {{0, 0}, {130, 120}, {150, 150}}, tex("ui/chakraTex2"));
+    power.add<platform::Button>().onClick = [&run] { run.chakra2Btn(); };
+    run.chakra2button = &power;
+    Object& hint =
+        scene::label(w, "tap2", root, {{0, 0}, {130, 225}, {260, 40}}, "TAP TO USE", 24, colours::yellow);
+    run.tap2 = &hint;
+
+    Object& bar = scene::image(w, "progressbar1", root, {{0.5f, 1}, {0, -120}, {horse::powerBarWidth, 3}},
+                               tex("ui/powerbar"), colours::yellow);
+    run.progressbar1 = &bar;
+
+    Object& x2 =
+        scene::label(w, "multiplierGUI", root, {{0.5f, 1}, {0, -150}, {120, 50}}, "x2", 40, colours::yellow);
+    x2.setActive(false);
+    run.multiplierGUI = &x2;
+}
+
+}  // namespace
+
+void buildRunner(platform::World& w, game& run) {
+    if (auto* physics = w.service<platform::PhysicsWorld>()) physics->setGravity(runner_layout::gravity);
+    scene::Textures tex(w);
+
+    landOnFloorTiles(w);
+    if (Object* ground = w.find("groundPlane")) ground->add<groundscript>();
+
+    buildHorse(w, run, tex);
+    buildButtons(w, run, tex);
+
+    // The coins share one material, which the dark power tints.
+    if (!run.coinMat) {
+        run.coinMat = platform::Material::create("coin", platform::colours::white, tex("coin"));
+        run.coinMat->renderMode = platform::RenderMode::Transparent;
+    }
+    coinsShare(w, run.coinMat);
+}
 
 }  // namespace hoofbeat

@@ -70,6 +70,11 @@ void World::registerTemplate(std::string name, TemplateRecipe recipe) {
     templates_[std::move(name)] = std::move(recipe);
 }
 
+const TemplateRecipe* World::templateRecipe(std::string_view name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : &it->second;
+}
+
 Object& World::instantiate(std::string_view templateName, Object* parent) {
     auto it = templates_.find(templateName);
     if (it == templates_.end())

@@ -77,6 +77,14 @@ public:
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
+    // Every service of kind T (or implementing interface T), in the order they were added.
+    template <class T>
+    std::vector<T*> servicesOf() const {
+        std::vector<T*> out;
+        for (const auto& s : services_)
+            if (auto* t = dynamic_cast<T*>(s.get())) out.push_back(t);
+        return out;
+    }
 
     // --- scenes and objects ---------------------------------------------------------------
     void registerScene(std::string name, SceneBuilder builder);
@@ -93,6 +101,9 @@ public:
     std::size_t componentCount() const { return components_.size(); }
 
     void registerTemplate(std::string name, TemplateRecipe recipe);
+    // The recipe registered under this name, or nullptr: lets one scene part extend a template
+    // another part registered (wrap it and register the wrapper under the same name).
+    const TemplateRecipe* templateRecipe(std::string_view name) const;
     // A copy of the template named after it with "(Clone)" appended. Throws on an unknown name.
     Object& instantiate(std::string_view templateName, Object* parent = nullptr);
 

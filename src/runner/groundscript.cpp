@@ -1,0 +1,35 @@
+#include "runner/groundscript.hpp"
+
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/collision.hpp"
+#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "runner/horse.hpp"
+
+namespace hoofbeat {
+
+void groundscript::onCollisionEnter(const platform::Collision& collision) {
+    Object* other = collision.object;
+    // The runner is known by its name; the tile holds no reference to it.
+    if (!other || other->name() != "horse") return;
+    horse* runner = other->get<horse>();
+    if (!runner) return;
+
+    if (floor == 0) {
+        look::playParticles(runner->dust1);
+        look::playParticles(runner->landingParticle);
+        if (game::sfxON)
+            if (auto* audio = world().service<platform::AudioService>())
+                audio->playOneShot(runner->thud, other->transform().position(), 0.8f);
+    }
+    if (runner->state != "running") {
+        runner->resetHorsy();
+        if (ImageSequenceSingleTexture* a = runner->animator()) a->jumping = false;
+        other->transform().rotate({0.0f, jumpTurn, 0.0f});
+        ++runner->landings;
+    }
+}
+
+}  // namespace hoofbeat

@@ -1,0 +1,132 @@
+#include "runner/horse.hpp"
+
+#include "platform/core/world.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "track/spawner.hpp"
+
+namespace hoofbeat {
+
+namespace {
+constexpr platform::Colour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
+
+void setFlareIntensity(Object* flare, float intensity) {
+    if (auto* light = flare ? flare->get<platform::Light>() : nullptr) light->intensity = intensity;
+}
+}  // namespace
+
+platform::Colour horse::colour() const {
+    auto* r = object().get<platform::MeshRenderer>();
+    return r && r->sharedMaterial() ? r->sharedMaterial()->colour : platform::colours::white;
+}
+
+void horse::setColour(platform::Colour c) {
+    if (auto* r = object().get<platform::MeshRenderer>()) r->material()->colour = c;
+}
+
+game* horse::run() const { return maingame ? maingame->get<game>() : nullptr; }
+
+ImageSequenceSingleTexture* horse::animator() const { return object().get<ImageSequenceSingleTexture>(); }
+
+void horse::start() {
+    state = "running";
+    ghostmode = false;
+    setColour(white(invisible));
+    Fadein(1.0f);
+}
+
+void horse::update() {
+    // Runs while game time stands still too; the scheduler keeps only the earliest start, so
+    // the freeze comes 0.2 s after the end however many frames start it.
+    if (game::ended) SlowMo(0.2f);
+}
+
+bool horse::onMessage(std::string_view message, float value) {
+    if (message == "changeChakrabar") {
+        changeChakrabar(value);
+        return true;
+    }
+    return false;
+}
+
+void horse::resetHorsy() {
+    state = "running";
+    if (game* g = run()) {
+        g->doublejump = false;
+        g->triplejump = false;
+    }
+}
+
+void horse::ResetThings3() {
+    platform::World& w = world();
+    game* g = run();
+    stopRoutines("DelaySuperbeamBox");
+    // A reset that comes while time stands still or after the end must not leave a power's end
+    // routine waiting to undo the freeze later.
+    if (w.time().timeScale() == 0 || game::ended) stopRoutines("ResetThings");
+    w.time().setTimeScale(1);
+    setFlareIntensity(flare, 0.85f);
+    ghostmode = false;
+    setColour(white(opaque));
+    if (spawner* s = spawner0 ? spawner0->get<spawner>() : nullptr) s->goldrushmode = false;
+    if (ImageSequenceSingleTexture* a = animator()) {
+        if (a->folderName != "Sequence1") look::playParticles(blastinto2);
+        a->folderName = "Sequence1";
+        a->numberOfFrames = 6;
+        a->resetFolder();
+    }
+    superbeamMode = false;
+    look::setActive(SuperbeamBox, false);
+    if (g) {
+        g->multiplier = false;
+        look::setActive(g->multiplierGUI, false);
+        look::setMaterialColour(g->coinMat, platform::colours::white);
+        look::setActive(g->progressbar1, false);
+    }
+}
+
+// --- timed routines ---------------------------------------------------------------------------
+
+void horse::Fadein(float delay) {
+    startRoutine("Fadein", delay, [this] {
+        setColour(white(opaque));
+        stopRoutines("Fadein");
+    });
+}
+
+void horse::SlowMo(float delay) {
+    startRoutine("SlowMo", delay, [this] {
+        world().time().setTimeScale(0);
+        setColour(white(invisible));
+        stopRoutines("SlowMo");
+    });
+}
+
+void horse::ResetThings(float delay) {
+    startRoutine("ResetThings", delay, [this] {
+        stopRoutines("ResetThings2");
+        ResetThings3();
+        stopRoutines("ResetThings");
+    });
+}
+
+void horse::ResetThings2(float delay) {
+    startRoutine("ResetThings2", delay, [this] {
+        ghostmode = false;
+        setColour(white(opaque));
+        stopRoutines("ResetThings2");
+    });
+}
+
+void horse::DelaySuperbeamBox(float delay) {
+    startRoutine("DelaySuperbeamBox", delay, [this] {
+        look::setActive(SuperbeamBox, true);
+        stopRoutines("DelaySuperbeamBox");
+    });
+}
+
+}  // namespace hoofbeat

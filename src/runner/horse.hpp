@@ -1,0 +1,105 @@
+// The runner: its two states (on the ground, in the air), its look, its timed effects (fade-in,
+// end freeze, end of the crash grace, the fire power's beam box, the power reset) and the four
+// chakra powers with the power bar. The contact rules that score and hurt are further operations
+// of the same component.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio_clip.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/render/texture.hpp"
+
+namespace hoofbeat {
+
+using platform::Object;
+
+class game;
+class ImageSequenceSingleTexture;
+
+class horse : public platform::Component {
+public:
+    Object* scoreboard = nullptr;
+    Object* spawner0 = nullptr;
+    Object* spawner1 = nullptr;
+    Object* dust1 = nullptr;
+    Object* crash = nullptr;
+    Object* pickup = nullptr;
+    Object* blastinto2 = nullptr;
+    Object* flare = nullptr;
+    platform::AudioClipPtr gold, diamond, neigh, jump, penalty, lamp, thud, sweep;
+    // Where the runner's one-shot sounds play (all but the landing thud).
+    Object* audiotarget = nullptr;
+    // "running" on the ground, "jumping" in the air.
+    std::string state = "running";
+    // Obstacles pass through and bad coins cost nothing; drawn see-through meanwhile.
+    bool ghostmode = false;
+    Object* maingame = nullptr;
+    Object* landingParticle = nullptr;
+    Object* pickup2 = nullptr;
+    platform::TexturePtr plus, minus;
+    Object* SuperbeamBox = nullptr;
+    // The fire power is on: obstacles and bad coins are smashed without harm.
+    bool superbeamMode = false;
+    // Base durations of the powers, in seconds.
+    float darkchakratime = 7;
+    float ghostchakratime = 8;
+    float crownchakratime = 5;
+    float firechakratime = 6;
+
+    // The runner's look is its material's colour: white at one of these alphas.
+    static constexpr float opaque = 1.0f;
+    static constexpr float seeThrough = 0.6f;
+    static constexpr float invisible = 0.0f;
+    static constexpr float powerBarWidth = 300.0f;
+    static constexpr float powerBarHeight = 3.0f;
+
+    void start() override;
+    void update() override;
+    // The power bar's value tween addresses changeChakrabar by name.
+    bool onMessage(std::string_view message, float value) override;
+
+    // Back on the ground: state "running", the jump chain cleared.
+    void resetHorsy();
+
+    // The powers: each ends whatever power was on and lasts its base time plus the run's boost.
+    void DarkChakra();
+    void GhostChakra();
+    void CrownChakra();
+    void FireChakra();
+    // Shows the power bar and shrinks it from full to empty over `time` seconds.
+    void chakrabar(float time);
+    void changeChakrabar(float size);
+
+    // Timed routines: each waits `delay` seconds of game time, does its work and drops every
+    // other pending start of its own name.
+    void Fadein(float delay);
+    void SlowMo(float delay);
+    void ResetThings(float delay);
+    void ResetThings2(float delay);
+    void DelaySuperbeamBox(float delay);
+
+    // The runner's material colour (white, with the look's alpha).
+    platform::Colour colour() const;
+    void setColour(platform::Colour colour);
+
+    // Figures for the headless report.
+    int jumps = 0;
+    int landings = 0;
+
+    game* run() const;
+    ImageSequenceSingleTexture* animator() const;
+
+private:
+    // The power reset: ends every power, restores the look, the gallop and the time scale.
+    void ResetThings3();
+    // What every power shares after its own effect: its look, animation and burst; then its bar
+    // and its end routine, after the base time plus the run's boost.
+    void showPower(platform::Colour look, const char* folder, int frames);
+    void endPower(float baseTime, bool keepEndRoutines);
+};
+
+}  // namespace hoofbeat

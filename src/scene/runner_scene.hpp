@@ -1,0 +1,21 @@
+// The runner's body as the scene "main" makes it, shared with the small worlds of tests: where it
+// stands, its collision box, and the mass and gravity that shape its jumps.
+#pragma once
+
+#include "platform/core/math.hpp"
+
+namespace hoofbeat::runner_layout {
+
+// The runner stays at this x while the track comes to it (from +x towards -x).
+inline constexpr float x = -6.0f;
+// Its collision box; it stands on the ground (top at y = 0) with its origin half a box up.
+inline constexpr platform::Vec3 bodySize{1.6f, 1.4f, 1.0f};
+inline constexpr float standY = bodySize.y * 0.5f;
+// The first jump's push (2000 over one 0.02 s step) gives 40 / mass units a second upwards; with
+// this mass and gravity that is 17.6 up, a flight of 1.0 s and an apex 4.4 above the start: over
+// a barrel (1.6 tall) and onto the lowest floating tiles (4.0). A second jump at the top adds
+// about 5.8 more, enough for the highest tiles (8.5).
+inline constexpr float mass = 2.27f;
+inline constexpr platform::Vec3 gravity{0.0f, -35.2f, 0.0f};
+
+}  // namespace hoofbeat::runner_layout

@@ -1,0 +1,181 @@
+// The tap button: the first tap starts the match and jumps; taps in the air jump again once, a
+// third time only with the boost, never a fourth; nothing at all while paused or after the end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/text.hpp"
+#include "scene/runner_scene.hpp"
+#include "support/runner_world.hpp"
+
+namespace {
+
+using testing_support::RunnerWorld;
+namespace layout = hoofbeat::runner_layout;
+
+// The push a tap gave, read back from the body: the velocity change over the next step, less
+// gravity's share, times the mass over the step.
+float pushOfTap(RunnerWorld& w) {
+    // The first jump starts from rest; the others add to the velocity the runner has.
+    const float before = w.runner().state == "running" ? 0.0f : w.body().velocity().y;
+    w.run().chakraBtn();
+    w.steps(1);
+    const float after = w.body().velocity().y;
+    return (after - before - layout::gravity.y * RunnerWorld::step) * layout::mass / RunnerWorld::step;
+}
+
+struct JumpCase {
+    bool boost;
+    std::vector<float> pushes;  // of four taps, 0.12 s apart
+    bool doublejump, triplejump;
+    int jumps;
+};
+
+class JumpTable : public testing::TestWithParam<JumpCase> {};
+
+TEST_P(JumpTable, PushesAndStates) {
+    const JumpCase& c = GetParam();
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.2);  // settled on the ground
+    w.run().triplejumpallowed = c.boost;
+    for (std::size_t i = 0; i < c.pushes.size(); ++i) {
+        EXPECT_NEAR(pushOfTap(w), c.pushes[i], 2.0f) << "tap " << i + 1;
+        EXPECT_EQ(w.runner().state, "jumping");
+        w.seconds(0.1);
+    }
+    EXPECT_TRUE(w.run().matchStarted);
+    EXPECT_EQ(w.run().doublejump, c.doublejump);
+    EXPECT_EQ(w.run().triplejump, c.triplejump);
+    EXPECT_EQ(w.runner().jumps, c.jumps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, JumpTable,
+                         testing::Values(JumpCase{false, {2000, 2300, 0, 0}, true, false, 2},
+                                         JumpCase{true, {2000, 2300, 1900, 0}, true, true, 3}));
+
+TEST(Jumps, FirstJumpClearsABarrelAndReachesTheLowTilesInAboutASecond) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.2);
+    const float ground = w.obj("horse").transform().position().y;
+    w.run().chakraBtn();
+    float top = ground;
+    int frames = 0;
+    do {
+        w.steps(1);
+        ++frames;
+        top = std::max(top, w.obj("horse").transform().position().y);
+    } while (w.runner().state != "running" && frames < 200);
+    const float feet = top - layout::standY;
+    EXPECT_GT(feet, 4.1f);  // the lowest floating tiles' top is at 4
+    EXPECT_LT(feet, 5.5f);
+    EXPECT_NEAR(frames * RunnerWorld::step, 1.0f, 0.1f);
+    EXPECT_EQ(w.runner().landings, 1);
+}
+
+TEST(Jumps, SecondJumpAtTheTopReachesTheHighestTiles) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.2);
+    w.run().chakraBtn();
+    w.steps(1);
+    while (w.body().velocity().y > 0) w.steps(1);
+    w.run().chakraBtn();
+    float top = 0;
+    for (int i = 0; i < 100; ++i) {
+        w.steps(1);
+        top = std::max(top, w.obj("horse").transform().position().y - layout::standY);
+    }
+    EXPECT_GT(top, 9.0f);  // the highest tiles' top is at 8.5
+}
+
+TEST(Jumps, FirstTapStartsTheMatchAndResetsTheScoreDisplay) {
+    RunnerWorld w;
+    w.load();
+    w.run().chakraBtn();
+    EXPECT_TRUE(w.run().matchStarted);
+    EXPECT_FALSE(w.obj("tapicon").activeSelf());
+    EXPECT_TRUE(w.obj("chakrabutton").activeSelf());
+    EXPECT_TRUE(w.obj("chakrabuttonClone").activeSelf());
+    EXPECT_TRUE(w.obj("intromsg3").activeSelf());
+    EXPECT_EQ(w.obj("currentscore").get<platform::Text>()->text, "0");
+    EXPECT_EQ(w.obj("scoreshadow").get<platform::Text>()->text, "0");
+}
+
+TEST(Jumps, ATapDuringAPopAddsNoNewPop) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.2);  // settled on the ground
+    w.run().chakraBtn();
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 1);
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabuttonClone")), 1);
+    w.seconds(0.1);
+    w.run().chakraBtn();  // second jump, within the pop
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 1);
+    w.seconds(0.3);
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 0);
+    w.run().chakraBtn();  // a tap with no jump left still pops
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 1);
+    EXPECT_EQ(w.runner().jumps, 2);
+}
+
+TEST(Jumps, ControllerButtonZeroTaps) {
+    RunnerWorld w;
+    w.load();
+    w.input.pressKey("joystick button 0");
+    w.steps(1);
+    EXPECT_TRUE(w.run().matchStarted);
+    EXPECT_EQ(w.runner().state, "jumping");
+}
+
+struct Refusal {
+    const char* name;
+    bool paused, ended;
+};
+
+class RefusedTaps : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedTaps, DoNothing) {
+    RunnerWorld w;
+    w.load();
+    hoofbeat::game::paused = GetParam().paused;
+    hoofbeat::game::ended = GetParam().ended;
+    w.run().currentChakra = "dark";
+    w.run().chakraBtn();
+    w.run().chakra2Btn();
+    EXPECT_FALSE(w.run().matchStarted);
+    EXPECT_EQ(w.runner().state, "running");
+    EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 0);
+    EXPECT_EQ(w.run().currentChakra, "dark");
+    EXPECT_FALSE(w.run().multiplier);
+    EXPECT_EQ(w.audio.oneShotCount(), 0u);
+    hoofbeat::game::paused = false;
+    hoofbeat::game::ended = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhilePausedOrEnded, RefusedTaps,
+                         testing::Values(Refusal{"paused", true, false}, Refusal{"ended", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PowerButton, FiresTheStoredPowerOnceAndHidesItself) {
+    RunnerWorld w;
+    w.load();
+    hoofbeat::game::sfxON = true;
+    w.run().currentChakra = "ghost";
+    w.obj("chakra2button").setActive(true);
+    w.obj("tap2").setActive(true);
+    w.run().chakra2Btn();
+    EXPECT_TRUE(w.runner().ghostmode);
+    EXPECT_TRUE(w.run().currentChakra.empty());
+    EXPECT_FALSE(w.obj("chakra2button").activeSelf());
+    EXPECT_FALSE(w.obj("tap2").activeSelf());
+    ASSERT_EQ(w.audio.oneShots().size(), 1u);
+    EXPECT_EQ(w.audio.oneShots().back().clip, "sweep");
+    EXPECT_FLOAT_EQ(w.audio.oneShots().back().volume, 0.3f);
+    w.run().chakra2Btn();  // empty slot
+    EXPECT_EQ(w.audio.oneShotCount(), 1u);
+    hoofbeat::game::sfxON = false;
+}
+
+}  // namespace

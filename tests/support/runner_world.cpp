@@ -1,0 +1,167 @@
+#include "support/runner_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/physics/collider.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
+#include "presentation/score.hpp"
+#include "runner/groundscript.hpp"
+#include "scene/runner_scene.hpp"
+#include "track/spawner.hpp"
+
+namespace testing_support {
+
+using hoofbeat::game;
+using platform::Object;
+
+namespace {
+
+Object& plain(platform::World& w, const char* name, Object* parent = nullptr) {
+    return w.createObject(name, parent);
+}
+
+Object& effect(platform::World& w, const char* name, Object& parent) {
+    Object& o = w.createObject(name, &parent);
+    auto& p = o.add<platform::ParticleSystem>();
+    p.bursts = {{0.0f, 5}};
+    return o;
+}
+
+void buildRunnerScene(platform::World& w, int groundFloor) {
+    if (auto* physics = w.service<platform::PhysicsWorld>())
+        physics->setGravity(hoofbeat::runner_layout::gravity);
+
+    Object& controller = w.createObject("maingame");
+    game& g = controller.add<game>();
+    for (auto [field, name] : {std::pair{&game::tapicon, "tapicon"},
+                               {&game::guiCoin2, "guiCoin2"},
+                               {&game::chakrabutton, "chakrabutton"},
+                               {&game::chakrabuttonClone, "chakrabuttonClone"},
+                               {&game::chakra2button, "chakra2button"},
+                               {&game::tap2, "tap2"},
+                               {&game::multiplierGUI, "multiplierGUI"}})
+        g.*field = &plain(w, name);
+    for (auto [field, name] : {std::pair{&game::intromsg1, "intromsg1"},
+                               {&game::intromsg2, "intromsg2"},
+                               {&game::intromsg3, "intromsg3"}}) {
+        g.*field = &plain(w, name);
+        (g.*field)->add<platform::Text>();
+    }
+    Object& bar = plain(w, "progressbar1");
+    bar.add<platform::RectTransform>();
+    g.progressbar1 = &bar;
+    g.coinMat = platform::Material::create("coin");
+
+    Object& shadow = plain(w, "scoreshadow");
+    shadow.add<platform::Text>().text = "12";
+    Object& display = plain(w, "currentscore");
+    display.add<platform::Text>().text = "12";
+    auto& s = display.add<hoofbeat::score>();
+    s.scoreshadower = &shadow;
+    s.maingame = &controller;
+    g.currentscore = &display;
+
+    Object& spawnerObj = plain(w, "spawner0");
+    spawnerObj.add<hoofbeat::spawner>().maingame = &controller;
+
+    Object& ground = plain(w, "ground");
+    ground.transform().localPosition = {0, -0.5f, 0};
+    ground.add<platform::BoxCollider>().size = {60, 1, 6};
+    ground.add<hoofbeat::groundscript>().floor = groundFloor;
+
+    namespace layout = hoofbeat::runner_layout;
+    Object& o = w.createObject("horse");
+    o.transform().localPosition = {layout::x, layout::standY, 0};
+    o.add<platform::MeshRenderer>(platform::Mesh::quad({3, 2}), platform::Material::create("horse"));
+    auto& body = o.add<platform::Rigidbody>();
+    body.mass = layout::mass;
+    body.constraints = platform::RigidbodyConstraints::FreezePositionX |
+                       platform::RigidbodyConstraints::FreezePositionZ |
+                       platform::RigidbodyConstraints::FreezeRotation;
+    o.add<platform::BoxCollider>().size = layout::bodySize;
+    auto& anim = o.add<hoofbeat::ImageSequenceSingleTexture>();
+    anim.folderName = "Sequence1";
+    anim.imageSequenceName = "horse";
+    anim.numberOfFrames = 6;
+
+    auto& h = o.add<hoofbeat::horse>();
+    h.maingame = &controller;
+    h.spawner0 = &spawnerObj;
+    h.dust1 = &effect(w, "dust1", o);
+    h.landingParticle = &effect(w, "landingParticle", o);
+    h.blastinto2 = &effect(w, "blastinto2", o);
+    h.crash = &effect(w, "crash", o);
+    h.pickup = &effect(w, "pickup", o);
+    h.pickup2 = &effect(w, "pickup2", o);
+    g.doublejumpParticle = &effect(w, "doublejumpParticle", o);
+    Object& flare = plain(w, "flare", &o);
+    flare.add<platform::Light>(platform::LightType::Point).intensity = 0.3f;
+    h.flare = &flare;
+    Object& ear = plain(w, "audiotarget", &o);
+    ear.transform().localPosition = {0, 0, -1};
+    h.audiotarget = &ear;
+    Object& beam = plain(w, "SuperbeamBox", &o);
+    beam.setActive(false);
+    h.SuperbeamBox = &beam;
+    h.jump = platform::AudioClip::silence("jump", 0.2f);
+    h.thud = platform::AudioClip::silence("thud", 0.2f);
+    h.sweep = platform::AudioClip::silence("sweep", 0.2f);
+    g.horse = &o;
+}
+
+}  // namespace
+
+RunnerWorld::RunnerWorld(int groundFloor, std::uint64_t seed)
+    : TestWorld(testConfig(seed)),
+      physics(addService(std::make_unique<platform::PhysicsWorld>())),
+      audio(addService(platform::AudioService::create(*this, false))),
+      input(addService(std::make_unique<platform::Input>(*this))) {
+    registerScene("runner", [groundFloor](platform::World& w) { buildRunnerScene(w, groundFloor); });
+}
+
+void RunnerWorld::load() {
+    loadScene("runner");
+    steps(1);
+}
+
+void RunnerWorld::seconds(double s) { steps(static_cast<int>(std::lround(s / step))); }
+
+game& RunnerWorld::run() const { return *obj("maingame").get<game>(); }
+hoofbeat::horse& RunnerWorld::runner() const { return *obj("horse").get<hoofbeat::horse>(); }
+hoofbeat::ImageSequenceSingleTexture& RunnerWorld::animator() const {
+    return *obj("horse").get<hoofbeat::ImageSequenceSingleTexture>();
+}
+platform::Rigidbody& RunnerWorld::body() const { return *obj("horse").get<platform::Rigidbody>(); }
+
+Object& RunnerWorld::obj(std::string_view name) const {
+    Object* o = find(name);
+    if (!o) ADD_FAILURE() << "no object named " << name;
+    return *o;
+}
+
+platform::ParticleSystem& RunnerWorld::fx(std::string_view name) const {
+    return *obj(name).get<platform::ParticleSystem>();
+}
+
+bool RunnerWorld::landed() {
+    for (int i = 0; i < 400; ++i) {
+        if (runner().state == "running") return true;
+        steps(1);
+    }
+    return runner().state == "running";
+}
+
+float RunnerWorld::yaw() const {
+    const float y = obj("horse").transform().localEulerAngles().y;
+    return y > 180.0f ? y - 360.0f : y;
+}
+
+}  // namespace testing_support
