@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/game_services.hpp"
 #include "app/report.hpp"
 #include "platform/core/world.hpp"
+#include "platform/render/window_loop.hpp"
 #include "scene/main_scene.hpp"
 
 namespace {
@@ -25,6 +29,8 @@ struct Options {
     std::optional<double> seconds;
     std::uint64_t seed = 1;
     std::string dataDir;
+    std::string screenshot;
+    std::optional<std::pair<int, int>> size;
 };
 
 constexpr float headlessFrameLength = 1.0f / 60.0f;
@@ -82,9 +88,61 @@ int runHeadless(const Options& opt) {
     return 0;
 }
 
-int runWindow(const Options&) {
-    fail("the window is not built yet; use --headless");
-    return 1;
+// A world with a display (and the game's other services), then the scene "main".
+std::unique_ptr<platform::World> makeDisplayWorld(const Options& opt, const platform::WindowConfig& window,
+                                                  const fs::path& storePath) {
+    platform::WorldConfig config;
+    config.seed = opt.seed;
+    config.headless = false;
+    config.storePath = storePath;
+    auto world = std::make_unique<platform::World>(config);
+    std::string error;
+    if (!hoofbeat::addGameServices(*world, true, window, &error)) {
+        fail(error);
+        return nullptr;
+    }
+    hoofbeat::registerMainScene(*world);
+    world->loadScene("main");
+    return world;
+}
+
+int runWindow(const Options& opt) {
+    auto store = prepareDataDir(opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir));
+    if (!store) return 2;
+    platform::WindowConfig window;
+    if (opt.size) std::tie(window.width, window.height) = *opt.size;
+    auto world = makeDisplayWorld(opt, window, *store);
+    if (!world) return 1;
+    if (world->storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
+        fail("cannot write the settings in " + store->parent_path().string());
+        return 2;
+    }
+    platform::runWindowLoop(*world);
+    world->store().save();
+    return 0;
+}
+
+// Renders frames at the headless frame length without a display and writes the last one.
+int runScreenshot(const Options& opt) {
+    platform::WindowConfig window;
+    window.offscreen = true;
+    window.vsync = false;
+    if (opt.size) std::tie(window.width, window.height) = *opt.size;
+    // Like a simulation, a screenshot keeps nothing of the player's unless pointed at a folder.
+    fs::path storePath = ":memory:";
+    if (!opt.dataDir.empty()) {
+        auto store = prepareDataDir(opt.dataDir);
+        if (!store) return 2;
+        storePath = *store;
+    }
+    auto world = makeDisplayWorld(opt, window, storePath);
+    if (!world) return 1;
+    std::string error;
+    if (!platform::renderScreenshot(*world, opt.frames.value_or(60), opt.screenshot, &error, headlessFrameLength)) {
+        fail(error);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -94,12 +152,17 @@ int main(int argc, char** argv) {
     Options opt;
     cli.set_version_flag("--version", std::string("hoofbeat ") + HOOFBEAT_VERSION);
     cli.add_flag("--headless", opt.headless, "Run without a window or sound and print one JSON line of figures");
-    auto* framesOpt = cli.add_option("--frames", opt.frames, "Headless: number of frames to run (default 600)")
+    auto* framesOpt = cli.add_option("--frames", opt.frames,
+                                     "Headless: frames to run (default 600); screenshot: frames before it (default 60)")
 ;
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
         ->check(CLI::NonNegativeNumber)
         ->excludes(framesOpt);
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
+    cli.add_option("--screenshot", opt.screenshot, "Render without a display and write the last frame as a PNG")
+        ->excludes(cli.get_option("--headless"));
+    std::string sizeText;
+    cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
     cli.add_option("--data-dir", opt.dataDir, "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
     try {
         cli.parse(argc, argv);
@@ -109,10 +172,25 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
-        std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S]] [--seed N] [--data-dir DIR]\n";
+        std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
+                     " [--size WxH] [--seed N] [--data-dir DIR]\n";
         return 2;
     }
 
+    if (!sizeText.empty()) {
+        opt.size = platform::parseWindowSize(sizeText);
+        if (!opt.size) {
+            fail("--size wants WxH, e.g. 1280x720, not \"" + sizeText + "\"");
+            return 2;
+        }
+    }
+    if (!opt.screenshot.empty()) {
+        if (opt.seconds) {
+            fail("--screenshot takes --frames, not --seconds");
+            return 2;
+        }
+        return runScreenshot(opt);
+    }
     if (opt.headless) return runHeadless(opt);
     if (opt.frames || opt.seconds) {
         fail("--frames and --seconds need --headless");

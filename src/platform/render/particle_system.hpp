@@ -115,6 +115,7 @@ private:
 
     MaterialPtr material_;
     std::vector<Particle> particles_;
+    std::vector<ParticleBurst> sortedBursts_;
     Random random_;
     RenderRegistry* registry_ = nullptr;
     float cycleTime_ = 0.0f;

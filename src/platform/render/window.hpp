@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,15 +70,15 @@ public:
     void handleEvent(World& world, const void* sdlEvent);
 
 private:
+    friend std::shared_ptr<struct DisplayCore> displayOf(Window& window);
+
     World& world_;
     WindowConfig config_;
-    void* window_ = nullptr;   // SDL_Window*
-    void* context_ = nullptr;  // SDL_GLContext
+    std::shared_ptr<struct DisplayCore> core_;
     bool gles_ = false;
     bool fullscreen_ = false;
     bool focused_ = true;
     bool screenSaverDisabled_ = false;
-    std::vector<SdlEventSink*> sinks_;
     std::vector<std::function<void(bool)>> focusListeners_;
 };
 

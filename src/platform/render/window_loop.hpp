@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/render/window.hpp"
 
@@ -15,6 +18,9 @@ class World;
 // Adds a Window and a Renderer to the world. False with the reason in *error when the display
 // or its OpenGL context cannot be had. An offscreen config selects SDL's offscreen driver.
 bool installDisplay(World& world, const WindowConfig& config, std::string* error = nullptr);
+
+// Width and height from "WxH" (e.g. "1280x720"), each 1 to 16384; nullopt otherwise.
+std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 
 // Runs frames of the real elapsed time (at most 0.1 s each) until the app quits.
 void runWindowLoop(World& world);

@@ -1,0 +1,115 @@
+// Private to the render backend: the GLSL sources, written once for both OpenGL 3.3 core and
+// OpenGL ES 3.0; the renderer puts the version line (and ES precisions) in front at run time.
+#pragma once
+
+namespace platform::shaders {
+
+inline constexpr const char* desktopPrefix = "#version 330 core\n";
+inline constexpr const char* esPrefix = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+// Meshes: lit by the directional and point lights and the ambient term, or unlit.
+inline constexpr const char* meshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvTransform;  // scale xy, offset zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* meshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+uniform int uLit;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform float uShininess;  // exponent; 0 means no highlight
+uniform float uSpecular;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalToward[2];
+uniform vec3 uDirectionalColour[2];
+uniform int uPointCount;
+uniform vec3 uPointPosition[8];
+uniform vec3 uPointColour[8];
+uniform float uPointRange[8];
+out vec4 fragColour;
+
+void addLight(vec3 n, vec3 v, vec3 l, vec3 colour, inout vec3 diffuse, inout vec3 specular) {
+    float lambert = max(dot(n, l), 0.0);
+    diffuse += colour * lambert;
+    if (uShininess > 0.0 && lambert > 0.0) {
+        vec3 h = normalize(l + v);
+        specular += colour * pow(max(dot(n, h), 0.0), uShininess) * uSpecular;
+    }
+}
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * uColour;
+    if (uLit == 0) {
+        fragColour = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPosition - vWorld);
+    vec3 diffuse = uAmbient;
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < uDirectionalCount; ++i)
+        addLight(n, v, uDirectionalToward[i], uDirectionalColour[i], diffuse, specular);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPosition[i] - vWorld;
+        float dist = length(d);
+        float f = clamp(1.0 - dist / max(uPointRange[i], 0.0001), 0.0, 1.0);
+        addLight(n, v, d / max(dist, 0.0001), uPointColour[i] * f * f, diffuse, specular);
+    }
+    fragColour = vec4(base.rgb * diffuse + specular, base.a);
+}
+)";
+
+// Particles and screen quads: positions already final, colour per vertex.
+inline constexpr const char* spriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aMask;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColour;
+out float vMask;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vMask = aMask;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* spriteFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+in float vMask;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    // Glyph atlases carry coverage in alpha only: the colour is the quad's own.
+    if (vMask > 0.5) t = vec4(1.0, 1.0, 1.0, t.a);
+    fragColour = t * vColour;
+}
+)";
+
+}  // namespace platform::shaders

@@ -1,0 +1,215 @@
+#include "platform/render/window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include "platform/core/world.hpp"
+#include "platform/render/display_core.hpp"
+
+namespace platform {
+
+namespace {
+
+// Asks for a context of one kind; false (with nothing left behind) when the driver refuses.
+bool openContext(DisplayCore& core, const WindowConfig& config, bool gles, std::string& reason) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!config.offscreen) flags |= SDL_WINDOW_SHOWN;
+    core.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(1, config.width), std::max(1, config.height), flags);
+    if (!core.window) {
+        reason = SDL_GetError();
+        return false;
+    }
+    core.context = SDL_GL_CreateContext(core.window);
+    if (!core.context) {
+        reason = SDL_GetError();
+        SDL_DestroyWindow(core.window);
+        core.window = nullptr;
+        return false;
+    }
+    core.gles = gles;
+    return true;
+}
+
+// Keeps the OpenGL driver's libraries loaded for the life of the process: SDL unloads them with
+// the last window, and loading a software driver again for the next window (every rendering
+// test) costs time, while leak checkers can no longer name the frames of what it kept.
+void pinGlDriver() {
+#if defined(__linux__)
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"dri", "EGL", "libGL", "gallium", "glapi", "LLVM", "libdrm"})
+                if (name.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
+
+std::shared_ptr<DisplayCore> displayOf(Window& window) { return window.core_; }
+
+Window::Window(World& world, WindowConfig config)
+    : world_(world), config_(std::move(config)), core_(std::make_shared<DisplayCore>()) {
+    // The offscreen driver must be chosen before SDL's video starts; it wins over the
+    // environment so that a screenshot never opens a window on the desktop.
+    if (config_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot start SDL's video: ") + SDL_GetError());
+    core_->ownsVideo = true;
+    if (config_.offscreen) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string_view(driver) != "offscreen")
+            throw std::runtime_error(std::string("SDL's offscreen video driver is not available (got ") +
+                                     (driver ? driver : "none") + ")");
+    }
+
+    // Desktop OpenGL first; OpenGL ES 3.0 where that is what the platform has (phones). The
+    // environment variable lets a desktop check the ES shaders.
+    bool preferEs = false;
+#if defined(__ANDROID__)
+    preferEs = true;
+#endif
+    if (const char* es = std::getenv("HOOFBEAT_GLES"); es && *es == '1') preferEs = true;
+    std::string firstReason, secondReason;
+    if (!openContext(*core_, config_, preferEs, firstReason) &&
+        !openContext(*core_, config_, !preferEs, secondReason))
+        throw std::runtime_error("cannot open an OpenGL 3.3 or OpenGL ES 3.0 context: " + firstReason + "; " +
+                                 secondReason);
+    gles_ = core_->gles;
+    pinGlDriver();
+    fullscreen_ = config_.fullscreen;
+    SDL_GL_MakeCurrent(core_->window, core_->context);
+    if (config_.vsync && !config_.offscreen) {
+        // Adaptive vsync where offered (a late frame tears rather than waits a whole refresh).
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    // SDL keeps the screen awake by default; the game decides instead.
+    SDL_EnableScreenSaver();
+    screenSaverDisabled_ = false;
+}
+
+Window::~Window() {
+    if (screenSaverDisabled_) SDL_EnableScreenSaver();
+}
+
+Window& Window::install(World& world, WindowConfig config) {
+    return world.addService(std::make_unique<Window>(world, std::move(config)));
+}
+
+Vec2 Window::sizePixels() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(core_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::sizePoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(core_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::setFullscreen(bool fullscreen) {
+    if (fullscreen == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(core_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        world_.log().warning(std::string("cannot change to ") + (fullscreen ? "fullscreen" : "a window") +
+                             ": " + SDL_GetError());
+        return;
+    }
+    fullscreen_ = fullscreen;
+}
+
+void Window::addFocusListener(std::function<void(bool)> listener) {
+    focusListeners_.push_back(std::move(listener));
+}
+
+void Window::addEventSink(SdlEventSink* sink) {
+    if (sink && std::find(core_->sinks.begin(), core_->sinks.end(), sink) == core_->sinks.end())
+        core_->sinks.push_back(sink);
+}
+
+void Window::removeEventSink(SdlEventSink* sink) { std::erase(core_->sinks, sink); }
+
+void Window::present() { SDL_GL_SwapWindow(core_->window); }
+
+void Window::makeCurrent() { core_->makeCurrent(); }
+
+void Window::input(World& world) {
+    const bool awake = world.app().keepScreenAwake();
+    if (awake != screenSaverDisabled_) {
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+        screenSaverDisabled_ = awake;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(world, &event);
+}
+
+void Window::handleEvent(World& world, const void* sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type) {
+        case SDL_QUIT:
+            world.app().quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.app().quit();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                const bool now = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                if (now != focused_) {
+                    focused_ = now;
+                    for (auto& listener : focusListeners_)
+                        world.guarded(nullptr, "focus listener", [&] { listener(now); });
+                }
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const auto key = e.key.keysym.sym;
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                if (!e.key.repeat) setFullscreen(!fullscreen_);
+                // The window's own keys: Alt+Enter must not also reach the game as Enter.
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    // A copy: a sink may register or remove sinks while it handles the event.
+    const std::vector<SdlEventSink*> sinks = core_->sinks;
+    for (SdlEventSink* sink : sinks) sink->onSdlEvent(sdlEvent);
+}
+
+}  // namespace platform

@@ -1,0 +1,287 @@
+// What the renderer draws, read back from an offscreen frame at a few pixels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/render/render_settings.hpp"
+#include "platform/render/screen_draw.hpp"
+#include "support/offscreen.hpp"
+#include "support/test_world.hpp"
+
+using namespace platform;
+using testing_support::closeColour;
+using testing_support::TestWorld;
+
+namespace {
+
+constexpr int width = 320, height = 240;
+const Colour sky = Colour::fromBytes(20, 30, 60);
+
+// A 2x2 texture: red top left, green top right, blue bottom left, white bottom right.
+TexturePtr quadrantTexture() {
+    std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto t = std::make_shared<Texture>("quadrants", 2, 2, std::move(px));
+    t->pixelated = true;
+    t->repeat = false;
+    return t;
+}
+
+MaterialPtr unlit(Colour c, RenderMode mode = RenderMode::Opaque, TexturePtr texture = nullptr) {
+    auto m = Material::create("unlit", c, std::move(texture));
+    m->lit = false;
+    m->renderMode = mode;
+    return m;
+}
+
+Object& addMesh(World& w, const char* name, MeshPtr mesh, MaterialPtr material, Vec3 at,
+                Object* parent = nullptr) {
+    Object& o = w.createObject(name, parent);
+    o.transform().localPosition = at;
+    o.add<MeshRenderer>(std::move(mesh), std::move(material));
+    return o;
+}
+
+// A camera at (0, 0, -10) looking along +z at the origin, and a sun shining the same way.
+struct Stage {
+    TestWorld world;
+    Renderer* renderer = nullptr;
+    Camera* camera = nullptr;
+    Object* sun = nullptr;
+
+    Stage() {
+        renderer = testing_support::addOffscreenDisplay(world, width, height);
+        Object& cam = world.createObject("camera");
+        cam.transform().localPosition = {0, 0, -10};
+        camera = &cam.add<Camera>();
+        camera->clearColour = sky;
+        camera->fieldOfView = 40;
+        sun = &world.createObject("sun");
+        sun->add<Light>(LightType::Directional);
+        RenderSettings::of(world).ambientColour = {0.1f, 0.1f, 0.1f, 1};
+    }
+    Vec2 pixelOf(Vec3 p) const {
+        const Vec3 s = camera->worldToScreenPoint(p, {width, height});
+        return {s.x, s.y};
+    }
+    Colour at(const FrameImage& frame, Vec3 p) const {
+        const Vec2 s = pixelOf(p);
+        return frame.pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+std::string describe(Colour c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+}  // namespace
+
+TEST(Drawing, SmallSceneShowsLitBoxTexturedQuadBlendingAndParticles) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    // Left: a lit red box, facing the sun with one face.
+    auto red = Material::create("red", Colour{0.9f, 0.1f, 0.1f, 1});
+    addMesh(w, "box", Mesh::box(Vec3(1.5f)), red, {-2.5f, 1.2f, 0});
+    // Right: the quadrant texture on a quad, which must read the right way round.
+    addMesh(w, "picture", Mesh::quad(Vec2(2.0f)),
+            unlit(colours::white, RenderMode::Opaque, quadrantTexture()), {2.5f, 1.2f, 0});
+    // Middle bottom: half-transparent red over an opaque white quad (whose texture is missing).
+    addMesh(w, "wall", Mesh::quad(Vec2(2.0f)), unlit(colours::white), {0, -1.5f, 1});
+    addMesh(w, "glass", Mesh::quad(Vec2(1.0f)), unlit({1, 0, 0, 0.5f}, RenderMode::Transparent),
+            {0, -1.5f, 0});
+    // Right bottom: a burst of still yellow particles.
+    Object& sparks = w.createObject("sparks");
+    sparks.transform().localPosition = {2.5f, -1.5f, 0};
+    auto& ps = sparks.add<ParticleSystem>();
+    ps.bursts = {{0.0f, 40}};
+    ps.startSpeed = 0.0f;
+    ps.startLifetime = 5.0f;
+    ps.startSize = 0.8f;
+    ps.startColour = Colour{1, 1, 0, 1};
+    w.step();
+    ps.play();
+    w.step(3);
+    EXPECT_EQ(ps.particleCount(), 40u);
+
+    const FrameImage frame = testing_support::captureFrame(w);
+    ASSERT_EQ(frame.width, width);
+    ASSERT_EQ(frame.height, height);
+
+    // The scene's +x is the screen's right; the box (at -x) is on the left.
+    EXPECT_LT(s.pixelOf({-2.5f, 1.2f, 0}).x, width / 2.0f);
+    const Colour box = s.at(frame, {-2.5f, 1.2f, 0});
+    EXPECT_GT(box.r, 0.7f) << describe(box);
+    EXPECT_LT(box.g, 0.2f) << describe(box);
+    // Without the sun only the ambient term lights it.
+    s.sun->setActive(false);
+    const Colour unlitBox = s.at(testing_support::captureFrame(w), {-2.5f, 1.2f, 0});
+    EXPECT_LT(unlitBox.r, 0.25f) << describe(unlitBox);
+    s.sun->setActive(true);
+
+    struct Probe {
+        const char* what;
+        Vec3 where;
+        Colour expected;
+    } probes[] = {
+        {"texture top left", {2.0f, 1.7f, 0}, {1, 0, 0, 1}},
+        {"texture top right", {3.0f, 1.7f, 0}, {0, 1, 0, 1}},
+        {"texture bottom left", {2.0f, 0.7f, 0}, {0, 0, 1, 1}},
+        {"texture bottom right", {3.0f, 0.7f, 0}, {1, 1, 1, 1}},
+        {"missing texture shows the colour", {0.8f, -1.5f, 1}, {1, 1, 1, 1}},
+        {"transparent over opaque", {0, -1.5f, 0}, {1, 0.5f, 0.5f, 1}},
+        {"particles", {2.5f, -1.5f, 0}, {1, 1, 0, 1}},
+        {"clear colour", {0, 3.5f, 5}, sky},
+    };
+    for (const Probe& p : probes) {
+        const Colour got = s.at(frame, p.where);
+        EXPECT_TRUE(closeColour(got, p.expected)) << p.what << ": got " << describe(got);
+    }
+
+    // The PNG holds the same picture.
+    const auto png = std::filesystem::temp_directory_path() / "hoofbeat_drawing_test.png";
+    std::string error;
+    ASSERT_TRUE(frame.writePng(png, &error)) << error;
+    std::ifstream in(png, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto decoded = Texture::decode("shot", bytes);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width(), width);
+    EXPECT_EQ(decoded->pixels(), frame.rgba);
+    std::filesystem::remove(png);
+}
+
+TEST(Drawing, WhatIsInactiveOrDisabledIsNotDrawn) {
+    struct Case {
+        const char* what;
+        void (*hide)(Object& box, Object& parent);
+    } cases[] = {
+        {"inactive object", [](Object& box, Object&) { box.setActive(false); }},
+        {"inactive parent", [](Object&, Object& parent) { parent.setActive(false); }},
+        {"disabled renderer", [](Object& box, Object&) { box.get<MeshRenderer>()->setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        if (!s.renderer) return;
+        Object& parent = s.world.createObject("parent");
+        Object& box = addMesh(s.world, "box", Mesh::box(), unlit({0, 1, 0, 1}), {0, 0, 0}, &parent);
+        s.world.step();
+        EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(s.world), {0, 0, 0}), {0, 1, 0, 1}))
+            << c.what;
+        c.hide(box, parent);
+        s.world.step();
+        EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(s.world), {0, 0, 0}), sky)) << c.what;
+    }
+}
+
+TEST(Drawing, MaterialChangesShowInTheNextFrame) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    auto shared = unlit({1, 0, 0, 1});
+    Object& left = addMesh(w, "left", Mesh::box(), shared, {-1.5f, 0, 0});
+    addMesh(w, "right", Mesh::box(), shared, {1.5f, 0, 0});
+    w.step();
+    // A change to the shared material shows on both.
+    shared->colour = {0, 0, 1, 1};
+    w.step();
+    FrameImage frame = testing_support::captureFrame(w);
+    EXPECT_TRUE(closeColour(s.at(frame, {-1.5f, 0, 0}), {0, 0, 1, 1}));
+    EXPECT_TRUE(closeColour(s.at(frame, {1.5f, 0, 0}), {0, 0, 1, 1}));
+    // A renderer's own copy changes alone; so does a texture swapped on it.
+    left.get<MeshRenderer>()->material()->colour = {0, 1, 0, 1};
+    w.step();
+    frame = testing_support::captureFrame(w);
+    EXPECT_TRUE(closeColour(s.at(frame, {-1.5f, 0, 0}), {0, 1, 0, 1}));
+    EXPECT_TRUE(closeColour(s.at(frame, {1.5f, 0, 0}), {0, 0, 1, 1}));
+    auto texture = std::make_shared<Texture>("grey", 1, 1, std::vector<std::uint8_t>{128, 128, 128, 255});
+    left.get<MeshRenderer>()->material()->colour = colours::white;
+    left.get<MeshRenderer>()->material()->mainTexture = texture;
+    w.step();
+    EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(w), {-1.5f, 0, 0}), {0.5f, 0.5f, 0.5f, 1}));
+    // Replacing the texture's pixels shows too.
+    texture->replace(1, 1, {255, 255, 0, 255});
+    w.step();
+    EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(w), {-1.5f, 0, 0}), {1, 1, 0, 1}));
+}
+
+TEST(Drawing, PointLightsReachOnlyTheirRangeAndShininessAddsAHighlight) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    s.sun->setActive(false);
+    RenderSettings::of(w).ambientColour = colours::black;
+    auto grey = Material::create("grey", Colour{0.5f, 0.5f, 0.5f, 1});
+    addMesh(w, "near", Mesh::quad(Vec2(1.5f)), grey, {-2, 0, 0});
+    addMesh(w, "far", Mesh::quad(Vec2(1.5f)), grey, {2, 0, 0});
+    Object& lamp = w.createObject("lamp");
+    lamp.transform().localPosition = {-2, 0, -1};
+    auto& light = lamp.add<Light>(LightType::Point);
+    light.range = 3;
+    light.intensity = 2;
+    w.step();
+    FrameImage frame = testing_support::captureFrame(w);
+    const Colour lit = s.at(frame, {-2, 0, 0});
+    EXPECT_GT(lit.r, 0.3f) << describe(lit);
+    EXPECT_TRUE(closeColour(s.at(frame, {2, 0, 0}), colours::black, 0.02f));
+    grey->setFloat("_Shininess", 0.2f);
+    grey->setFloat("_Specular", 1.0f);
+    w.step();
+    const Colour shiny = s.at(testing_support::captureFrame(w), {-2, 0, 0});
+    EXPECT_GT(shiny.r, lit.r + 0.1f) << describe(shiny);
+    lamp.setActive(false);
+    w.step();
+    EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(w), {-2, 0, 0}), colours::black, 0.02f));
+}
+
+namespace {
+struct TestLayer : Service, ScreenLayer {
+    std::vector<ScreenQuad> quads;
+    Vec2 seen{0.0f};
+    void buildScreen(ScreenDrawList& out, Vec2 windowPixels) override {
+        seen = windowPixels;
+        for (const auto& q : quads) out.add(q);
+    }
+};
+ScreenQuad rect(float x0, float y0, float x1, float y1, Colour c, TexturePtr t = nullptr, bool mask = false) {
+    ScreenQuad q;
+    q.corners[0] = {x0, y0};
+    q.corners[1] = {x1, y0};
+    q.corners[2] = {x1, y1};
+    q.corners[3] = {x0, y1};
+    q.colour = c;
+    q.texture = std::move(t);
+    q.alphaMask = mask;
+    return q;
+}
+}  // namespace
+
+TEST(Drawing, ScreenLayersDrawInOrderOverTheWorld) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    addMesh(w, "box", Mesh::box(Vec3(20.0f)), unlit({0, 1, 0, 1}), {0, 0, 10});
+    auto& layer = w.addService(std::make_unique<TestLayer>());
+    // A glyph-like mask: its alpha is coverage, its colour ignored in favour of the quad's.
+    auto glyph = std::make_shared<Texture>("glyph", 1, 1, std::vector<std::uint8_t>{0, 0, 0, 255});
+    layer.quads = {rect(10, 10, 60, 60, {1, 0, 0, 1}), rect(40, 10, 90, 60, {0, 0, 1, 0.5f}),
+                   rect(100, 10, 150, 60, {1, 1, 1, 1}, glyph, true)};
+    w.step();
+    const FrameImage frame = testing_support::captureFrame(w);
+    EXPECT_EQ(layer.seen, Vec2(width, height));
+    EXPECT_TRUE(closeColour(frame.pixel(20, 30), {1, 0, 0, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(50, 30), {0.5f, 0, 0.5f, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(80, 30), {0, 0.5f, 0.5f, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(120, 30), {1, 1, 1, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(200, 200), {0, 1, 0, 1}));
+    // The overlay draws its panel over the top left corner.
+    s.renderer->setOverlayVisible(true);
+    w.step();
+    EXPECT_LT(testing_support::captureFrame(w).pixel(3, 3).g, 0.6f);
+    EXPECT_GT(s.renderer->stats().screenQuads, 3);
+}

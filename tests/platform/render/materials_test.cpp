@@ -1,0 +1,119 @@
+// Materials, mesh renderers and generated meshes, headless.
+#include <gtest/gtest.h>
+
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "support/test_world.hpp"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+TEST(Materials, SharedUntilTheRendererTakesItsOwnCopy) {
+    TestWorld w;
+    auto coin = Material::create("coin", {1, 0.8f, 0, 1});
+    coin->setFloat("_Shininess", 0.4f);
+    auto& a = w.createObject("a").add<MeshRenderer>(Mesh::box(), coin);
+    auto& b = w.createObject("b").add<MeshRenderer>(Mesh::box(), coin);
+    w.step();
+    EXPECT_EQ(a.sharedMaterial(), b.sharedMaterial());
+    const MaterialPtr own = a.material();
+    EXPECT_NE(own, coin);
+    EXPECT_EQ(a.material(), own);  // made once
+    EXPECT_EQ(own->getFloat("_Shininess"), 0.4f);
+    EXPECT_EQ(own->colour, coin->colour);
+    own->colour.r = 0;
+    EXPECT_EQ(coin->colour.r, 1.0f);
+    EXPECT_EQ(b.sharedMaterial(), coin);
+    // Setting a shared material again lets a later material() copy that one.
+    a.setSharedMaterial(coin);
+    EXPECT_FALSE(a.ownsMaterial());
+    EXPECT_NE(a.material(), coin);
+    EXPECT_EQ(a.material()->colour.r, 1.0f);
+}
+
+TEST(Materials, FadeTweensDriveTheRenderersOwnAlpha) {
+    TestWorld w;
+    auto shared = Material::create("shared");
+    Object& o = w.createObject("ghost");
+    auto& r = o.add<MeshRenderer>(Mesh::quad(), shared);
+    w.step();
+    TweenOptions opt;
+    opt.time = 0.5f;
+    w.tweens().fadeTo(o, 0.0f, opt);
+    w.run(0.6);
+    EXPECT_NEAR(r.alpha(), 0.0f, 1e-4f);
+    EXPECT_EQ(shared->colour.a, 1.0f);
+}
+
+TEST(Materials, FloatPropertiesFallBackWhenUnset) {
+    Material m;
+    EXPECT_FALSE(m.hasFloat("_Shininess"));
+    EXPECT_EQ(m.getFloat("_Shininess", 0.25f), 0.25f);
+    m.setFloat("_Shininess", 0.7f);
+    m.setFloat("_Shininess", 0.9f);
+    EXPECT_TRUE(m.hasFloat("_Shininess"));
+    EXPECT_EQ(m.getFloat("_Shininess"), 0.9f);
+}
+
+TEST(Meshes, GeneratedShapesAreClosedOutwardAndSized) {
+    struct Case {
+        const char* what;
+        MeshPtr mesh;
+        Vec3 size;
+    } cases[] = {
+        {"box", Mesh::box({1, 2, 3}), {1, 2, 3}},
+        {"quad", Mesh::quad({2, 1}), {2, 1, 0}},
+        {"plane", Mesh::plane({4, 6}, 3), {4, 0, 6}},
+        {"cylinder", Mesh::cylinder(0.5f, 2, 16), {1, 2, 1}},
+        {"sphere", Mesh::sphere(1, 16, 8), {2, 2, 2}},
+        {"composite",
+         Mesh::combine("post",
+                       {{Mesh::box(), Mat4(1.0f)}, {Mesh::box(), glm::translate(Mat4(1.0f), Vec3(0, 1, 0))}}),
+         {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        const Mesh& m = *c.mesh;
+        ASSERT_FALSE(m.indices().empty()) << c.what;
+        ASSERT_EQ(m.indices().size() % 3, 0u) << c.what;
+        const Vec3 size = m.boundsMax() - m.boundsMin();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(size[k], c.size[k], 1e-4f) << c.what << " axis " << k;
+        // Every triangle winds counter-clockwise around its outward normal.
+        for (std::size_t i = 0; i < m.indices().size(); i += 3) {
+            const Vertex& a = m.vertices()[m.indices()[i]];
+            const Vertex& b = m.vertices()[m.indices()[i + 1]];
+            const Vertex& d = m.vertices()[m.indices()[i + 2]];
+            const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+            if (glm::length(face) < 1e-9f) continue;  // a sphere's pole
+            EXPECT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0) << c.what << " triangle " << i / 3;
+        }
+    }
+    // The quad faces a camera that looks along +z.
+    EXPECT_EQ(Mesh::quad()->vertices()[0].normal, Vec3(0, 0, -1));
+}
+
+TEST(Cameras, LookAlongForwardWithTheSceneRightOnTheScreenRight) {
+    TestWorld w;
+    Object& o = w.createObject("camera");
+    o.transform().localPosition = {0, 4, -14};
+    auto& cam = o.add<Camera>();
+    Object& other = w.createObject("second");
+    auto& second = other.add<Camera>();
+    w.step();
+    const Vec2 screen{1280, 720};
+    const Vec3 origin = cam.worldToScreenPoint({0, 4, 0}, screen);
+    EXPECT_NEAR(origin.x, 640, 0.01f);
+    EXPECT_NEAR(origin.y, 360, 0.01f);
+    EXPECT_NEAR(origin.z, 14, 1e-4f);
+    EXPECT_GT(cam.worldToScreenPoint({1, 4, 0}, screen).x, 640);
+    EXPECT_LT(cam.worldToScreenPoint({0, 5, 0}, screen).y, 360);  // up is up
+    EXPECT_LT(cam.worldToScreenPoint({0, 4, -20}, screen).z, 0);  // behind
+    // Turned 90 degrees about y, it looks along +x.
+    o.transform().setEulerAngles({0, 90, 0});
+    EXPECT_NEAR(cam.worldToScreenPoint({10, 4, -14}, screen).x, 640, 0.01f);
+    // The first active, enabled camera draws.
+    EXPECT_EQ(Camera::current(w), &cam);
+    o.setActive(false);
+    EXPECT_EQ(Camera::current(w), &second);
+    second.setEnabled(false);
+    EXPECT_EQ(Camera::current(w), nullptr);
+}

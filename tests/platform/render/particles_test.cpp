@@ -1,0 +1,150 @@
+// Particle systems headless: emission, stop, looping, life and the random draws they leave alone.
+#include <gtest/gtest.h>
+
+#include "platform/render/particle_system.hpp"
+#include "support/test_world.hpp"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+ParticleSystem& makeSystem(TestWorld& w) {
+    Object& o = w.createObject("effect");
+    auto& ps = o.add<ParticleSystem>();
+    ps.startLifetime = 0.5f;
+    ps.startSpeed = 2.0f;
+    w.step();
+    return ps;
+}
+}  // namespace
+
+TEST(Particles, BurstsAndRateEmitOverTheCycleThenTheLastParticlesFinish) {
+    TestWorld w;
+    ParticleSystem& ps = makeSystem(w);
+    ps.duration = 1.0f;
+    ps.bursts = {{0.0f, 10}, {0.5f, 5}};
+    ps.rateOverTime = 20.0f;
+    ps.startLifetime = 2.0f;
+    EXPECT_FALSE(ps.isPlaying());
+    ps.play();
+    EXPECT_TRUE(ps.isPlaying());
+    w.step();
+    EXPECT_EQ(ps.particleCount(), 10u);  // the first burst, and not yet a whole rate particle
+    w.run(0.45);                         // rate particles arrive, the 0.5 s burst not yet
+    const std::size_t beforeBurst = ps.particleCount();
+    EXPECT_GE(beforeBurst, 15u);
+    w.run(0.1);
+    EXPECT_GE(ps.particleCount(), beforeBurst + 5 - 1);
+    w.run(0.5);
+    EXPECT_FALSE(ps.isEmitting());
+    EXPECT_TRUE(ps.isPlaying());  // the cycle is over but particles still live
+    w.run(2.0);
+    EXPECT_EQ(ps.particleCount(), 0u);
+    EXPECT_FALSE(ps.isPlaying());
+}
+
+TEST(Particles, StopEndsEmissionAndLiveParticlesFinishTheirLives) {
+    TestWorld w;
+    ParticleSystem& ps = makeSystem(w);
+    ps.loop = true;
+    ps.rateOverTime = 100.0f;
+    ps.play();
+    w.run(0.3);
+    const std::size_t alive = ps.particleCount();
+    EXPECT_GT(alive, 20u);
+    ps.stop();
+    EXPECT_FALSE(ps.isPlaying());
+    w.step();
+    EXPECT_GT(ps.particleCount(), 0u);
+    EXPECT_LE(ps.particleCount(), alive);
+    w.run(0.6);
+    EXPECT_EQ(ps.particleCount(), 0u);
+}
+
+TEST(Particles, LoopingRepeatsTheBurstsEachCycle) {
+    TestWorld w;
+    ParticleSystem& ps = makeSystem(w);
+    ps.duration = 0.25f;
+    ps.loop = true;
+    ps.bursts = {{0.0f, 3}};
+    ps.startLifetime = 10.0f;
+    ps.play();
+    w.run(1.0);
+    // Bursts at 0, 0.25, 0.5, 0.75 and 1.0 of game time.
+    EXPECT_GE(ps.particleCount(), 12u);
+    EXPECT_LE(ps.particleCount(), 15u);
+    EXPECT_TRUE(ps.isEmitting());
+}
+
+TEST(Particles, MoveUnderGravityGrowAndFadeOverLifeAndFreezeWhenTimeStands) {
+    TestWorld w;
+    ParticleSystem& ps = makeSystem(w);
+    ps.startSpeed = 0.0f;
+    ps.startLifetime = 1.0f;
+    ps.gravityModifier = 1.0f;
+    ps.sizeOverLifeStart = 1.0f;
+    ps.sizeOverLifeEnd = 3.0f;
+    ps.colourOverLifeEnd = Colour{1, 1, 1, 0};
+    ps.emit(1);
+    w.run(0.5);
+    ASSERT_EQ(ps.particleCount(), 1u);
+    const Particle p = ps.particles()[0];
+    EXPECT_LT(p.position.y, -0.9f);  // about g t^2 / 2
+    EXPECT_NEAR(ps.sizeOf(p), 2.0f, 0.1f);
+    EXPECT_NEAR(ps.colourOf(p).a, 0.5f, 0.05f);
+    w.time().setTimeScale(0);
+    w.run(2.0);
+    EXPECT_EQ(ps.particleCount(), 1u);
+    EXPECT_EQ(ps.particles()[0].position, p.position);
+}
+
+TEST(Particles, ConesAndSpheresEmitWithinTheirShape) {
+    TestWorld w;
+    ParticleSystem& ps = makeSystem(w);
+    ps.object().transform().setEulerAngles({-90, 0, 0});  // forward points up
+    ps.coneAngle = 20.0f;
+    ps.emit(200);
+    for (const Particle& p : ps.particles()) {
+        const Vec3 dir = glm::normalize(p.velocity);
+        EXPECT_GE(dir.y, std::cos(glm::radians(20.5f)));
+    }
+    ps.clear();
+    ps.shape = ParticleShape::Sphere;
+    ps.shapeRadius = 1.0f;
+    ps.emit(200);
+    float lowest = 1, highest = -1;
+    for (const Particle& p : ps.particles()) {
+        EXPECT_LE(glm::length(p.position), 1.0001f);
+        const float y = glm::normalize(p.velocity).y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_LT(lowest, -0.8f);
+    EXPECT_GT(highest, 0.8f);
+}
+
+TEST(Particles, DrawFromTheirOwnRandomSourceNotTheGames) {
+    TestWorld a, b;
+    ParticleSystem& pa = makeSystem(a);
+    makeSystem(b);
+    pa.rateOverTime = 200.0f;
+    pa.loop = true;
+    pa.play();
+    a.run(0.5);
+    b.run(0.5);
+    EXPECT_GT(pa.particleCount(), 50u);
+    EXPECT_EQ(a.random().draws(), b.random().draws());
+    EXPECT_EQ(a.random().range(0, 1000000), b.random().range(0, 1000000));
+}
+
+TEST(Particles, PlayOnAwakeStartsByItselfAndMaxParticlesCaps) {
+    TestWorld w;
+    Object& o = w.createObject("auto");
+    auto& ps = o.add<ParticleSystem>();
+    ps.playOnAwake = true;
+    ps.bursts = {{0.0f, 50}};
+    ps.maxParticles = 20;
+    w.step(2);
+    EXPECT_TRUE(ps.isPlaying());
+    EXPECT_EQ(ps.particleCount(), 20u);
+}

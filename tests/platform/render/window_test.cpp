@@ -1,0 +1,151 @@
+// The window's events (closing, focus, its own keys, forwarding to sinks), the screen saver,
+// screenshots and the size option, on SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+
+#include "platform/render/camera.hpp"
+#include "platform/render/window_loop.hpp"
+#include "support/offscreen.hpp"
+#include "support/test_world.hpp"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+struct Journal : SdlEventSink {
+    std::vector<Uint32> types;
+    std::vector<SDL_Keycode> keys;
+    void onSdlEvent(const void* event) override {
+        const auto& e = *static_cast<const SDL_Event*>(event);
+        types.push_back(e.type);
+        if (e.type == SDL_KEYDOWN) keys.push_back(e.key.keysym.sym);
+    }
+};
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+}  // namespace
+
+TEST(Window, ForwardsEventsToSinksInOrderButKeepsItsOwnKeys) {
+    TestWorld w;
+    Renderer* renderer = testing_support::addOffscreenDisplay(w, 200, 100);
+    if (!renderer) return;
+    Window& window = *w.service<Window>();
+    EXPECT_EQ(window.sizePixels(), Vec2(200, 100));
+    Journal journal;
+    window.addEventSink(&journal);
+    window.addEventSink(&journal);  // once is enough
+    push(key(SDLK_SPACE));
+    push(key(SDLK_F3));
+    push(key(SDLK_RETURN, KMOD_LALT));
+    push(key(SDLK_a));
+    w.step();
+    EXPECT_EQ(journal.keys, (std::vector<SDL_Keycode>{SDLK_SPACE, SDLK_F3, SDLK_a}));
+    EXPECT_TRUE(renderer->overlayVisible());
+    push(key(SDLK_F3));
+    w.step();
+    EXPECT_FALSE(renderer->overlayVisible());
+    window.removeEventSink(&journal);
+    push(key(SDLK_b));
+    w.step();
+    EXPECT_EQ(journal.keys.back(), SDLK_F3);
+}
+
+TEST(Window, ClosingQuitsAndFocusChangesReachTheListeners) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+    } quits[] = {
+        {"quit event",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             return e;
+         }()},
+        {"window closed", windowEvent(SDL_WINDOWEVENT_CLOSE)},
+    };
+    for (const Case& c : quits) {
+        TestWorld w;
+        if (!testing_support::addOffscreenDisplay(w)) return;
+        Window& window = *w.service<Window>();
+        std::vector<bool> changes;
+        window.addFocusListener([&](bool focused) { changes.push_back(focused); });
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        w.step();
+        EXPECT_FALSE(window.focused());
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // no change, no call
+        w.step();
+        EXPECT_TRUE(window.focused());
+        EXPECT_EQ(changes, (std::vector<bool>{false, true})) << c.what;
+        EXPECT_FALSE(w.app().quitRequested());
+        push(c.event);
+        w.step();
+        EXPECT_TRUE(w.app().quitRequested()) << c.what;
+    }
+}
+
+TEST(Window, TheScreenStaysAwakeOnlyWhileTheGameAsks) {
+    TestWorld w;
+    if (!testing_support::addOffscreenDisplay(w)) return;
+    w.step();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    w.app().setKeepScreenAwake(true);
+    w.step();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    w.app().setKeepScreenAwake(false);
+    w.step();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+TEST(Window, ScreenshotRunsTheFramesAndWritesTheLastOrSaysWhyNot) {
+    TestWorld w;
+    if (!testing_support::addOffscreenDisplay(w, 64, 48)) return;
+    Object& cam = w.createObject("camera");
+    cam.add<Camera>().clearColour = {0, 1, 0, 1};
+    const auto png = std::filesystem::temp_directory_path() / "hoofbeat_window_test.png";
+    std::string error;
+    ASSERT_TRUE(renderScreenshot(w, 5, png, &error)) << error;
+    EXPECT_EQ(w.time().frameCount(), 5u);
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    std::filesystem::remove(png);
+    EXPECT_FALSE(renderScreenshot(w, 1, "/no/such/folder/shot.png", &error));
+    EXPECT_NE(error.find("/no/such/folder/shot.png"), std::string::npos) << error;
+}
+
+TEST(Window, SizeOptionTakesWidthByHeight) {
+    struct Case {
+        const char* text;
+        std::optional<std::pair<int, int>> expected;
+    } cases[] = {
+        {"1280x720", std::pair{1280, 720}},
+        {"64X48", std::pair{64, 48}},
+        {"1280", std::nullopt},
+        {"0x720", std::nullopt},
+        {"-5x5", std::nullopt},
+        {"12x34x", std::nullopt},
+        {"x720", std::nullopt},
+        {"99999x5", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseWindowSize(c.text), c.expected) << c.text;
+}
