@@ -2,6 +2,8 @@
 // start for every run in the process.
 #include <gtest/gtest.h>
 
+#include "platform/render/material.hpp"
+#include "platform/render/particle_system.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/scroll.hpp"
 #include "support/run_world.hpp"
@@ -76,12 +78,33 @@ TEST(Setup, ShowsTheIntroAndHidesThePanels) {
     for (const char* shown : {"intromsg1", "guiCoin2", "pausebutton", "tapicon"})
         EXPECT_TRUE(w.shown(shown)) << shown;
     EXPECT_TRUE(w.controller().currentChakra.empty());
+    EXPECT_EQ(w.controller().coinMat->colour, platform::colours::white);
     EXPECT_TRUE(w.app().keepScreenAwake());
     EXPECT_EQ(w.time().targetFrameRate(), 60);
     // The pause button pulses for the whole scene.
     EXPECT_EQ(w.tweens().count(w.obj("pausebutton")), 1);
     w.run(5.0);
     EXPECT_EQ(w.tweens().count(w.obj("pausebutton")), 1);
+}
+
+TEST(Setup, TheTipsGoThreeSecondsAfterTheFirstTapStartsThem) {
+    RunWorld w;
+    w.load();
+    game& g = w.controller();
+    g.intromsg2->setActive(true);
+    g.intromsg3->setActive(true);
+    auto& rain = *w.obj("starrain").get<platform::ParticleSystem>();
+    rain.loop = true;
+    rain.play();
+    // As the first tap starts it.
+    g.startRoutine("HideTip", game::hideTipDelay, [&g] { g.HideTip(game::hideTipDelay); });
+    w.run(2.9);
+    EXPECT_TRUE(w.shown("intromsg1"));
+    EXPECT_TRUE(rain.isEmitting());
+    w.run(0.2);
+    for (const char* gone : {"intromsg1", "intromsg2", "intromsg3", "guiCoin2"})
+        EXPECT_FALSE(w.shown(gone)) << gone;
+    EXPECT_FALSE(rain.isEmitting());
 }
 
 TEST(Setup, ASecondRunInTheSameProcessStartsClean) {

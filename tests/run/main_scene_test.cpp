@@ -1,0 +1,137 @@
+// The scene "main" as the program loads it: the run controller wired to its world and screen,
+// laid out as a landscape phone game, with the pause and resume buttons bound.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_services.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/screen_canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "presentation/score.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "scene/main_scene.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+using hoofbeat::game;
+using platform::Object;
+using platform::Vec2;
+
+class MainScene : public ::testing::Test {
+protected:
+    void load(int topScore = -1) {
+        hoofbeat::addGameServices(w, false);
+        if (topScore >= 0) {
+            w.store().set("Score", topScore);
+            w.store().save();
+        }
+        hoofbeat::registerMainScene(w);
+        w.loadScene("main");
+        w.step(1);
+        g = w.find("maingame")->get<game>();
+        ASSERT_NE(g, nullptr);
+    }
+    // The centre of an element on a 1280x720 screen, in pixels from the top left.
+    Vec2 centre(const Object* o) const {
+        Vec2 c[4];
+        EXPECT_TRUE(w.service<platform::ScreenCanvas>()->screenCorners(*o, c)) << o->name();
+        return (c[0] + c[2]) * 0.5f;
+    }
+
+    testing_support::TestWorld w;
+    game* g = nullptr;
+};
+
+TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
+    load();
+    // Set-ups run in creation order: the controller's must come before everyone else's.
+    EXPECT_EQ(w.objects().front()->name(), "maingame");
+    EXPECT_EQ(w.objects().front()->components().front().get(), g);
+    for (const Object* o : {g->Panel,
+                            g->inGamePanel,
+                            g->maxscore,
+                            g->score,
+                            g->newtopscore,
+                            g->currentscore,
+                            g->background1,
+                            g->ground,
+                            g->pointlight,
+                            g->sky,
+                            g->transitionParticles,
+                            g->tapicon,
+                            g->intromsg1,
+                            g->intromsg2,
+                            g->intromsg3,
+                            g->guiCoin2,
+                            g->pausebutton,
+                            g->messagebox,
+                            g->messageboxParticles,
+                            g->heart1,
+                            g->heart2,
+                            g->heart3,
+                            g->coinsbox})
+        EXPECT_NE(o, nullptr);
+    for (const auto& t : {g->SkyTexture1, g->SkyTexture2, g->SkyTexture3, g->dunebackground, g->duneground,
+                          g->waterbackground, g->waterground, g->dunebackgroundnight, g->dunegroundnight,
+                          g->darkbackground, g->darkground})
+        EXPECT_NE(t, nullptr) << "a theme texture failed to load";
+    EXPECT_NE(platform::Camera::current(w), nullptr);
+    ASSERT_NE(g->currentscore->get<hoofbeat::score>(), nullptr);
+    EXPECT_EQ(g->currentscore->get<hoofbeat::score>()->maingame, &g->object());
+}
+
+TEST_F(MainScene, TheFirstThemeIsOnShow) {
+    load();
+    const bool water = g->backgroundname == "waterday";
+    ASSERT_TRUE(water || g->backgroundname == "duneday");
+    EXPECT_EQ(hoofbeat::look::mainTexture(g->background1), water ? g->waterbackground : g->dunebackground);
+    EXPECT_EQ(hoofbeat::look::mainTexture(g->ground), water ? g->waterground : g->duneground);
+    EXPECT_NE(hoofbeat::look::mainTexture(g->sky), nullptr);
+    EXPECT_TRUE(g->pointlight->activeInHierarchy());
+}
+
+TEST_F(MainScene, LaidOutAsALandscapePhoneGame) {
+    load(250);
+    EXPECT_EQ(g->currentscore->get<platform::Text>()->text, "250");
+    const Vec2 score = centre(g->currentscore), coins = centre(g->coinsbox), pause = centre(g->pausebutton);
+    g->messagebox->setActive(true);  // hidden until a message comes
+    const Vec2 heart = centre(g->heart1), banner = centre(g->messagebox), intro = centre(g->intromsg1);
+    EXPECT_NEAR(score.x, 640, 2);
+    EXPECT_LT(score.y, 140);
+    EXPECT_LT(coins.x, 400);
+    EXPECT_LT(coins.y, 100);
+    EXPECT_GT(pause.x, 1150);
+    EXPECT_LT(pause.y, 100);
+    EXPECT_GT(heart.x, 800);
+    EXPECT_LT(heart.x, pause.x);
+    EXPECT_LT(heart.y, 100);
+    EXPECT_NEAR(banner.x, 640, 2);
+    EXPECT_NEAR(banner.y, 360, 80);
+    EXPECT_NEAR(intro.x, 640, 2);
+    EXPECT_GT(intro.y, 360);
+}
+
+TEST_F(MainScene, ThePauseButtonOpensTheMenuAndResumeClosesIt) {
+    load();
+    auto& canvas = *w.service<platform::ScreenCanvas>();
+    canvas.injectPointerPress(centre(g->pausebutton));
+    w.step(1);
+    EXPECT_TRUE(game::paused);
+    EXPECT_TRUE(g->inGamePanel->activeInHierarchy());
+    EXPECT_EQ(w.time().timeScale(), 0.0f);
+
+    Object* resume = g->inGamePanel->findChild("resumebutton");
+    ASSERT_NE(resume, nullptr);
+    canvas.injectPointerPress(centre(resume));
+    w.step(1);
+    EXPECT_FALSE(game::paused);
+    EXPECT_FALSE(g->inGamePanel->activeInHierarchy());
+    EXPECT_EQ(w.time().timeScale(), 1.0f);
+}
+
+}  // namespace
