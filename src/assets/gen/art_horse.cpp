@@ -116,11 +116,11 @@ float sdBody(V p, const Pose& ps) {
 }
 
 float sdTail(V p, const Pose& ps, float spread) {
-  V a{50, 74 + ps.bob};
+  V a{54, 74 + ps.bob};
   V dir = rot(V{-1, -0.35f}, ps.tailSway * 0.15f + spread);
   float d = 1e9f;
   for (int i = 0; i < 5; ++i) {
-    const float l = 15;
+    const float l = 13;
     const V b = a + dir * l;
     d = std::min(d, sdSegment(p, a, b, 9 - i * 1.5f, 8 - i * 1.5f));
     a = b;
@@ -171,8 +171,8 @@ void paintFlames(Image& img, const std::vector<std::array<float, 4>>& flames, fl
     const float flick = 0.8f + 0.35f * std::sin(kTau * t * 2 + i * 1.7f);
     const float h = f[2] * flick, w = f[3];
     const float wob = std::sin(kTau * t + i);
-    paint(img, f[0] - h - w, f[1] - h - w, f[0] + h + w, f[1] + w,
-          [&](V p) { return sdFlame(rot(p - V{f[0], f[1]}, 1.2f) + V{f[0], f[1]}, V{f[0], f[1]}, h, w, wob); },
+    paint(img, f[0] - 2 * h, f[1] - 2 * h, f[0] + 2 * h, f[1] + 2 * h,
+          [&](V p) { return sdFlame(rot(p - V{f[0], f[1]}, 0.7f) + V{f[0], f[1]}, V{f[0], f[1]}, h, w, wob); },
           [&](V p, float d) { return mix(hex(0xe02a04, 0.9f), hex(0xfff27a), smooth(0, w * 0.9f, -d)); });
   }
 }
@@ -222,8 +222,9 @@ Image horse(Look look, float t) {
       paint(img, 0, 0, 256, 192, [&](V p) { return sdTail(p, ps, spread); },
             [&](V p, float d) { return bodyCol(p, d, shade(pal.mane, 0.7f), pal.mane); });
   }
-  paint(img, 0, 0, 256, 192, [&](V p) { return sdBody(p, ps); }, [&](V p, float d) { return bodyCol(p, d, pal.edge, pal.core); });
-  paint(img, 0, 0, 256, 192, legsNear, [&](V p, float d) { return bodyCol(p, d, pal.edge, pal.core); });
+  // The body and the near legs as one shape, so that the legs grow out of it without a seam.
+  paint(img, 0, 0, 256, 192, [&](V p) { return smin(sdBody(p, ps), legsNear(p), 5); },
+        [&](V p, float d) { return bodyCol(p, d, pal.edge, pal.core); });
   for (const Leg* l : {&ps.nearHind, &ps.nearFore})
     paint(img, 0, 0, 256, 192, [&](V p) { return sdHoof(p, *l); }, [&](V, float) { return withAlpha(pal.hoof, a); });
   if (look != Look::Fire) {
@@ -258,7 +259,7 @@ Image horse(Look look, float t) {
     std::vector<std::array<float, 4>> flames;
     for (int i = 0; i < 6; ++i) {
       const V r = neckPoint(lerp(V{190, 28}, V{150, 64}, i / 5.0f), ps);
-      flames.push_back({r.x, r.y + 4, 26.0f - i, 7});
+      flames.push_back({r.x, r.y + 6, 32.0f - 2 * i, 8});
     }
     V a0{52, 76 + ps.bob};
     for (int i = 0; i < 4; ++i) flames.push_back({a0.x - i * 10, a0.y + i * 6, 30.0f - 3 * i, 9.0f - i});

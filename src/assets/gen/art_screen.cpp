@@ -236,7 +236,7 @@ void paintScreen(Sink& sink) {
   sink.image("particles/plus.png", sign(true), true);
   sink.image("particles/minus.png", sign(false), true);
   sink.image("particles/flame.png", flameParticle(), true);
-  sink.image("particles/smoke.png", softBlob(hex(0x9a9aa4, 0.7f), 302, 0.6f), true);
+  sink.image("particles/smoke.png", softBlob(hex(0x5a5a66, 0.9f), 302, 0.6f), true);
 }
 
 }  // namespace hoofbeat::assetgen

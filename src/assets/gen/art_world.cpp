@@ -193,7 +193,7 @@ Image darkBackground() {
   };
   paintLayer(img, [&](float x) { return jag(x, 185, 70, 6, 43); },
              [&](float x, float y, float, float depth) {
-               return mix(hex(0x2a0f3c), hex(0x1a0828), smooth(0, 50, depth));
+               return mix(hex(0x3a1652), hex(0x1e0a2e), smooth(0, 50, depth));
              });
   // A low violet mist between the layers.
   for (int y = 150; y < 215; ++y)
@@ -389,9 +389,9 @@ Image diamond() {
 Image heartSprite() {
   Image img = sprite();
   const V c{128, 132};
-  paint(img, 0, 0, 256, 256, [&](V p) { return sdHeart(p, c, 112); },
+  paint(img, 0, 0, 256, 256, [&](V p) { return sdHeart(p, c, 236); },
         [&](V p, float d) { return -d < 5 ? hex(0x6a0616) : rounded(hex(0xb80c26), hex(0xff4a5c), d, 40); });
-  paintFlat(img, 0, 0, 256, 256, [&](V p) { return sdEllipse(p, V{86, 92}, V{22, 14}); }, hex(0xffffff, 0.55f));
+  paintFlat(img, 0, 0, 256, 256, [&](V p) { return sdEllipse(p, V{72, 84}, V{26, 16}); }, hex(0xffffff, 0.55f));
   return img;
 }
 
