@@ -83,8 +83,8 @@ void buildWorld(platform::World& w, game& run) {
     run.background1 = &background;
 
     Object& ground =
-        surface(w, "ground", platform::Mesh::plane({140, 50}, 4), run.duneground, true, {7, 2.5f});
-    ground.transform().localPosition = {0, -0.02f, 16};
+        surface(w, "ground", platform::Mesh::plane({140, 84}, 4), run.duneground, true, {7, 4.2f});
+    ground.transform().localPosition = {0, -0.02f, 8};
     run.ground = &ground;
 
     // A burst of sparkles in front of the camera at every change of theme.
