@@ -135,7 +135,7 @@ Image duneBackground(bool night) {
                [&, i](float x, float y, float slope, float depth) {
                  // Sun (or moon) from the left: slopes rising to the right are lit.
                  const float lit = clamp01(0.5f - slope * 0.9f);
-                 Col c = shade(base, mixf(0.82f, 1.12f, lit));
+                 Col c = shade(base, mixf(1.0f, mixf(0.8f, 1.14f, lit), std::exp(-depth / 28)));
                  c = shade(c, 1 - 0.12f * smooth(0, 60, depth));
                  if (night && depth < 2.0f) c = mix(c, hex(0x8fa8e8), 0.5f * (1 - depth / 2) * lit);
                  const float n = fbm(x / W * 32, y / W * 32, 32, 0, 2, 40 + i);
