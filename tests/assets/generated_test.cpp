@@ -127,7 +127,9 @@ TEST(GeneratedAssets, SoundsAreMonoPcmAndUnclipped) {
     for (std::int16_t s : w.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 8000) << f;   // audible
     EXPECT_LT(peak, 32000) << f;  // never at full scale
-    if (f.starts_with("sounds/")) EXPECT_LT(w.seconds(), 2.5) << f;
+    if (f.starts_with("sounds/")) {
+      EXPECT_LT(w.seconds(), 2.5) << f;
+    }
   }
   for (const char* tune : {"music/opening_day.wav", "music/opening_night.wav"}) {
     const Wav w = loadWav(tune);

@@ -180,6 +180,9 @@ void paintFlames(Image& img, const std::vector<std::array<float, 4>>& flames, fl
 Image horse(Look look, float t) {
   const Pose ps = pose(t);
   const Palette pal = palette(look);
+  // The glow goes on the frame; the horse is painted opaque on its own layer and laid over it
+  // with the look's opacity, so that a see-through horse shows no overlaps of its parts.
+  Image frame(256, 192);
   Image img(256, 192);
   auto legsFar = [&](V p) { return std::min(sdLeg(p, ps.farHind, true), sdLeg(p, ps.farFore, false)); };
   auto legsNear = [&](V p) { return std::min(sdLeg(p, ps.nearHind, true), sdLeg(p, ps.nearFore, false)); };
@@ -199,14 +202,14 @@ Image horse(Look look, float t) {
                    : look == Look::Dark  ? hex(0x39ff6a, 0.9f)
                                          : hex(0xff6a10, 0.9f);
     paintFlat(halo, 0, 0, 256, 192, [&](V p) { return whole(p) - 3; }, gc);
-    img.draw(blurred(halo, look == Look::Dark ? 4 : 5), 0, 0);
+    frame.draw(blurred(halo, look == Look::Dark ? 4 : 5), 0, 0);
   }
   if (look == Look::Fire) {
     // A trail of fire behind the runner.
     paintFlames(img, {{40, 86, 34, 12}, {30, 100, 26, 9}, {60, 118, 22, 8}, {48, 70, 30, 10}}, t);
   }
 
-  const float a = pal.alpha;
+  const float a = 1;
   auto bodyCol = [&](V p, float d, Col edge, Col core) {
     if (-d < 1.6f) return withAlpha(pal.outline, a);
     Col c = mix(edge, core, smooth(0, 16, -d));
@@ -267,7 +270,9 @@ Image horse(Look look, float t) {
     for (const Leg* l : {&ps.nearHind, &ps.nearFore, &ps.farHind, &ps.farFore})
       paintFlames(img, {{l->foot.x - 2, l->foot.y + 2, 14, 5}}, t + 0.3f);
   }
-  return img;
+  img.fade(pal.alpha);
+  frame.draw(img, 0, 0);
+  return frame;
 }
 
 }  // namespace

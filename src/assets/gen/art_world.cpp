@@ -169,11 +169,11 @@ Image waterBackground() {
     }
   // Glints: short bright streaks, longer towards the viewer.
   Rng rng(34);
-  for (int i = 0; i < 140; ++i) {
+  for (int i = 0; i < 90; ++i) {
     const float y = horizon + 3 + std::pow(rng.uniform(), 1.3f) * (img.h() - horizon - 6);
     const float t = (y - horizon) / (img.h() - horizon);
     const float x = rng.uniform(0, W), l = 4 + 22 * t * rng.uniform(0.5f, 1.0f);
-    const float th = 0.6f + 1.4f * t;
+    const float th = 0.5f + 1.0f * t;
     paintFlat(img, x - l - 2, y - 3, x + l + 2, y + 3,
               [&](V p) { return sdSegment(p, V{x - l, y}, V{x + l, y}, th, th); }, hex(0xeafffb, 0.55f), true);
   }

@@ -61,6 +61,10 @@ class Image {
   void blend(int x, int y, Col c, float cover = 1);
   // Adds light (premultiplied, alpha grows too): glows and sparkles.
   void addLight(int x, int y, Col c, float amount);
+  // Multiplies the opacity of every pixel.
+  void fade(float a) {
+    for (float& v : px_) v *= a;
+  }
   // Source-over of another image at an offset.
   void draw(const Image& src, int ox, int oy);
 
