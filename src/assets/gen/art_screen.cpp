@@ -127,15 +127,14 @@ Image powerBar() {
 }
 
 Image tapHint(const Font& font) {
-  Image img(256, 128);
-  paintFlat(img, 0, 0, 256, 128, [](V p) { return sdBox(p, V{128, 64}, V{124, 60}, 30); }, hex(0x0a1020, 0.55f));
-  // A fingertip with rings.
-  for (float r : {26.0f, 36.0f})
-    paintFlat(img, 0, 0, 256, 128, [&](V p) { return std::abs(sdCircle(p, V{52, 64}, r)) - 2.5f; }, hex(0xffffff, r < 30 ? 0.8f : 0.45f));
-  paintFlat(img, 0, 0, 256, 128, [](V p) { return sdCircle(p, V{52, 64}, 15); }, hex(0xffffff));
-  const float size = 34;
-  font.draw(img, "TAP", 96, 58, size, hex(0xffffff));
-  font.draw(img, "TO JUMP", 96, 94, size * 0.8f, hex(0xffe04a));
+  // Square, as the screen shows it: a fingertip with rings over the word.
+  Image img(128, 128);
+  paintFlat(img, 0, 0, 128, 128, [](V p) { return sdBox(p, V{64, 64}, V{62, 62}, 24); }, hex(0x0a1020, 0.55f));
+  for (float r : {20.0f, 29.0f})
+    paintFlat(img, 0, 0, 128, 128, [&](V p) { return std::abs(sdCircle(p, V{64, 46}, r)) - 2.2f; }, hex(0xffffff, r < 25 ? 0.8f : 0.45f));
+  paintFlat(img, 0, 0, 128, 128, [](V p) { return sdCircle(p, V{64, 46}, 12); }, hex(0xffffff));
+  const float size = 30;
+  font.draw(img, "TAP", 64 - font.width("TAP", size) / 2, 112, size, hex(0xffe04a));
   return img;
 }
 
