@@ -15,6 +15,7 @@
 
 #include "app/game_services.hpp"
 #include "app/report.hpp"
+#include "assets/manifest.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/window_loop.hpp"
 #include "scene/main_scene.hpp"
@@ -184,6 +185,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A missing file is named at start rather than found missing in the middle of a run.
+    const fs::path assetsDir = platform::Resources::defaultRoot();
+    if (const std::string missing = hoofbeat::assets::firstMissing(assetsDir); !missing.empty()) {
+        fail("missing asset " + (assetsDir / missing).string() + " (rebuild, or set HOOFBEAT_ASSETS)");
+        return 1;
+    }
+
     if (!opt.screenshot.empty()) {
         if (opt.seconds) {
             fail("--screenshot takes --frames, not --seconds");
