@@ -17,6 +17,7 @@
 #include "app/report.hpp"
 #include "assets/manifest.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/window_loop.hpp"
 #include "scene/main_scene.hpp"
 
@@ -32,6 +33,7 @@ struct Options {
     std::string dataDir;
     std::string screenshot;
     std::optional<std::pair<int, int>> size;
+    std::optional<double> tapEvery;
 };
 
 constexpr float headlessFrameLength = 1.0f / 60.0f;
@@ -55,6 +57,25 @@ std::optional<fs::path> prepareDataDir(const fs::path& dir) {
     return dir / "settings.db";
 }
 
+// Plays crudely without a player: presses controller button 0 (the tap) every `every` seconds of
+// game time from the first second on, through the input service's injection.
+class Tapper {
+public:
+    explicit Tapper(std::optional<double> every) : every_(every.value_or(0.0)) {}
+    // Call before each frame: a press reaches the frame that follows it.
+    void beforeFrame(platform::World& world) {
+        if (every_ <= 0) return;
+        platform::Input* input = world.service<platform::Input>();
+        if (!input || world.time().time() + 1e-9 < next_) return;
+        input->pressKey("joystick button 0");
+        next_ += every_;
+    }
+
+private:
+    double every_;
+    double next_ = 1.0;
+};
+
 int runHeadless(const Options& opt) {
     platform::WorldConfig config;
     config.seed = opt.seed;
@@ -77,7 +98,11 @@ int runHeadless(const Options& opt) {
     const auto wallStart = std::chrono::steady_clock::now();
     std::uint64_t frames = opt.frames.value_or(600);
     if (opt.seconds) frames = static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
-    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i) world.frame(headlessFrameLength);
+    Tapper tapper(opt.tapEvery);
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i) {
+        tapper.beforeFrame(world);
+        world.frame(headlessFrameLength);
+    }
     world.store().save();
 
     hoofbeat::RunFigures figures;
@@ -139,7 +164,14 @@ int runScreenshot(const Options& opt) {
     auto world = makeDisplayWorld(opt, window, storePath);
     if (!world) return 1;
     std::string error;
-    if (!platform::renderScreenshot(*world, opt.frames.value_or(60), opt.screenshot, &error, headlessFrameLength)) {
+    std::uint64_t frames = opt.frames.value_or(60);
+    // With taps, the frames before the last one are run here so that each can get its press.
+    Tapper tapper(opt.tapEvery);
+    for (; opt.tapEvery && frames > 1; --frames) {
+        tapper.beforeFrame(*world);
+        world->frame(headlessFrameLength);
+    }
+    if (!platform::renderScreenshot(*world, frames, opt.screenshot, &error, headlessFrameLength)) {
         fail(error);
         return 1;
     }
@@ -159,6 +191,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
         ->check(CLI::NonNegativeNumber)
         ->excludes(framesOpt);
+    cli.add_option("--tap-every", opt.tapEvery, "Tap (controller button 0) every S seconds of game time from the first")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
     cli.add_option("--screenshot", opt.screenshot, "Render without a display and write the last frame as a PNG")
         ->excludes(cli.get_option("--headless"));
@@ -174,7 +208,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
         std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
-                     " [--size WxH] [--seed N] [--data-dir DIR]\n";
+                     " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]\n";
         return 2;
     }
 
@@ -200,8 +234,8 @@ int main(int argc, char** argv) {
         return runScreenshot(opt);
     }
     if (opt.headless) return runHeadless(opt);
-    if (opt.frames || opt.seconds) {
-        fail("--frames and --seconds need --headless");
+    if (opt.frames || opt.seconds || opt.tapEvery) {
+        fail("--frames, --seconds and --tap-every need --headless or --screenshot");
         return 2;
     }
     return runWindow(opt);

@@ -5,6 +5,7 @@
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
 #include "run/settings_keys.hpp"
+#include "runner/horse.hpp"
 #include "track/spawner.hpp"
 
 namespace hoofbeat {
@@ -61,6 +62,12 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     json.add("theme", run ? run->backgroundname : std::string());
     json.add("topscore", world.store().get(settingskeys::Score));
     json.add("coins", game::allcoins);
+    // The runner: jumps made (every tap that pushed), landings after a jump, its state at the end.
+    const platform::Object* runnerObject = world.find("horse");
+    const horse* runner = runnerObject ? runnerObject->get<horse>() : nullptr;
+    json.add("jumps", runner ? runner->jumps : 0);
+    json.add("landings", runner ? runner->landings : 0);
+    json.add("state", runner ? runner->state : std::string());
     return json.str();
 }
 

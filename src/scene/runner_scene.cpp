@@ -95,8 +95,7 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     auto look = platform::Material::create("horse", platform::colours::white, nullptr);
     look->renderMode = platform::RenderMode::Transparent;
     look->lit = false;
-    auto& picture = o.add<platform::MeshRenderer>(platform::Mesh::quad({3.0f, 2.25f}), look);
-    (void)picture;
+    o.add<platform::MeshRenderer>(platform::Mesh::quad(runner_layout::pictureSize), look);
 
     auto& body = o.add<platform::Rigidbody>();
     body.mass = runner_layout::mass;
@@ -104,7 +103,9 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     body.constraints = platform::RigidbodyConstraints::FreezePositionX |
                        platform::RigidbodyConstraints::FreezePositionZ |
                        platform::RigidbodyConstraints::FreezeRotation;
-    o.add<platform::BoxCollider>().size = runner_layout::bodySize;
+    auto& box = o.add<platform::BoxCollider>();
+    box.size = runner_layout::bodySize;
+    box.centre = runner_layout::bodyCentre;
 
     auto& anim = o.add<ImageSequenceSingleTexture>();
     anim.folderName = "Sequence1";
@@ -117,7 +118,7 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     if (run.spawners.size() > 0) h.spawner0 = run.spawners[0];
     if (run.spawners.size() > 1) h.spawner1 = run.spawners[1];
 
-    const float feet = -runner_layout::standY;
+    const float feet = -runner_layout::standY;  // the ground under the origin
     auto& dust = effect(w, tex, "dust1", o, {-0.9f, feet + 0.1f, 0.2f}, "particles/dust");
     dust.loop = true;
     dust.playOnAwake = true;

@@ -8,9 +8,13 @@ namespace hoofbeat::runner_layout {
 
 // The runner stays at this x while the track comes to it (from +x towards -x).
 inline constexpr float x = -6.0f;
-// Its collision box; it stands on the ground (top at y = 0) with its origin half a box up.
+// Its picture (the frames are 4:3, hooves just above the bottom edge) is centred on the origin;
+// the collision box sits lower, so that box and hooves both meet the ground (top at y = 0) when
+// the origin stands at standY.
+inline constexpr platform::Vec2 pictureSize{3.2f, 2.4f};
+inline constexpr float standY = 1.05f;
 inline constexpr platform::Vec3 bodySize{1.6f, 1.4f, 1.0f};
-inline constexpr float standY = bodySize.y * 0.5f;
+inline constexpr platform::Vec3 bodyCentre{0.0f, bodySize.y * 0.5f - standY, 0.0f};
 // The first jump's push (2000 over one 0.02 s step) gives 40 / mass units a second upwards; with
 // this mass and gravity that is 17.6 up, a flight of 1.0 s and an apex 4.4 above the start: over
 // a barrel (1.6 tall) and onto the lowest floating tiles (4.0). A second jump at the top adds

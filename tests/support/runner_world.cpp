@@ -86,7 +86,9 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     body.constraints = platform::RigidbodyConstraints::FreezePositionX |
                        platform::RigidbodyConstraints::FreezePositionZ |
                        platform::RigidbodyConstraints::FreezeRotation;
-    o.add<platform::BoxCollider>().size = layout::bodySize;
+    auto& box = o.add<platform::BoxCollider>();
+    box.size = layout::bodySize;
+    box.centre = layout::bodyCentre;
     auto& anim = o.add<hoofbeat::ImageSequenceSingleTexture>();
     anim.folderName = "Sequence1";
     anim.imageSequenceName = "horse";
