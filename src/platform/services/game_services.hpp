@@ -1,0 +1,118 @@
+// The game-services client: sign-in, achievements and leaderboards, kept as a local profile in
+// tables of its own inside the settings database. Every call that finishes later (sign-in and
+// reports) hands its completion to the game thread with World::post, so it runs in a later frame,
+// in the order of the calls, and never inside the call that started it. Tests and the program's
+// flags choose how sign-ins end and whether the player starts signed in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/service.hpp"
+
+namespace platform {
+
+class Component;
+class World;
+
+// How a sign-in ends: only Success signs the player in.
+enum class SignInOutcome { Success, Failure, Cancelled };
+// "success", "failure", "cancelled".
+const char* toString(SignInOutcome outcome);
+// The outcome named by text (as toString spells it); nullopt for anything else.
+std::optional<SignInOutcome> parseSignInOutcome(std::string_view text);
+
+// How the local client behaves: chosen by tests and by the program's flags.
+struct GameServicesConfig {
+    bool startSignedIn = false;
+    SignInOutcome signInOutcome = SignInOutcome::Success;
+};
+
+// What the game hands the client when it initialises it. The local profile needs no settings of
+// its own, so the game builds it with all defaults, as it would for a hosted service.
+struct ClientConfiguration {};
+
+class GameServices : public Service {
+public:
+    using Done = std::function<void(bool success)>;
+
+    explicit GameServices(World& world, GameServicesConfig config = {});
+    ~GameServices() override;
+    // Creates the client and adds it to the world; returns the client the world now owns.
+    static GameServices& install(World& world, GameServicesConfig config = {});
+
+    // Initialises the client with a configuration (again: replaces it). Reports do not wait for it.
+    void configure(const ClientConfiguration& configuration = {});
+    bool configured() const { return configured_; }
+    // With debug logging on, every call and completion writes an information line.
+    void setDebugLogging(bool on) { debugLogging_ = on; }
+    bool debugLogging() const { return debugLogging_; }
+    // Makes this client the active game-services implementation the game talks to.
+    void activate();
+    bool active() const { return active_; }
+
+    // Sets how the sign-ins started from now on end.
+    void setSignInOutcome(SignInOutcome outcome) { config_.signInOutcome = outcome; }
+    SignInOutcome signInOutcome() const { return config_.signInOutcome; }
+    // Starts a sign-in of the local player; in a later frame the player is signed in (Success)
+    // and then `done` gets true, or false for a failure or a cancel. A completion posted for an
+    // owner is dropped if the owner's scene is unloaded first; the sign-in itself still ends.
+    void signIn(Done done, const Component* owner = nullptr);
+    // Whether the local player is signed in now (a pending sign-in does not count yet).
+    bool isSignedIn() const { return signedIn_; }
+    // Signs the local player out at once; the profile stays.
+    void signOut();
+
+    // Reports progress (percent, 0 to 100) of an achievement; `done` gets false while signed out,
+    // for an empty id or a progress that is not a number, or when the profile cannot be written.
+    // Progress never goes down; 100 unlocks the achievement.
+    void reportProgress(std::string_view achievement, double percent, Done done,
+                        const Component* owner = nullptr);
+    // Reports a score on a leaderboard, which keeps the player's best; refused like reportProgress.
+    void reportScore(std::string_view leaderboard, std::int64_t score, Done done,
+                     const Component* owner = nullptr);
+
+    // Asks for the leaderboard screen of one board: counted and logged for now (the screens come
+    // with the menu); refused with a log line while signed out.
+    void showLeaderboard(std::string_view leaderboard);
+    // Asks for the achievements screen: counted and logged like showLeaderboard.
+    void showAchievements();
+    // Screens asked for while signed in, and the board of the last leaderboard screen.
+    int leaderboardScreensShown() const { return leaderboardScreens_; }
+    int achievementsScreensShown() const { return achievementsScreens_; }
+    const std::string& lastLeaderboardShown() const { return lastLeaderboard_; }
+
+    // The local profile, for the screens and for tests.
+    // Progress of an achievement, 0 when never reported.
+    double progress(std::string_view achievement) const;
+    // Whether an achievement has reached 100.
+    bool unlocked(std::string_view achievement) const { return progress(achievement) >= 100.0; }
+    // The best score reported on a leaderboard, if any.
+    std::optional<std::int64_t> bestScore(std::string_view leaderboard) const;
+    // False when the database cannot hold the profile: every report is then refused.
+    bool profileKept() const { return profileKept_; }
+    // Reports accepted since the client was made.
+    int reportsMade() const { return reports_; }
+
+private:
+    bool prepareProfile();
+    void finish(Done done, bool success, const Component* owner, std::string what);
+    void debug(const std::string& line);
+
+    World& world_;
+    GameServicesConfig config_;
+    bool configured_ = false;
+    bool active_ = false;
+    bool debugLogging_ = false;
+    bool signedIn_ = false;
+    bool profileKept_ = false;
+    int reports_ = 0;
+    int leaderboardScreens_ = 0;
+    int achievementsScreens_ = 0;
+    std::string lastLeaderboard_;
+};
+
+}  // namespace platform
