@@ -19,6 +19,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window_loop.hpp"
+#include "platform/services/game_services.hpp"
 #include "scene/main_scene.hpp"
 
 namespace {
@@ -34,6 +35,7 @@ struct Options {
     std::string screenshot;
     std::optional<std::pair<int, int>> size;
     std::optional<double> tapEvery;
+    platform::GameServicesConfig services;
 };
 
 constexpr float headlessFrameLength = 1.0f / 60.0f;
@@ -91,7 +93,7 @@ int runHeadless(const Options& opt) {
         fail("cannot write the settings in " + opt.dataDir);
         return 2;
     }
-    hoofbeat::addGameServices(world, false);
+    hoofbeat::addGameServices(world, false, {}, nullptr, opt.services);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
 
@@ -123,7 +125,7 @@ std::unique_ptr<platform::World> makeDisplayWorld(const Options& opt, const plat
     config.storePath = storePath;
     auto world = std::make_unique<platform::World>(config);
     std::string error;
-    if (!hoofbeat::addGameServices(*world, true, window, &error)) {
+    if (!hoofbeat::addGameServices(*world, true, window, &error, opt.services)) {
         fail(error);
         return nullptr;
     }
@@ -193,6 +195,11 @@ int main(int argc, char** argv) {
         ->excludes(framesOpt);
     cli.add_option("--tap-every", opt.tapEvery, "Tap (controller button 0) every S seconds of game time from the first")
         ->check(CLI::PositiveNumber);
+    cli.add_flag("--signed-in", opt.services.startSignedIn, "Start signed in to the game services (default: out)");
+    std::string outcomeText = "success";
+    cli.add_option("--sign-in-outcome", outcomeText,
+                   "How game-services sign-ins end: success (default), failure or cancelled")
+        ->check(CLI::IsMember({"success", "failure", "cancelled"}));
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
     cli.add_option("--screenshot", opt.screenshot, "Render without a display and write the last frame as a PNG")
         ->excludes(cli.get_option("--headless"));
@@ -208,10 +215,12 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
         std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
-                     " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]\n";
+                     " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
+                     " [--signed-in] [--sign-in-outcome success|failure|cancelled]\n";
         return 2;
     }
 
+    opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
     if (!sizeText.empty()) {
         opt.size = platform::parseWindowSize(sizeText);
         if (!opt.size) {

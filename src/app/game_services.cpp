@@ -7,18 +7,20 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/window_loop.hpp"
+#include "platform/services/game_services.hpp"
 #include "platform/ui/screen_canvas.hpp"
 
 namespace hoofbeat {
 
 bool addGameServices(platform::World& world, bool window, const platform::WindowConfig& config,
-                     std::string* error) {
+                     std::string* error, const platform::GameServicesConfig& services) {
     if (window && !platform::installDisplay(world, config, error)) return false;
     world.addService(std::make_unique<platform::PhysicsWorld>());
     // A window plays sound when an audio device opens; headless and offscreen runs stay silent.
     platform::AudioService::install(world, window && !config.offscreen);
     platform::ScreenCanvas::install(world);
     platform::Input::install(world);
+    platform::GameServices::install(world, services);
     return true;
 }
 

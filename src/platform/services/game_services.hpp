@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,8 @@ private:
     int leaderboardScreens_ = 0;
     int achievementsScreens_ = 0;
     std::string lastLeaderboard_;
+    // Completions posted by the client check it, so none runs after the client is gone.
+    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace platform
