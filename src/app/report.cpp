@@ -5,6 +5,7 @@
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
 #include "run/settings_keys.hpp"
+#include "runner/achievements.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
 
@@ -68,6 +69,8 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     json.add("jumps", runner ? runner->jumps : 0);
     json.add("landings", runner ? runner->landings : 0);
     json.add("state", runner ? runner->state : std::string());
+    // Achievements unlocked on this installation: their saved keys at 1.
+    json.add("achievements", achievementsUnlocked(world));
     return json.str();
 }
 
