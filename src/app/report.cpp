@@ -5,6 +5,7 @@
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
 #include "run/settings_keys.hpp"
+#include "presentation/score.hpp"
 #include "runner/achievements.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
@@ -69,6 +70,13 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     json.add("jumps", runner ? runner->jumps : 0);
     json.add("landings", runner ? runner->landings : 0);
     json.add("state", runner ? runner->state : std::string());
+    // The run's score, lives left, its wave and whether it ended.
+    const platform::Object* scoreObject = run ? run->currentscore : nullptr;
+    const score* display = scoreObject ? scoreObject->get<score>() : nullptr;
+    json.add("score", display ? display->currentscore : 0);
+    json.add("lives", run ? run->lives : 0);
+    json.add("wave", run ? run->level : 0);
+    json.add("ended", game::ended);
     // Achievements unlocked on this installation: their saved keys at 1.
     json.add("achievements", achievementsUnlocked(world));
     return json.str();

@@ -19,6 +19,7 @@ using platform::Object;
 
 class game;
 class ImageSequenceSingleTexture;
+class score;
 
 class horse : public platform::Component {
 public:
@@ -62,6 +63,9 @@ public:
     // The power bar's value tween addresses changeChakrabar by name.
     bool onMessage(std::string_view message, float value) override;
 
+    // The contact rules: the runner entered a track object's trigger volume.
+    void onTriggerEnter(platform::Collider& volume) override;
+
     // Back on the ground: state "running", the jump chain cleared.
     void resetHorsy();
 
@@ -100,6 +104,23 @@ private:
     // and its end routine, after the base time plus the run's boost.
     void showPower(platform::Colour look, const char* folder, int frames);
     void endPower(float baseTime, bool keepEndRoutines);
+
+    // The contact rules (horse_contacts.cpp).
+    void obstacle(Object& touched);
+    void endOfRun();
+    void coin(Object& touched);
+    void badCoin(Object& touched);
+    void diamondPickup(Object& touched);
+    void heart(Object& touched);
+    void fullLife(Object& touched);
+    void powerPickup(Object& touched);
+    void newWave(Object& touched);
+    void touchBurst(Object& touched);
+    void giveBack(Object& touched);
+    void playSound(const platform::AudioClipPtr& clip, float volume);
+    // The run's score, kept by the score display.
+    int runScore() const;
+    void setRunScore(int value);
 };
 
 }  // namespace hoofbeat

@@ -248,6 +248,44 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     run.multiplierGUI = &x2;
 }
 
+// What the contact rules show: the burst at a touched object, the wave lamp's indicator and the
+// arrow towards it, and the shower of stars of the intro and of each new wave.
+void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
+    Object& boom = w.createObject("boomParticles");
+    auto& b = boom.add<platform::ParticleSystem>();
+    burst(b, 26, {3, 7}, {0.25f, 0.55f}, {0.3f, 0.6f});
+    b.material()->mainTexture = tex("particles/sparkle");
+    b.material()->renderMode = platform::RenderMode::Additive;
+    b.colourOverLifeEnd = {1, 1, 1, 0};
+    run.boomParticles = &boom;
+
+    Object& arrow = w.createObject("arrowicon");
+    arrow.transform().localPosition = {12.11969f, 1.25f, 0.8363594f};
+    auto arrowLook = platform::Material::create("arrow", platform::colours::white, tex("ui/arrow"));
+    arrowLook->renderMode = platform::RenderMode::Transparent;
+    arrowLook->lit = false;
+    arrow.add<platform::MeshRenderer>(platform::Mesh::quad({1.2f, 1.2f}), arrowLook);
+    run.arrowicon = &arrow;
+
+    Object& stars = w.createObject("starrain");
+    stars.transform().localPosition = {4, 16, 2};
+    stars.transform().setLocalEulerAngles({90, 0, 0});  // the cone points down
+    auto& rain = stars.add<platform::ParticleSystem>();
+    rain.loop = true;
+    rain.playOnAwake = true;
+    rain.duration = 3;
+    rain.rateOverTime = 30;
+    rain.shapeRadius = 16;
+    rain.coneAngle = 10;
+    rain.startSpeed = {4, 7};
+    rain.startLifetime = {2.5f, 3.5f};
+    rain.startSize = {0.3f, 0.6f};
+    rain.colourOverLifeEnd = {1, 1, 1, 0};
+    rain.material()->mainTexture = tex("particles/star");
+    rain.material()->renderMode = platform::RenderMode::Additive;
+    run.starrain = &stars;
+}
+
 }  // namespace
 
 void buildRunner(platform::World& w, game& run) {
@@ -259,6 +297,7 @@ void buildRunner(platform::World& w, game& run) {
 
     buildHorse(w, run, tex);
     buildButtons(w, run, tex);
+    buildContactPieces(w, run, tex);
 
     // The coins share one material, which the dark power tints.
     if (!run.coinMat) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,11 +11,14 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/services/game_services.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
 #include "runner/groundscript.hpp"
 #include "scene/runner_scene.hpp"
+#include "scene/track_scene.hpp"
 #include "track/spawner.hpp"
 
 namespace testing_support {
@@ -47,7 +51,13 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
                                {&game::chakrabuttonClone, "chakrabuttonClone"},
                                {&game::chakra2button, "chakra2button"},
                                {&game::tap2, "tap2"},
-                               {&game::multiplierGUI, "multiplierGUI"}})
+                               {&game::multiplierGUI, "multiplierGUI"},
+                               {&game::heart1, "heart1"},
+                               {&game::heart2, "heart2"},
+                               {&game::heart3, "heart3"},
+                               {&game::lamppickup, "lamppickup"},
+                               {&game::arrowicon, "arrowicon"},
+                               {&game::Panel, "Panel"}})
         g.*field = &plain(w, name);
     for (auto [field, name] : {std::pair{&game::intromsg1, "intromsg1"},
                                {&game::intromsg2, "intromsg2"},
@@ -55,6 +65,21 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
         g.*field = &plain(w, name);
         (g.*field)->add<platform::Text>();
     }
+    for (auto [field, name] : {std::pair{&game::messagebox, "messagebox"},
+                               {&game::score, "score"},
+                               {&game::maxscore, "maxscore"},
+                               {&game::newtopscore, "newtopscore"}}) {
+        g.*field = &plain(w, name);
+        (g.*field)->add<platform::Text>().text = "scene text";
+    }
+    g.heart3->setActive(false);
+    g.chakra2button->add<platform::Image>();
+    g.boomParticles = &effect(w, "boomParticles", controller);
+    g.starrain = &effect(w, "starrain", controller);
+    g.starrain->get<platform::ParticleSystem>()->loop = true;
+    for (auto field : {&game::chakraTex2, &game::chakraTex3, &game::chakraTex4, &game::chakraTex5})
+        g.*field =
+            std::make_shared<platform::Texture>("power", 1, 1, std::vector<std::uint8_t>{255, 255, 255, 255});
     Object& bar = plain(w, "progressbar1");
     bar.add<platform::RectTransform>();
     g.progressbar1 = &bar;
@@ -69,8 +94,15 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     s.maingame = &controller;
     g.currentscore = &display;
 
+    // The pool's maker: the track objects the contact rules take and give back.
+    hoofbeat::registerTrackTemplates(w);
     Object& spawnerObj = plain(w, "spawner0");
-    spawnerObj.add<hoofbeat::spawner>().maingame = &controller;
+    spawnerObj.transform().localPosition = {hoofbeat::runner_layout::x + 30, 0.8f, 0};
+    auto& sp = spawnerObj.add<hoofbeat::spawner>();
+    hoofbeat::assignTrackTemplates(sp);
+    sp.maingame = &controller;
+    sp.popuplatePool = true;
+    sp.level = 0;
 
     Object& ground = plain(w, "ground");
     ground.transform().localPosition = {0, -0.5f, 0};
@@ -116,6 +148,13 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     h.jump = platform::AudioClip::silence("jump", 0.2f);
     h.thud = platform::AudioClip::silence("thud", 0.2f);
     h.sweep = platform::AudioClip::silence("sweep", 0.2f);
+    for (auto [field, name] : {std::pair{&hoofbeat::horse::gold, "gold"},
+                               {&hoofbeat::horse::diamond, "diamond"},
+                               {&hoofbeat::horse::neigh, "neigh"},
+                               {&hoofbeat::horse::penalty, "penalty"},
+                               {&hoofbeat::horse::lamp, "lamp"}})
+        h.*field = platform::AudioClip::silence(name, 0.2f);
+    h.scoreboard = &display;
     g.horse = &o;
 }
 
@@ -125,7 +164,8 @@ RunnerWorld::RunnerWorld(int groundFloor, std::uint64_t seed)
     : TestWorld(testConfig(seed)),
       physics(addService(std::make_unique<platform::PhysicsWorld>())),
       audio(addService(platform::AudioService::create(*this, false))),
-      input(addService(std::make_unique<platform::Input>(*this))) {
+      input(addService(std::make_unique<platform::Input>(*this))),
+      services(platform::GameServices::install(*this)) {
     registerScene("runner", [groundFloor](platform::World& w) { buildRunnerScene(w, groundFloor); });
 }
 
@@ -159,6 +199,34 @@ bool RunnerWorld::landed() {
         steps(1);
     }
     return runner().state == "running";
+}
+
+Object& RunnerWorld::take(std::string_view kind) {
+    auto& s = *obj("spawner0").get<hoofbeat::spawner>();
+    const std::size_t before = hoofbeat::spawner::usedList().size();
+    s.GetFromPool(kind);
+    EXPECT_GT(hoofbeat::spawner::usedList().size(), before) << "no free " << kind;
+    return *hoofbeat::spawner::usedList().back();
+}
+
+void RunnerWorld::touch(Object& trackObject) {
+    Object* volume = trackObject.findChild("volume");
+    ASSERT_NE(volume, nullptr);
+    runner().onTriggerEnter(*volume->get<platform::Collider>());
+}
+
+bool RunnerWorld::onTrack(const Object& trackObject) const {
+    const auto& used = hoofbeat::spawner::usedList();
+    return std::find(used.begin(), used.end(), &trackObject) != used.end();
+}
+
+int RunnerWorld::score() const { return obj("currentscore").get<hoofbeat::score>()->currentscore; }
+void RunnerWorld::setScore(int value) { obj("currentscore").get<hoofbeat::score>()->currentscore = value; }
+std::string RunnerWorld::banner() const { return obj("messagebox").get<platform::Text>()->text; }
+std::string RunnerWorld::label(std::string_view name) const { return obj(name).get<platform::Text>()->text; }
+int RunnerWorld::hearts() const {
+    return int(obj("heart1").activeSelf()) + int(obj("heart2").activeSelf()) +
+           int(obj("heart3").activeSelf());
 }
 
 float RunnerWorld::yaw() const {

@@ -1,7 +1,8 @@
 // A small world around the runner: the run controller with the buttons and screen pieces the
 // jumps and powers touch, the horse with its body, look, effects and sounds as the scene "main"
 // shapes them, a spawner for the gold rush, and the ground under the horse carrying the floor
-// contact. Frames are one physics step long, so each frame is exactly one step of the body.
+// contact, the track's pool (made by the spawner the runner returns objects to) and the
+// game-services client, signed out. Frames are one physics step long.
 #pragma once
 
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/services/game_services.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
 #include "runner/horse.hpp"
@@ -41,12 +43,27 @@ public:
     platform::ParticleSystem& fx(std::string_view name) const;
     // Taps until the runner stands on the ground again (at most a few seconds).
     bool landed();
+    // A track object of this kind, taken from the pool (placed at the spawner, far from the horse).
+    platform::Object& take(std::string_view kind);
+    // The runner enters the object's trigger volume, as the physics step reports it.
+    void touch(platform::Object& trackObject);
+    // Whether the object is in use on the track (not given back to the pool).
+    bool onTrack(const platform::Object& trackObject) const;
+    int score() const;
+    void setScore(int value);
+    // The banner's text and a label's text.
+    std::string banner() const;
+    std::string label(std::string_view name) const;
+    // Heart icons shown.
+    int hearts() const;
+
     // The horse's turn about the vertical axis, in degrees from -180 to 180.
     float yaw() const;
 
     platform::PhysicsWorld& physics;
     platform::AudioService& audio;
     platform::Input& input;
+    platform::GameServices& services;
 };
 
 }  // namespace testing_support

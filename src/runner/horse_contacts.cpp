@@ -1,0 +1,303 @@
+// The contact rules: what touching each kind of track object does to the run. The touched object
+// is the parent of the trigger volume the runner entered; its name picks the rule.
+#include <limits>
+#include <string>
+
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/services/game_services.hpp"
+#include "platform/ui/image.hpp"
+#include "presentation/score.hpp"
+#include "presentation/scroll.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "run/settings_keys.hpp"
+#include "runner/GPGSIds.hpp"
+#include "runner/achievements.hpp"
+#include "runner/horse.hpp"
+#include "track/mover.hpp"
+#include "track/spawner.hpp"
+
+namespace hoofbeat {
+
+namespace {
+
+// Scores and the coin total are 32-bit: a sum that would pass the largest value stays there.
+int saturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+constexpr platform::Vec3 arrowWhenDue{12.11969f, 6.5f, 0.8363594f};
+constexpr platform::Vec3 arrowAtNewWave{12.11969f, 1.25f, 0.8363594f};
+constexpr float newWaveSpeed = 0.92f;
+
+// The heart icons for a number of lives: one, two or (when allowed) three shown.
+void showHearts(game& g, int lives, bool threeAllowed) {
+    if (lives == 1) {
+        look::setActive(g.heart1, true);
+        look::setActive(g.heart2, false);
+        look::setActive(g.heart3, false);
+    } else if (lives == 2) {
+        look::setActive(g.heart1, true);
+        look::setActive(g.heart2, true);
+        look::setActive(g.heart3, false);
+    } else if (lives == 3 && threeAllowed) {
+        look::setActive(g.heart1, true);
+        look::setActive(g.heart2, true);
+        look::setActive(g.heart3, true);
+    }
+}
+
+void gainOrLoss(horse& h, const platform::TexturePtr& image) {
+    if (auto* p = h.pickup2 ? h.pickup2->get<platform::ParticleSystem>() : nullptr) {
+        p->material()->mainTexture = image;
+        p->play();
+    }
+}
+
+}  // namespace
+
+int horse::runScore() const {
+    const score* s = scoreboard ? scoreboard->get<score>() : nullptr;
+    return s ? s->currentscore : 0;
+}
+
+void horse::setRunScore(int value) {
+    if (score* s = scoreboard ? scoreboard->get<score>() : nullptr) s->currentscore = value;
+}
+
+void horse::playSound(const platform::AudioClipPtr& clip, float volume) {
+    if (!game::sfxON) return;
+    if (auto* audio = world().service<platform::AudioService>())
+        audio->playOneShot(clip, audiotarget ? audiotarget->transform().position() : platform::Vec3(0.0f),
+                           volume);
+}
+
+void horse::touchBurst(Object& touched) {
+    game* g = run();
+    Object* boom = g ? g->boomParticles : nullptr;
+    if (!boom) return;
+    boom->transform().setPosition(touched.transform().position());
+    boom->transform().translate({-3.0f, 0.0f, 0.0f});
+    look::playParticles(boom);
+}
+
+void horse::giveBack(Object& touched) {
+    if (spawner* s = spawner0 ? spawner0->get<spawner>() : nullptr) s->ReturnToPool(&touched);
+}
+
+void horse::onTriggerEnter(platform::Collider& volume) {
+    Object* touched = volume.object().parent();
+    if (!touched || game::paused || game::ended || !run()) return;
+    const std::string& name = touched->name();
+    if (name == "trunkprefab(Clone)" || name == "barrelprefab(Clone)" || name == "cactusprefab(Clone)" ||
+        name == "shurikanprefab(Clone)" || name == "ghostprefab(Clone)")
+        obstacle(*touched);
+    else if (name == "pumpkinprefab(Clone)")
+        fullLife(*touched);
+    else if (name == "coinprefab(Clone)")
+        coin(*touched);
+    else if (name == "badcoinprefab(Clone)")
+        badCoin(*touched);
+    else if (name == "heartprefab(Clone)")
+        heart(*touched);
+    else if (name == "diamondprefab(Clone)")
+        diamondPickup(*touched);
+    else if (name == "lampprefab(Clone)")
+        powerPickup(*touched);
+    else if (name == "lamp2prefab(Clone)")
+        newWave(*touched);
+}
+
+void horse::obstacle(Object& touched) {
+    game& g = *run();
+    if (superbeamMode) {
+        touchBurst(touched);
+        giveBack(touched);
+        return;
+    }
+    if (ghostmode) return;  // passes through; the obstacle stays
+    if (g.lives < 2) {
+        endOfRun();  // the obstacle that ends the run stays where it is
+        return;
+    }
+    touchBurst(touched);
+    giveBack(touched);
+    playSound(neigh, 1.0f);
+    look::playParticles(crash);
+    g.lives -= 1;
+    g.PushMessage("CRASH !", colours::dangerRed);
+    showHearts(g, g.lives, false);
+    ghostmode = true;
+    setColour({1, 1, 1, seeThrough});
+    ResetThings2(1.0f);
+}
+
+void horse::endOfRun() {
+    platform::World& w = world();
+    game& g = *run();
+    look::setActive(g.heart1, false);
+    look::setActive(g.heart2, false);
+    look::setActive(g.heart3, false);
+    look::setActive(g.lamppickup, false);
+    scroll::ended = true;
+    playSound(neigh, 1.0f);
+    look::playParticles(crash);
+    if (g.messagebox) g.messagebox->transform().translate({-2000.0f, -2000.0f, -2000.0f});
+    game::ended = true;
+    look::setActive(g.Panel, true);
+
+    platform::SettingsStore& store = w.store();
+    const int points = runScore();
+    const int top = store.get(settingskeys::Score);
+    look::setText(g.score, std::to_string(points));
+    look::setText(g.maxscore, std::to_string(top));
+    look::setActive(g.newtopscore, true);
+
+    game::allcoins = saturatingAdd(game::allcoins, points);
+    store.set(settingskeys::Coins, game::allcoins);
+    store.save();
+
+    platform::GameServices* services = w.service<platform::GameServices>();
+    if (services) services->activate();
+    const bool signedIn = services && services->isSignedIn();
+    if (signedIn) services->reportScore(GPGSIds::leaderboard_topscore, points, [](bool) {});
+    if (points > top) {
+        store.set(settingskeys::Score, points);
+        store.save();
+        return;
+    }
+    look::setText(g.newtopscore, "");
+    evaluateEndOfRunAchievements(w, game::allcoins, points);
+}
+
+void horse::coin(Object& touched) {
+    game& g = *run();
+    setRunScore(saturatingAdd(runScore(), g.multiplier ? 2 : 1));
+    look::playParticles(pickup);
+    playSound(gold, 0.4f);
+    gainOrLoss(*this, plus);
+    if (runScore() >= saturatingAdd(g.scoreSwitchAt, g.levelsize)) {
+        g.lamp2ready = true;
+        look::setActive(g.lamppickup, true);
+        if (g.arrowicon) g.arrowicon->transform().localPosition = arrowWhenDue;
+    }
+    touchBurst(touched);
+    giveBack(touched);
+    evaluateScoreAchievements(world(), runScore());
+}
+
+void horse::badCoin(Object& touched) {
+    touchBurst(touched);
+    giveBack(touched);
+    if (superbeamMode || ghostmode) return;
+    const int left = runScore() - 2;
+    setRunScore(left < 0 ? 0 : left);
+    playSound(penalty, 0.5f);
+    gainOrLoss(*this, minus);
+}
+
+void horse::diamondPickup(Object& touched) {
+    game& g = *run();
+    setRunScore(saturatingAdd(runScore(), 5));
+    look::playParticles(pickup);
+    playSound(diamond, 0.5f);
+    gainOrLoss(*this, plus);
+    if (runScore() >= saturatingAdd(g.scoreSwitchAt, g.levelsize)) {
+        g.lamp2ready = true;
+        look::setActive(g.lamppickup, true);
+    }
+    touchBurst(touched);
+    giveBack(touched);
+}
+
+void horse::heart(Object& touched) {
+    game& g = *run();
+    const int full = g.extraHeart + 2;
+    g.PushMessage(g.lives == full ? "MAX LIFE!" : "EXTRA LIFE!", colours::white);
+    playSound(diamond, 0.5f);
+    if (g.lives < full) g.lives += 1;
+    showHearts(g, g.lives, true);
+    touchBurst(touched);
+    giveBack(touched);
+}
+
+void horse::fullLife(Object& touched) {
+    game& g = *run();
+    touchBurst(touched);
+    giveBack(touched);
+    g.PushMessage("MAXXX LIFE!", colours::yellow);
+    look::setActive(g.heart1, true);
+    look::setActive(g.heart2, true);
+    look::setActive(g.heart3, true);
+    playSound(sweep, 0.5f);
+    g.lives = g.extraHeart + 2;
+    evaluatePumpkinAchievement(world());
+}
+
+void horse::powerPickup(Object& touched) {
+    platform::World& w = world();
+    game& g = *run();
+    playSound(lamp, 0.5f);
+    const int r = w.random().range(1, 5);
+    look::setActive(g.chakra2button, true);
+    if (g.chakra2button) {
+        // Its end names "disableChakra" on the runner's own object, which answers no such name
+        // unless the run controller sits there: the button then stays until it is pressed.
+        platform::TweenOptions pop{.time = 0.5f, .ease = platform::Ease::Spring};
+        pop.target = &object();
+        pop.message = "disableChakra";
+        w.tweens().scaleFrom(*g.chakra2button, 1.2f, 1.2f, pop);
+    }
+    look::setActive(g.tap2, true);
+    struct Power {
+        const char* message;
+        const char* name;
+        platform::TexturePtr game::*image;
+    };
+    static constexpr Power table[] = {{"X2 CHAKRA !", "dark", &game::chakraTex4},
+                                      {"GOD CHAKRA !", "ghost", &game::chakraTex3},
+                                      {"GOLD CHAKRA !", "crown", &game::chakraTex2},
+                                      {"FIRE CHAKRA !", "fire", &game::chakraTex5}};
+    const Power& p = table[r - 1];
+    g.PushMessage(p.message, colours::yellow);
+    g.currentChakra = p.name;
+    if (auto* image = g.chakra2button ? g.chakra2button->get<platform::Image>() : nullptr)
+        image->sprite = g.*p.image;
+    touchBurst(touched);
+    giveBack(touched);
+}
+
+void horse::newWave(Object& touched) {
+    platform::World& w = world();
+    game& g = *run();
+    g.level += 1;
+    g.PushMessage("WAVE " + std::to_string(g.level), colours::white);
+    g.lamp2ready = false;
+    g.levelsize += static_cast<int>(static_cast<float>(g.levelsize) * 0.3f);
+    g.scoreSwitchAt = runScore();
+    mover::movingspeed = newWaveSpeed;
+    scroll::movingspeed = newWaveSpeed;
+    for (Object* o : {spawner0, spawner1})
+        if (spawner* s = o ? o->get<spawner>() : nullptr) s->counter = 15;
+    spawner::lamp2spawned = false;
+    look::setActive(g.lamppickup, false);
+    if (g.arrowicon) g.arrowicon->transform().localPosition = arrowAtNewWave;
+    setRunScore(saturatingAdd(runScore(), 1));
+    playSound(lamp, 0.5f);
+    g.nextTheme();
+    if (auto* stars = g.starrain ? g.starrain->get<platform::ParticleSystem>() : nullptr) {
+        stars->loop = false;
+        stars->play();
+    }
+    touchBurst(touched);
+    giveBack(touched);
+    evaluateWaveAchievements(w, g.level);
+}
+
+}  // namespace hoofbeat
