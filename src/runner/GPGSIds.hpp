@@ -1,5 +1,5 @@
 // The game-services identifiers of the 23 achievements and of the top-score leaderboard. The local
-// client issues no ids of its own, so these are ours: stable and readable, never to be renamed
+// client hands out no ids of its own, so these are ours: stable and readable, never to be renamed
 // (a profile keeps its progress under them).
 #pragma once
 
