@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,12 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 GLuint compileShader(GLenum kind, const char* prefix, const char* body, const char* what) {
     const GLuint shader = glCreateShader(kind);
@@ -75,6 +82,11 @@ GLuint linkProgram(const char* prefix, const char* vertex, const char* fragment,
     return program;
 }
 
+struct Instance {
+    Mat4 model;
+    glm::mat3 normalMatrix;
+};
+
 struct SpriteVertex {
     Vec3 position;
     Vec2 uv;
@@ -116,16 +128,17 @@ struct Renderer::Impl {
 
     // Mesh program and its uniform locations.
     GLuint meshProgram = 0;
-    GLint uViewProjection = -1, uModel = -1, uNormalMatrix = -1, uUvTransform = -1, uColour = -1, uLit = -1,
-          uAmbient = -1, uCameraPosition = -1, uShininess = -1, uSpecular = -1, uDirectionalCount = -1,
+    GLint uViewProjection = -1, uUvTransform = -1, uColour = -1, uLit = -1, uAmbient = -1,
+          uCameraPosition = -1, uShininess = -1, uSpecular = -1, uDirectionalCount = -1,
           uDirectionalToward = -1, uDirectionalColour = -1, uPointCount = -1, uPointPosition = -1,
           uPointColour = -1, uPointRange = -1, uMeshTexture = -1;
     GLuint spriteProgram = 0;
     GLint uSpriteViewProjection = -1, uSpriteTexture = -1;
 
     GLuint whiteTexture = 0;
-    GLuint spriteVao = 0, spriteVbo = 0, quadIbo = 0;
-    std::size_t spriteVboBytes = 0;
+    GLuint spriteVao = 0, spriteVbo = 0, quadIbo = 0, instanceVbo = 0;
+    std::size_t spriteVboBytes = 0, instanceVboBytes = 0;
+    std::vector<Instance> instances;
     std::size_t quadIboQuads = 0;
     std::vector<SpriteVertex> spriteVertices;
 
@@ -136,8 +149,8 @@ struct Renderer::Impl {
         const ParticleSystem* particles;
         const Mesh* mesh;
         Mat4 model;
-        float depth;  // distance along the view direction
-        std::size_t firstQuad, quadCount;
+        float depth;                       // distance along the view direction
+        std::size_t firstQuad, quadCount;  // particles' quads, or a mesh's instance index
     };
     std::vector<Item> opaque, blended;
     ScreenDrawList screen;
@@ -177,8 +190,6 @@ void Renderer::Impl::createResources() {
     }
     auto at = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
     uViewProjection = at("uViewProjection");
-    uModel = at("uModel");
-    uNormalMatrix = at("uNormalMatrix");
     uUvTransform = at("uUvTransform");
     uColour = at("uColour");
     uLit = at("uLit");
@@ -209,6 +220,7 @@ void Renderer::Impl::createResources() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &spriteVao);
     glGenBuffers(1, &spriteVbo);
     glGenBuffers(1, &quadIbo);
@@ -245,6 +257,7 @@ void Renderer::Impl::destroyResources() {
     if (spriteVao) glDeleteVertexArrays(1, &spriteVao);
     if (spriteVbo) glDeleteBuffers(1, &spriteVbo);
     if (quadIbo) glDeleteBuffers(1, &quadIbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (spriteProgram) glDeleteProgram(spriteProgram);
 }
@@ -309,6 +322,14 @@ Renderer::Impl::GpuMesh* Renderer::Impl::meshFor(const MeshPtr& mesh) {
                           reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // The per-instance matrices; each draw points them at its run.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 3; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(a, a < 7 ? 4 : 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(Instance)),
+                              nullptr);
+    }
     glBindVertexArray(0);
     gpu.source = mesh;
     gpu.version = mesh->version();
@@ -337,9 +358,10 @@ void Renderer::Impl::uploadSprites() {
     ensureQuadIndices(spriteVertices.size() / 4);
     const std::size_t bytes = spriteVertices.size() * sizeof(SpriteVertex);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    // A fresh store each time (orphaning) so the driver never waits on last frame's draws.
-    if (bytes > spriteVboBytes) spriteVboBytes = std::max(bytes, spriteVboBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVboBytes), nullptr, GL_STREAM_DRAW);
+    if (bytes > spriteVboBytes) {
+        spriteVboBytes = std::max(bytes, spriteVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVboBytes), nullptr, GL_STREAM_DRAW);
+    }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), spriteVertices.data());
 }
 
@@ -366,6 +388,7 @@ void Renderer::Impl::prune() {
 
 void Renderer::Impl::draw() {
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     core->makeCurrent();
     stats = {};
     if (++drawnFrames % 120 == 0) prune();
@@ -373,7 +396,8 @@ void Renderer::Impl::draw() {
     glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
     drawWorld(pixels);
     drawScreen(pixels);
-    stats.submitMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    stats.submitMs = threadCpuMs() - cpuStart;
+    stats.drawWallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void Renderer::Impl::drawWorld(Vec2 pixels) {
@@ -450,8 +474,27 @@ void Renderer::Impl::drawWorld(Vec2 pixels) {
         const bool bAdd = b.material->renderMode == RenderMode::Additive;
         if (aAdd != bAdd) return !aAdd;
         if (!aAdd) return a.depth > b.depth;  // back to front
-        return a.material < b.material;
+        if (a.material != b.material) return a.material < b.material;
+        return a.mesh < b.mesh;
     });
+
+    // Every mesh item's matrices, in drawing order, in one buffer.
+    instances.clear();
+    for (std::vector<Item>* list : {&opaque, &blended})
+        for (Item& item : *list) {
+            if (!item.renderer) continue;
+            item.firstQuad = instances.size();
+            instances.push_back({item.model, glm::transpose(glm::inverse(glm::mat3(item.model)))});
+        }
+    if (!instances.empty()) {
+        const std::size_t bytes = instances.size() * sizeof(Instance);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        if (bytes > instanceVboBytes) {
+            instanceVboBytes = std::max(bytes, instanceVboBytes * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboBytes), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    }
 
     // Lights of this frame.
     const RenderSettings& settings = RenderSettings::of(world);
@@ -535,7 +578,8 @@ void Renderer::Impl::drawWorld(Vec2 pixels) {
         else
             glDisable(GL_CULL_FACE);
     };
-    auto drawItem = [&](const Item& item) {
+    // count: how many consecutive items (same material and mesh) this draw covers.
+    auto drawItem = [&](const Item& item, std::size_t count) {
         const Material& m = *item.material;
         setBlend(m.renderMode);
         if (item.renderer) {
@@ -562,10 +606,21 @@ void Renderer::Impl::drawWorld(Vec2 pixels) {
                 boundMesh = item.mesh;
                 meshCount = gpu->count;
             }
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-            glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glDrawElements(GL_TRIANGLES, meshCount, GL_UNSIGNED_INT, nullptr);
+            // Point the per-instance attributes at this run's matrices.
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const auto stride = static_cast<GLsizei>(sizeof(Instance));
+            const std::size_t base = item.firstQuad * sizeof(Instance);
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(
+                    3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                    reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(Vec4)));
+            for (int c = 0; c < 3; ++c)
+                glVertexAttribPointer(
+                    7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                    reinterpret_cast<void*>(base + offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3)));
+            glDrawElementsInstanced(GL_TRIANGLES, meshCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(count));
+            stats.meshesDrawn += static_cast<int>(count) - 1;
             ++stats.meshesDrawn;
         } else {
             if (program != spriteProgram) {
@@ -582,8 +637,18 @@ void Renderer::Impl::drawWorld(Vec2 pixels) {
         }
         ++stats.drawCalls;
     };
-    for (const Item& item : opaque) drawItem(item);
-    for (const Item& item : blended) drawItem(item);
+    for (std::vector<Item>* list : {&opaque, &blended}) {
+        const std::vector<Item>& items = *list;
+        for (std::size_t i = 0; i < items.size();) {
+            std::size_t n = 1;
+            if (items[i].renderer)
+                while (i + n < items.size() && items[i + n].renderer &&
+                       items[i + n].material == items[i].material && items[i + n].mesh == items[i].mesh)
+                    ++n;
+            drawItem(items[i], n);
+            i += n;
+        }
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }
@@ -611,15 +676,15 @@ void Renderer::Impl::drawScreen(Vec2 pixels) {
     for (const ScreenQuad& q : quads) {
         SpriteVertex v{};
         packColour(v.rgba, q.colour);
-        v.mask = q.alphaMask ? 1.0f : 0.0f;
+        v.mask = !q.texture ? 2.0f : q.alphaMask ? 1.0f : 0.0f;
         for (int k = 0; k < 4; ++k) {
             v.position = Vec3(q.corners[k], 0.0f);
             v.uv = q.uv[k];
             spriteVertices.push_back(v);
         }
     }
-    glBindVertexArray(spriteVao);
     uploadSprites();
+    glBindVertexArray(spriteVao);
     glUseProgram(spriteProgram);
     const Mat4 projection = glm::ortho(0.0f, layout.x, layout.y, 0.0f, -1.0f, 1.0f);
     glUniformMatrix4fv(uSpriteViewProjection, 1, GL_FALSE, glm::value_ptr(projection));
@@ -628,17 +693,28 @@ void Renderer::Impl::drawScreen(Vec2 pixels) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    // Runs of quads with the same texture go in one draw.
+    // Runs of quads with the same texture go in one draw; plain quads join any run.
     std::size_t runStart = 0;
-    for (std::size_t i = 1; i <= quads.size(); ++i) {
-        if (i < quads.size() && quads[i].texture == quads[runStart].texture) continue;
-        const Texture* t = quads[runStart].texture.get();
-        glBindTexture(GL_TEXTURE_2D, textureFor(t, quads[runStart].texture));
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((i - runStart) * 6), GL_UNSIGNED_INT,
+    const Texture* runTexture = nullptr;
+    const TexturePtr* runOwner = nullptr;
+    auto flush = [&](std::size_t end) {
+        if (end == runStart) return;
+        glBindTexture(GL_TEXTURE_2D, runOwner ? textureFor(runTexture, *runOwner) : whiteTexture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - runStart) * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(runStart * 6 * sizeof(std::uint32_t)));
         ++stats.drawCalls;
-        runStart = i;
+        runStart = end;
+        runTexture = nullptr;
+        runOwner = nullptr;
+    };
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Texture* t = quads[i].texture.get();
+        if (!t) continue;
+        if (runTexture && t != runTexture) flush(i);
+        runTexture = t;
+        runOwner = &quads[i].texture;
     }
+    flush(quads.size());
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

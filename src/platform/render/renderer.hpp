@@ -20,8 +20,11 @@ struct RenderStats {
     int meshesDrawn = 0;
     int particlesDrawn = 0;
     int screenQuads = 0;
-    // CPU time spent building and submitting the frame's draws (no waiting on the GPU).
+    // CPU time of the drawing thread spent building and submitting the frame's draws (time
+    // spent blocked on the driver not counted).
     double submitMs = 0;
+    // Wall time of the same, waits on the driver included.
+    double drawWallMs = 0;
 };
 
 class Renderer : public Service, public SdlEventSink {

@@ -12,17 +12,19 @@ inline constexpr const char* meshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+// Per instance: the model matrix and the normal matrix, so that runs of one mesh and material
+// go in one draw.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;  // scale xy, offset zw
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProjection * world;
 }
@@ -105,9 +107,10 @@ in float vMask;
 uniform sampler2D uTexture;
 out vec4 fragColour;
 void main() {
-    vec4 t = texture(uTexture, vUv);
-    // Glyph atlases carry coverage in alpha only: the colour is the quad's own.
-    if (vMask > 0.5) t = vec4(1.0, 1.0, 1.0, t.a);
+    // 0: textured; 1: a glyph atlas's coverage in alpha with the quad's own colour; 2: plain
+    // colour (so untextured quads batch with whatever texture is bound).
+    vec4 t = vMask > 1.5 ? vec4(1.0) : texture(uTexture, vUv);
+    if (vMask > 0.5 && vMask < 1.5) t = vec4(1.0, 1.0, 1.0, t.a);
     fragColour = t * vColour;
 }
 )";

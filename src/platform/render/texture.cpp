@@ -9,26 +9,48 @@ namespace platform {
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)) {}
 
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (!encoded_.empty()) {
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* data =
+            stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w, &h, &channels, 4);
+        // The header was read when the texture was made; a body that fails to decode shows as a
+        // transparent image of the same size rather than reading past the end of nothing.
+        if (data && w == width_ && h == height_)
+            pixels_.assign(data, data + std::size_t(w) * h * 4);
+        else
+            pixels_.assign(std::size_t(width_) * height_ * 4, 0);
+        stbi_image_free(data);
+        encoded_.clear();
+        encoded_.shrink_to_fit();
+    }
+    return pixels_;
+}
+
 void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {
+    encoded_.clear();
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);
     ++version_;
 }
 
-std::shared_ptr<Texture> Texture::decode(std::string name, const std::vector<std::uint8_t>& bytes) {
+std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint8_t> bytes) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) return nullptr;
-    std::vector<std::uint8_t> rgba(data, data + std::size_t(w) * h * 4);
-    stbi_image_free(data);
-    return std::make_shared<Texture>(std::move(name), w, h, std::move(rgba));
+    if (bytes.empty() ||
+        !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
+        h <= 0)
+        return nullptr;
+    auto texture = std::make_shared<Texture>(std::move(name), w, h, std::vector<std::uint8_t>{});
+    texture->encoded_ = std::move(bytes);
+    return texture;
 }
 
 TexturePtr TextureCache::load(std::string_view path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     TexturePtr tex;
-    if (auto bytes = resources_.load(path, {".png", ".jpg"})) tex = Texture::decode(std::string(path), *bytes);
+    if (auto bytes = resources_.load(path, {".png", ".jpg"}))
+        tex = Texture::decode(std::string(path), std::move(*bytes));
     cache_.emplace(std::string(path), tex);  // a missing texture is looked for once
     return tex;
 }

@@ -1,5 +1,7 @@
 // A texture as the game sees it: RGBA pixels kept on the CPU (so headless runs load and swap
 // textures like a window does); the renderer uploads a texture when its version changes.
+// A texture read from a file is decoded on the first look at its pixels, so that runs which never
+// draw (tests, simulations) do not pay for decoding every image of the scene.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // Rows from the top, four bytes a pixel.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const;
     // Replaces the pixels (a font atlas that grows, a generated image); bumps the version.
     void replace(int width, int height, std::vector<std::uint8_t> rgba);
     std::uint64_t version() const { return version_; }
@@ -30,13 +32,15 @@ public:
     // Wrap (repeat) rather than clamp at the edges: the scrolling world textures need it.
     bool repeat = true;
 
-    // Decodes a PNG (or any format stb_image reads); nullptr when the bytes are not an image.
-    static std::shared_ptr<Texture> decode(std::string name, const std::vector<std::uint8_t>& bytes);
+    // A texture from a PNG (or any format stb_image reads), decoded when its pixels are first
+    // wanted; nullptr when the bytes are not an image.
+    static std::shared_ptr<Texture> decode(std::string name, std::vector<std::uint8_t> bytes);
 
 private:
     std::string name_;
     int width_, height_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> encoded_;  // until the first look at the pixels
     std::uint64_t version_ = 1;
 };
 

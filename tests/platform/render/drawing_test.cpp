@@ -1,6 +1,7 @@
 // What the renderer draws, read back from an offscreen frame at a few pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "platform/render/particle_system.hpp"
 #include "platform/render/render_settings.hpp"
 #include "platform/render/screen_draw.hpp"
+#include "platform/render/window.hpp"
 #include "support/offscreen.hpp"
 #include "support/test_world.hpp"
 
@@ -284,4 +286,29 @@ TEST(Drawing, ScreenLayersDrawInOrderOverTheWorld) {
     w.step();
     EXPECT_LT(testing_support::captureFrame(w).pixel(3, 3).g, 0.6f);
     EXPECT_GT(s.renderer->stats().screenQuads, 3);
+}
+
+TEST(Drawing, TheShadersAlsoRunOnOpenGlEs) {
+    setenv("HOOFBEAT_GLES", "1", 1);
+    Stage s;
+    unsetenv("HOOFBEAT_GLES");
+    if (!s.renderer) return;
+    if (!s.world.service<Window>()->isGles()) GTEST_SKIP() << "this driver offers no OpenGL ES 3.0 context";
+    TestWorld& w = s.world;
+    addMesh(w, "box", Mesh::box(Vec3(1.5f)), Material::create("red", Colour{0.9f, 0.1f, 0.1f, 1}),
+            {-1, 0, 0});
+    Object& fx = w.createObject("sparks");
+    fx.transform().localPosition = {1.5f, 0, 0};
+    auto& ps = fx.add<ParticleSystem>();
+    ps.startSpeed = 0.0f;
+    ps.startSize = 1.0f;
+    auto& layer = w.addService(std::make_unique<TestLayer>());
+    layer.quads = {rect(0, 0, 20, 20, {0, 0, 1, 1})};
+    w.step();
+    ps.emit(1);
+    w.step();
+    const FrameImage frame = testing_support::captureFrame(w);
+    EXPECT_GT(s.at(frame, {-1, 0, 0}).r, 0.7f);
+    EXPECT_TRUE(closeColour(s.at(frame, {1.5f, 0, 0}), colours::white));
+    EXPECT_TRUE(closeColour(frame.pixel(5, 5), {0, 0, 1, 1}));
 }
