@@ -655,10 +655,9 @@ void Renderer::Impl::drawWorld(Vec2 pixels) {
 
 void Renderer::Impl::drawScreen(Vec2 pixels) {
     screen.clear();
-    const Vec2 points = window.sizePoints();
-    // Layers lay out in window points (the unit of pointer positions); the projection below
-    // scales them to the drawable's pixels on a high-DPI display.
-    const Vec2 layout = points.x > 0 && points.y > 0 ? points : pixels;
+    // Layers lay out in drawable pixels, the unit the input reports pointer positions in (on a
+    // high-DPI display larger than the window's size in points).
+    const Vec2 layout = pixels;
     // A copy of the list: a layer may add a service while it builds.
     for (ScreenLayer* layer : world.servicesOf<ScreenLayer>()) {
         world.guarded(nullptr, "screen layer", [&] { layer->buildScreen(screen, layout); });
