@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
+#include "platform/render/window.hpp"
 
 namespace platform {
 
@@ -159,7 +160,14 @@ Input::~Input() {
     if (ownsControllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-Input& Input::install(World& world) { return world.addService(std::make_unique<Input>(world)); }
+Input& Input::install(World& world) {
+    Input& input = world.addService(std::make_unique<Input>(world));
+    if (Window* window = world.service<Window>()) {
+        window->addEventSink(&input);
+        input.openControllers();
+    }
+    return input;
+}
 
 bool Input::knownKey(std::string_view name) { return knownNames().contains(name); }
 

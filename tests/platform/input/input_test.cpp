@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include "platform/input/input.hpp"
+#include "platform/render/window.hpp"
+#include "support/offscreen.hpp"
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -225,4 +227,24 @@ TEST(Input, MouseAndTouchBecomePointerPressesInOrder) {
     EXPECT_EQ(presses[2].position, Vec2(3, 4));
     w.step();
     EXPECT_TRUE(w.input.pointerPresses().empty());
+}
+
+TEST(Input, TheWindowForwardsItsEventsAndItsFocus) {
+    TestWorld w;
+    if (!testing_support::addOffscreenDisplay(w)) return;  // the helper has said why
+    Input& input = Input::install(w);
+    Window& window = *w.service<Window>();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    window.handleEvent(w, &e);
+    e.type = SDL_KEYUP;
+    window.handleEvent(w, &e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    window.handleEvent(w, &e);
+    w.step();
+    EXPECT_TRUE(input.getKeyDown("joystick button 0"));
+    EXPECT_FALSE(input.focused());
 }
