@@ -131,7 +131,7 @@ void World::runStarts() {
 }
 
 void World::unloadScene() {
-    for (auto& s : services_) s->sceneUnloading(*this);
+    forEachService([&](Service& s) { s.sceneUnloading(*this); });
     routines_.clear();
     tweens_.clear();
     std::erase_if(posted_, [](const Posted& p) { return p.owner != nullptr; });
@@ -146,6 +146,12 @@ void World::unloadScene() {
 }
 
 void World::post(std::function<void()> fn, const Component* owner) { posted_.push_back({std::move(fn), owner}); }
+
+template <class Stage>
+void World::forEachService(Stage stage) {
+    // By index: a component may add a service (made on first use) in the middle of a stage.
+    for (std::size_t i = 0; i < services_.size(); ++i) stage(*services_[i]);
+}
 
 template <class Hook>
 void World::forEachLive(const char* what, Hook hook) {
@@ -170,7 +176,7 @@ void World::frame(float unscaledDt) {
     tweens_.beginFrame(time_.frameCount());
 
     // 1. Input, then the callbacks posted in earlier frames.
-    for (auto& s : services_) s->input(*this);
+    forEachService([&](Service& s) { s.input(*this); });
     running_.swap(posted_);
     for (Posted& p : running_) guarded(nullptr, "posted callback", p.fn);
     running_.clear();
@@ -199,7 +205,7 @@ void World::frame(float unscaledDt) {
             }
             time_.inFixedStep_ = true;
             forEachLive("physics step", [](Component& c) { c.fixedUpdate(); });
-            for (auto& s : services_) s->physicsStep(*this, Time::fixedDeltaTime);
+            forEachService([&](Service& s) { s.physicsStep(*this, Time::fixedDeltaTime); });
             time_.inFixedStep_ = false;
             physicsAccumulator_ -= step;
             ++stats_.physicsSteps;
@@ -209,7 +215,7 @@ void World::frame(float unscaledDt) {
     stats_.physicsMs = msSince(stageStart);
 
     // 4. Screen-control events.
-    for (auto& s : services_) s->uiEvents(*this);
+    forEachService([&](Service& s) { s.uiEvents(*this); });
     runStarts();
 
     // 5. Every-frame hooks.
@@ -227,11 +233,11 @@ void World::frame(float unscaledDt) {
     // 8. After-update hooks.
     forEachLive("after-update", [](Component& c) { c.lateUpdate(); });
     flushCreated();
-    for (auto& s : services_) s->endOfFrame(*this);
+    forEachService([&](Service& s) { s.endOfFrame(*this); });
 
     // 9. Render.
     stageStart = Clock::now();
-    for (auto& s : services_) s->render(*this);
+    forEachService([&](Service& s) { s.render(*this); });
     stats_.renderMs = msSince(stageStart);
     stats_.totalMs = msSince(frameStart);
 }

@@ -131,6 +131,8 @@ private:
     void unloadScene();
     template <class Hook>
     void forEachLive(const char* what, Hook hook);
+    template <class Stage>
+    void forEachService(Stage stage);
 
     WorldConfig config_;
     Log log_;

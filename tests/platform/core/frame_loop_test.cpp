@@ -129,3 +129,23 @@ TEST(FrameLoop, AFaultInOneComponentIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(std::count(j.begin(), j.end(), "update"), 2);
     EXPECT_TRUE(w.log().contains(LogLevel::Error, "boom"));
 }
+
+TEST(FrameLoop, AServiceAddedDuringAStageIsSafeAndJoinsThatStage) {
+    struct Late : Service {
+        int frames = 0;
+        void endOfFrame(World&) override { ++frames; }
+    };
+    // Adds a service from inside the stage, as pieces made on first use do.
+    struct Maker : Service {
+        void uiEvents(World& w) override {
+            if (!w.service<Late>())
+                for (int i = 0; i < 1; ++i) w.addService(std::make_unique<Late>());
+        }
+    };
+    TestWorld w;
+    for (int i = 0; i < 8; ++i) w.addService(std::make_unique<Service>());  // fill the vector's capacity
+    w.addService(std::make_unique<Maker>());
+    w.step(2);
+    ASSERT_NE(w.service<Late>(), nullptr);
+    EXPECT_EQ(w.service<Late>()->frames, 2);
+}
