@@ -16,6 +16,7 @@ void registerMainScene(platform::World& world) {
         buildScreen(w, run);
         buildTrack(w, run);
         buildRunner(w, run);
+        buildMenu(w, run);
     });
 }
 

@@ -18,5 +18,7 @@ void buildScreen(platform::World& world, game& run);
 void buildTrack(platform::World& world, game& run);
 // The runner with its body, look, effects and sounds, and its buttons.
 void buildRunner(platform::World& world, game& run);
+// The menu: settings, store, restart and coin-bonus buttons, credits and game-services screens.
+void buildMenu(platform::World& world, game& run);
 
 }  // namespace hoofbeat

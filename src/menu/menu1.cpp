@@ -1,0 +1,123 @@
+#include "menu/menu1.hpp"
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/services/ad_service.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "run/settings_keys.hpp"
+
+namespace hoofbeat {
+
+namespace keys = settingskeys;
+
+namespace {
+
+platform::Toggle* toggleOf(Object* o) { return o ? o->get<platform::Toggle>() : nullptr; }
+
+// The state a toggle shows; one missing from the scene reads as off.
+bool isOn(Object* o) {
+    const platform::Toggle* t = toggleOf(o);
+    return t && t->isOn();
+}
+
+// Sets a toggle from code: the toggle's own change event must not run the operation back.
+void show(Object* o, bool on) {
+    if (platform::Toggle* t = toggleOf(o)) t->setIsOnWithoutNotify(on);
+}
+
+}  // namespace
+
+game* menu1::run() const { return maingame ? maingame->get<game>() : nullptr; }
+
+void menu1::awake() {
+    if (const auto* t = storeMessage ? storeMessage->get<platform::Text>() : nullptr) {
+        backupmessageboxcolor = t->colour;
+        backupmessageoutlinecolor = t->outlineColour;
+    }
+}
+
+void menu1::start() {
+    platform::SettingsStore& store = world().store();
+    for (std::string_view key : {keys::Music, keys::SFX, keys::Social}) {
+        if (store.hasKey(key)) continue;
+        store.set(key, 1);
+        store.save();
+    }
+
+    // Only 1 counts as on.
+    game::musicON = store.get(keys::Music) == 1;
+    show(toggleMusicObj, game::musicON);
+    game::sfxON = store.get(keys::SFX) == 1;
+    show(toggleSFXObj, game::sfxON);
+
+    if (store.get(keys::Social) == 1) {
+        show(loginToggle, true);
+        SocialLogin0();
+    } else {
+        show(loginToggle, false);
+    }
+
+    gameId = gameIdAndroid;
+    if (auto* ads = world().service<platform::AdService>(); ads && ads->isSupported())
+        ads->initialize(gameId, enableTestMode);
+}
+
+void menu1::update() {
+    if (auto* input = world().service<platform::Input>(); input && input->getKeyDown("escape")) {
+        QuitMe();
+        return;
+    }
+    // The settings and the store belong to the intro: they step aside for the run, and for the
+    // pause menu, which may be opened before the first tap.
+    if (const game* g = run()) look::setActive(intromenu, !g->matchStarted && !game::paused && !game::ended);
+}
+
+void menu1::LoadLevel1Button() {
+    world().time().setTimeScale(1);
+    world().app().loadScene("main");
+}
+
+std::string menu1::rateUsLink(const std::string& package) { return "market://details?id=" + package; }
+
+void menu1::rateUs() { world().app().openLink(rateUsLink(packageId)); }
+
+void menu1::QuitMe() { world().app().quit(); }
+
+void menu1::openCreditPanel() { look::setActive(creditPanel, true); }
+
+void menu1::closeCreditPanel() { look::setActive(creditPanel, false); }
+
+void menu1::toggleMusic() {
+    platform::SettingsStore& store = world().store();
+    auto* music = camera ? camera->get<platform::AudioSource>() : nullptr;
+    if (isOn(toggleMusicObj)) {
+        game::musicON = true;
+        // A paused tune carries on where it stopped.
+        if (music) {
+            if (music->isPaused())
+                music->unPause();
+            else
+                music->play();
+        }
+        store.set(keys::Music, 1);
+        store.save();
+    } else {
+        game::musicON = false;
+        store.set(keys::Music, 0);
+        store.save();
+        if (music) music->pause();
+    }
+}
+
+void menu1::toggleSFX() {
+    platform::SettingsStore& store = world().store();
+    game::sfxON = isOn(toggleSFXObj);
+    store.set(keys::SFX, game::sfxON ? 1 : 0);
+    store.save();
+}
+
+}  // namespace hoofbeat

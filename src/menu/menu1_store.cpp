@@ -1,0 +1,130 @@
+// The run-boost store: three boosts for the coming run, each bought once per scene load with the
+// saved coins; buying all three unlocks an achievement.
+#include <cstdint>
+#include <string>
+
+#include "menu/menu1.hpp"
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/ui/text.hpp"
+#include "run/game.hpp"
+#include "run/look.hpp"
+#include "run/settings_keys.hpp"
+#include "runner/achievements.hpp"
+
+namespace hoofbeat {
+
+namespace {
+
+constexpr platform::Colour refusedText{1, 0, 0, 1};
+constexpr platform::Colour refusedOutline{1, 1, 1, 1};
+constexpr float coinVolume = 0.5f;
+
+void setOutline(Object* o, platform::Colour colour) {
+    if (auto* t = o ? o->get<platform::Text>() : nullptr) t->outlineColour = colour;
+}
+
+}  // namespace
+
+struct menu1::Item {
+    int price;
+    bool (*owned)(const game&);
+    void (*apply)(game&);
+    Object* tick;
+    Object* effect;
+    const char* text;
+    bool life;
+};
+
+void menu1::lifeButton() {
+    buy({lifecost, [](const game& g) { return g.extraHeart != 0; },
+         [](game& g) {
+             g.extraHeart = 1;
+             g.lives = 3;
+         },
+         lifeCheckSprite, lifeParticle, "MAX LIFE BOOST !!", true});
+}
+
+void menu1::chakraButton() {
+    buy({chakracost, [](const game& g) { return g.extraCharkatime != 0; },
+         [](game& g) { g.extraCharkatime = 6; }, chakraCheckSprite, chakraParticle, "EXTRA MAGIC TIME !!",
+         false});
+}
+
+void menu1::tapButton() {
+    buy({tapcost, [](const game& g) { return g.triplejumpallowed; },
+         [](game& g) { g.triplejumpallowed = true; }, tapCheckSprite, tapParticle, "TRIPLE JUMP ENABLED !!",
+         false});
+}
+
+void menu1::showStoreMessage() {
+    look::setActive(storeMessage, true);
+    look::crossFade(storeMessage, 0.0f, 0.0f);
+    look::crossFade(storeMessage, 1.0f, messageFadeTime);
+}
+
+void menu1::buy(const Item& item) {
+    if (game::paused) return;
+    game* g = run();
+    if (!g) return;
+    platform::World& w = world();
+
+    if (game::allcoins < item.price || item.owned(*g)) {
+        showStoreMessage();
+        look::setTextColour(storeMessage, refusedText);
+        setOutline(storeMessage, refusedOutline);
+        look::setText(storeMessage, "NOT ENOUGH COINS!!");
+        startRoutine("hideMessage", hideMessageDelay, [this] { hideMessage(hideMessageDelay); });
+        return;
+    }
+
+    if (game::sfxON) {
+        if (auto* audio = w.service<platform::AudioService>())
+            audio->playOneShot(coinSplah, camera ? camera->transform().position() : platform::Vec3(0.0f),
+                               coinVolume);
+    }
+    if (item.life) look::setActive(lifeObject, false);
+    look::setActive(item.tick, true);
+    look::playParticles(item.effect);
+    look::playParticles(coinsParticle);
+    look::setActive(powerupStar, true);
+
+    showStoreMessage();
+    look::setTextColour(storeMessage, backupmessageboxcolor);
+    setOutline(storeMessage, backupmessageoutlinecolor);
+    look::setText(storeMessage, item.text);
+
+    item.apply(*g);
+    // Prices are positive, so only a negative price could push the sum past the top; the
+    // balance never goes below 0 either way.
+    const long long left = static_cast<long long>(game::allcoins) - item.price;
+    game::allcoins = left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+    look::setText(g->coinsbox, std::to_string(game::allcoins));
+
+    if (item.life && g->heart3) {
+        look::setActive(g->heart3, true);
+        if (lifeObjectRef) g->heart3->transform().localRotation = lifeObjectRef->transform().localRotation;
+    }
+
+    platform::SettingsStore& store = w.store();
+    if (store.hasKey(settingskeys::Coins)) {
+        store.set(settingskeys::Coins, game::allcoins);
+        store.save();
+    }
+    startRoutine("hideMessage", hideMessageDelay, [this] { hideMessage(hideMessageDelay); });
+    checkAll3Powerups();
+}
+
+void menu1::hideMessage(float) {
+    look::crossFade(storeMessage, 0.0f, messageFadeTime);
+    stopRoutines("hideMessage");
+}
+
+void menu1::checkAll3Powerups() {
+    const game* g = run();
+    if (!g) return;
+    // Signed in, "achv23" still 0 and all three owned: reported once, then the key is saved.
+    evaluateAllBoostsAchievement(world(), g->triplejumpallowed, g->extraCharkatime, g->extraHeart);
+}
+
+}  // namespace hoofbeat

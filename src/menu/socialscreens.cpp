@@ -1,0 +1,74 @@
+#include "menu/socialscreens.hpp"
+
+#include <cctype>
+#include <string>
+
+#include "platform/core/world.hpp"
+#include "platform/services/game_services.hpp"
+#include "run/look.hpp"
+#include "runner/GPGSIds.hpp"
+#include "runner/achievements.hpp"
+
+namespace hoofbeat {
+
+void socialscreens::start() {
+    if (auto* client = world().service<platform::GameServices>()) {
+        // Requests made before this scene are not this scene's to answer.
+        leaderboardsSeen_ = client->leaderboardScreensShown();
+        achievementsSeen_ = client->achievementsScreensShown();
+    }
+    closeScreens();
+}
+
+void socialscreens::update() {
+    auto* client = world().service<platform::GameServices>();
+    if (!client) return;
+    if (client->leaderboardScreensShown() != leaderboardsSeen_) {
+        leaderboardsSeen_ = client->leaderboardScreensShown();
+        openLeaderboard();
+    }
+    if (client->achievementsScreensShown() != achievementsSeen_) {
+        achievementsSeen_ = client->achievementsScreensShown();
+        openAchievements();
+    }
+}
+
+std::string socialscreens::achievementTitle(const char* id) {
+    std::string s = id ? id : "";
+    if (const auto dot = s.rfind('.'); dot != std::string::npos) s = s.substr(dot + 1);
+    for (char& c : s) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void socialscreens::openLeaderboard() {
+    closeScreens();
+    auto* client = world().service<platform::GameServices>();
+    const auto best = client ? client->bestScore(GPGSIds::leaderboard_topscore) : std::nullopt;
+    // The local profile holds one player: the board is that player's best.
+    look::setText(leaderboardText, best ? "1.   YOU   " + std::to_string(*best) : "NO SCORE YET");
+    look::setActive(leaderboardPanel, true);
+}
+
+void socialscreens::openAchievements() {
+    closeScreens();
+    auto* client = world().service<platform::GameServices>();
+    std::string left, right;
+    int n = 0;
+    const auto rows = achievementRows();
+    const std::size_t half = (rows.size() + 1) / 2;
+    for (const AchievementRow& row : rows) {
+        const bool done = client && client->unlocked(row.id);
+        std::string line = std::string(done ? "+ " : "-  ") + achievementTitle(row.id) + "\n";
+        (static_cast<std::size_t>(n++) < half ? left : right) += line;
+    }
+    look::setText(achievementsLeft, left);
+    look::setText(achievementsRight, right);
+    look::setActive(achievementsPanel, true);
+}
+
+void socialscreens::closeScreens() {
+    look::setActive(leaderboardPanel, false);
+    look::setActive(achievementsPanel, false);
+}
+
+}  // namespace hoofbeat

@@ -1,0 +1,279 @@
+// The menu: during the intro the boosts store down the left edge, the settings and game-services
+// controls down the right edge and credits, rate-us and quit along the bottom, clear of the
+// coins, score, hearts, pause button and the tap button; the restart and coin-bonus buttons on
+// the end panel and a restart button in the pause menu; and, on a canvas above the screen, the
+// credits and the game services' leaderboard and achievements screens.
+#include <functional>
+
+#include "menu/menu1.hpp"
+#include "menu/socialscreens.hpp"
+#include "platform/audio/audio_service.hpp"
+#include "platform/core/world.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
+#include "run/game.hpp"
+#include "scene/scene_helpers.hpp"
+#include "scene/scene_parts.hpp"
+
+namespace hoofbeat {
+
+using platform::Object;
+using platform::Vec2;
+using platform::Vec3;
+using scene::Place;
+
+namespace {
+
+constexpr Vec2 leftEdge{0, 0.5f}, rightEdge{1, 0.5f}, bottom{0.5f, 0}, middle{0.5f, 0.5f};
+constexpr platform::Colour dim{0, 0, 0, 0.7f};
+constexpr platform::Colour boxColour{0.08f, 0.1f, 0.18f, 0.9f};
+constexpr Vec2 itemSize{250, 88};
+constexpr Vec2 rowSize{250, 56};
+
+// An element that spans its whole parent, so that edge anchors inside it follow a wide window.
+Object& fill(platform::World& w, const char* name, Object& parent) {
+    Object& o = w.createObject(name, &parent);
+    auto& r = o.add<platform::RectTransform>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    return o;
+}
+
+// A full-screen dimmed layer that takes every press, for panels that sit over the game.
+Object& cover(platform::World& w, const char* name, Object& parent) {
+    Object& o = fill(w, name, parent);
+    auto& img = o.add<platform::Image>();
+    img.colour = dim;
+    img.raycastTarget = true;
+    return o;
+}
+
+// The world point that shows at this canvas position (1280x720 reference, from the centre), a
+// few units in front of the camera: the store's effects burst there, around their controls.
+Vec3 inFrontOf(const Object* camera, Vec2 fromCentre) {
+    if (!camera) return Vec3(0.0f);
+    constexpr float depth = 8.0f;
+    const float unitsPerPixel = depth * 0.57735027f / 360.0f;  // tan(30 degrees): the 60 degree view
+    const platform::Transform& t = camera->transform();
+    return t.position() + t.forward() * depth + t.right() * (fromCentre.x * unitsPerPixel) +
+           t.up() * (fromCentre.y * unitsPerPixel);
+}
+
+Object& sparkles(platform::World& w, scene::Textures& tex, const char* name, Vec3 at, int count,
+                 const char* sprite, platform::Colour colour) {
+    Object& o = w.createObject(name);
+    o.transform().localPosition = at;
+    auto& p = o.add<platform::ParticleSystem>();
+    p.duration = 1.0f;
+    p.bursts = {{0.0f, count}};
+    p.shape = platform::ParticleShape::Sphere;
+    p.shapeRadius = 0.4f;
+    p.startSpeed = {1.5f, 4.0f};
+    p.startSize = {0.15f, 0.4f};
+    p.startLifetime = {0.4f, 0.9f};
+    p.startColour = colour;
+    p.colourOverLifeEnd = {1, 1, 1, 0};
+    p.material()->mainTexture = tex(sprite);
+    p.material()->renderMode = platform::RenderMode::Additive;
+    return o;
+}
+
+// An on/off row with a checkmark that shows while on. With onChange the row is the toggle: a
+// press flips it and calls onChange. Without, the row is a button calling onPress and the toggle
+// (on the box) only shows a state the menu keeps. Returns the object carrying the toggle.
+Object& toggleRow(platform::World& w, scene::Textures& tex, const char* name, Object& parent, Vec2 at,
+                  const char* text, std::function<void(bool)> onChange,
+                  std::function<void()> onPress = nullptr) {
+    Object& row = scene::image(w, name, parent, {rightEdge, at, rowSize}, tex("ui/button"));
+    row.get<platform::Image>()->raycastTarget = true;
+    Object& box = scene::image(w, "box", row, {{0, 0.5f}, {34, 0}, {36, 36}}, nullptr, boxColour);
+    Object& check = scene::image(w, "check", box, {middle, {0, 2}, {40, 40}}, tex("ui/tick"));
+    scene::label(w, "label", row, {middle, {26, 0}, {180, 56}}, text, 26, platform::colours::white,
+                 platform::TextAnchor::MiddleLeft);
+    Object& holder = onPress ? box : row;
+    auto& toggle = holder.add<platform::Toggle>();
+    toggle.graphic = &check;
+    if (onPress) {
+        toggle.interactable = false;
+        row.add<platform::Button>().onClick = std::move(onPress);
+    } else {
+        toggle.onValueChanged = std::move(onChange);
+    }
+    return holder;
+}
+
+// One store item: icon, name, price and the tick mark that shows once it is bought.
+struct StoreItem {
+    Object* button;
+    Object* icon;
+    Object* tick;
+};
+StoreItem storeItem(platform::World& w, scene::Textures& tex, const char* name, Object& parent, float y,
+                    const char* title, int price, const char* icon, std::function<void()> onClick) {
+    Object& b = scene::image(w, name, parent, {leftEdge, {150, y}, itemSize}, tex("ui/button"));
+    b.get<platform::Image>()->raycastTarget = true;
+    b.add<platform::Button>().onClick = std::move(onClick);
+    Object& picture = scene::image(w, "icon", b, {{0, 0.5f}, {44, 0}, {58, 58}}, tex(icon));
+    scene::label(w, "title", b, {middle, {34, 15}, {170, 34}}, title, 22, platform::colours::white,
+                 platform::TextAnchor::MiddleLeft);
+    scene::image(w, "coin", b, {middle, {-37, -17}, {26, 26}}, tex("ui/coin"));
+    const std::string cost = std::to_string(price);
+    scene::label(w, "price", b, {middle, {44, -17}, {130, 32}}, cost.c_str(), 24, colours::yellow,
+                 platform::TextAnchor::MiddleLeft);
+    Object& tick = scene::image(w, "tick", b, {{1, 1}, {-14, -12}, {40, 40}}, tex("ui/tick"));
+    tick.setActive(false);
+    return {&b, &picture, &tick};
+}
+
+// A panel over the game with a title, a close button, and room for its content.
+Object& dialog(platform::World& w, scene::Textures& tex, const char* name, Object& canvas, Vec2 size,
+               const char* title, std::function<void()> onClose) {
+    Object& layer = cover(w, name, canvas);
+    Object& panel = scene::image(w, "panel", layer, {middle, {0, 0}, size}, tex("ui/panel"));
+    panel.get<platform::Image>()->raycastTarget = true;
+    scene::label(w, "title", panel, {{0.5f, 1}, {0, -50}, {size.x - 40, 70}}, title, 50, colours::yellow);
+    scene::labelledButton(w, "closebutton", panel, {{0.5f, 0}, {0, 58}, {220, 70}}, tex("ui/button"), "CLOSE",
+                          32, std::move(onClose));
+    return layer;
+}
+
+}  // namespace
+
+void buildMenu(platform::World& w, game& run) {
+    scene::Textures tex(w);
+    Object& holder = w.createObject("menu");
+    menu1& m = holder.add<menu1>();
+    auto& screens = holder.add<socialscreens>();
+
+    m.camera = w.find("Main Camera");
+    m.maingame = &run.object();
+    m.scoreIn = run.currentscore;
+    m.scoreOut = run.score;
+    m.gameIdAndroid = "hoofbeat-android";
+    m.packageId = "com.hoofbeat.game";
+    if (auto* audio = w.service<platform::AudioService>()) m.coinSplah = audio->loadClip("sounds/coinsplash");
+
+    Object* screenRoot = w.find("screen");
+    if (!screenRoot) return;
+
+    // --- the intro's settings and store ---------------------------------------------------------
+    Object& intro = fill(w, "intromenu", *screenRoot);
+    m.intromenu = &intro;
+
+    scene::label(w, "storetitle", intro, {leftEdge, {150, 175}, {250, 50}}, "BOOSTS", 34, colours::yellow);
+    m.powerupStar = &scene::image(w, "powerupStar", intro, {leftEdge, {252, 177}, {40, 40}}, tex("ui/star"));
+    m.powerupStar->setActive(false);
+
+    const StoreItem life = storeItem(w, tex, "lifebutton", intro, 100, "EXTRA LIFE", m.lifecost, "ui/heart",
+                                     [&m] { m.lifeButton(); });
+    const StoreItem magic = storeItem(w, tex, "chakrabutton", intro, 0, "MAGIC +6 S", m.chakracost,
+                                      "ui/chakraTex2", [&m] { m.chakraButton(); });
+    const StoreItem triple = storeItem(w, tex, "tapbutton", intro, -100, "TRIPLE JUMP", m.tapcost,
+                                       "ui/taphint", [&m] { m.tapButton(); });
+    m.lifeObject = life.icon;
+    m.lifeCheckSprite = life.tick;
+    m.chakraCheckSprite = magic.tick;
+    m.tapCheckSprite = triple.tick;
+    // The third heart turns like the other two.
+    m.lifeObjectRef = run.heart2;
+
+    Object& message = scene::label(w, "storeMessage", intro, {middle, {0, -30}, {900, 60}}, "", 40);
+    auto& messageText = *message.get<platform::Text>();
+    messageText.outline = true;
+    messageText.outlineColour = {0.1f, 0.05f, 0.2f, 1};
+    messageText.outlineDistance = {2, 2};
+    message.setActive(false);
+    m.storeMessage = &message;
+
+    m.toggleMusicObj =
+        &toggleRow(w, tex, "musictoggle", intro, {-150, 175}, "MUSIC", [&m](bool) { m.toggleMusic(); });
+    m.toggleSFXObj =
+        &toggleRow(w, tex, "sfxtoggle", intro, {-150, 110}, "SOUND", [&m](bool) { m.toggleSFX(); });
+    // The sign-in control is a button; its toggle only shows the wish, kept by the menu.
+    m.loginToggle =
+        &toggleRow(w, tex, "logintoggle", intro, {-150, 45}, "SIGN IN", nullptr, [&m] { m.SocialLogin(); });
+    scene::labelledButton(w, "leaderboardbutton", intro, {rightEdge, {-150, -20}, rowSize}, tex("ui/button"),
+                          "LEADERBOARD", 26, [&m] { m.showLeaderboards(); });
+    scene::labelledButton(w, "achievementsbutton", intro, {rightEdge, {-150, -85}, rowSize}, tex("ui/button"),
+                          "ACHIEVEMENTS", 26, [&m] { m.showAchievements(); });
+
+    scene::labelledButton(w, "creditsbutton", intro, {bottom, {-230, 40}, {200, 56}}, tex("ui/button"),
+                          "CREDITS", 26, [&m] { m.openCreditPanel(); });
+    scene::labelledButton(w, "rateusbutton", intro, {bottom, {0, 40}, {200, 56}}, tex("ui/button"), "RATE US",
+                          26, [&m] { m.rateUs(); });
+    scene::labelledButton(w, "quitbutton", intro, {bottom, {230, 40}, {200, 56}}, tex("ui/button"), "QUIT",
+                          26, [&m] { m.QuitMe(); });
+
+    // The store's effects burst in the world just in front of the camera, around their items.
+    const Object* cam = m.camera;
+    m.lifeParticle = &sparkles(w, tex, "lifeParticle", inFrontOf(cam, {-490, 100}), 30, "particles/sparkle",
+                               {1, 0.5f, 0.55f, 1});
+    m.chakraParticle = &sparkles(w, tex, "chakraParticle", inFrontOf(cam, {-490, 0}), 30, "particles/sparkle",
+                                 {0.6f, 0.7f, 1, 1});
+    m.tapParticle = &sparkles(w, tex, "tapParticle", inFrontOf(cam, {-490, -100}), 30, "particles/sparkle",
+                              {0.6f, 1, 0.7f, 1});
+    m.coinsParticle = &sparkles(w, tex, "coinsParticle", inFrontOf(cam, {-530, 312}), 40, "particles/star",
+                                colours::yellow);
+
+    // --- the end panel: restart (now and then after a video) and the video's coin bonus ----------
+    if (Object* panel = run.Panel) {
+        scene::labelledButton(w, "restartbutton", *panel, {middle, {-150, -170}, {260, 72}}, tex("ui/button"),
+                              "RESTART", 34, [&m] { m.watchAd2(); });
+        Object& bonus =
+            scene::labelledButton(w, "doublecoinsButton", *panel, {middle, {150, -170}, {260, 72}},
+                                  tex("ui/button"), "x2 COINS", 34, [&m] { m.watchAd(); });
+        scene::label(w, "hint", bonus, {middle, {0, -46}, {260, 24}}, "WATCH A VIDEO", 18, colours::yellow);
+        m.doublecoinsButton = &bonus;
+        Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {150, -170}, {260, 72}});
+        scene::image(w, "coin", total, {{0, 0.5f}, {40, 0}, {48, 48}}, tex("ui/coin"));
+        auto& totalText = total.add<platform::Text>();
+        totalText.text = "0";
+        totalText.fontSize = 40;
+        totalText.alignment = platform::TextAnchor::MiddleCenter;
+        totalText.colour = menu1::bonusColour;
+        totalText.outline = true;
+        total.setActive(false);
+        m.bonusCoinsScore = &total;
+    }
+    // --- the pause menu: restart at once ----------------------------------------------------------
+    if (Object* menu = run.inGamePanel)
+        scene::labelledButton(w, "restartbutton", *menu, {middle, {0, -130}, {320, 96}}, tex("ui/button"),
+                              "RESTART", 44, [&m] { m.LoadLevel1Button(); });
+
+    // --- over the whole screen: credits and the game services' screens ---------------------------
+    Object& top = w.createObject("menuCanvas");
+    top.add<platform::Canvas>().sortingOrder = 10;
+
+    Object& credits =
+        dialog(w, tex, "creditPanel", top, {760, 480}, "CREDITS", [&m] { m.closeCreditPanel(); });
+    scene::label(
+        w, "lines", *credits.findChild("panel"), {middle, {0, 10}, {700, 240}},
+        "A HOOFBEAT PRODUCTION\n\nGAME, ART, SOUND AND MUSIC\nBY THE HOOFBEAT TEAM\n\nFONT: DEJAVU SANS", 28,
+        platform::colours::white);
+    credits.setActive(false);
+    m.creditPanel = &credits;
+
+    Object& board = dialog(w, tex, "leaderboardPanel", top, {640, 420}, "LEADERBOARD",
+                           [&screens] { screens.closeScreens(); });
+    scene::label(w, "caption", *board.findChild("panel"), {middle, {0, 60}, {560, 40}}, "TOP SCORE", 30);
+    screens.leaderboardText = &scene::label(w, "lines", *board.findChild("panel"),
+                                            {middle, {0, 0}, {560, 60}}, "", 40, colours::yellow);
+    screens.leaderboardPanel = &board;
+
+    Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
+                                  [&screens] { screens.closeScreens(); });
+    Object& list = *achievements.findChild("panel");
+    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-280, 20}, {540, 420}}, "", 22,
+                                             platform::colours::white, platform::TextAnchor::MiddleLeft);
+    screens.achievementsRight = &scene::label(w, "right", list, {middle, {290, 20}, {540, 420}}, "", 22,
+                                              platform::colours::white, platform::TextAnchor::MiddleLeft);
+    screens.achievementsPanel = &achievements;
+}
+
+}  // namespace hoofbeat
