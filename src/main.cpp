@@ -19,6 +19,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window_loop.hpp"
+#include "platform/services/ad_service.hpp"
 #include "platform/services/game_services.hpp"
 #include "scene/main_scene.hpp"
 
@@ -36,6 +37,7 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::optional<double> tapEvery;
     platform::GameServicesConfig services;
+    platform::AdServiceConfig ads;
 };
 
 constexpr float headlessFrameLength = 1.0f / 60.0f;
@@ -93,7 +95,7 @@ int runHeadless(const Options& opt) {
         fail("cannot write the settings in " + opt.dataDir);
         return 2;
     }
-    hoofbeat::addGameServices(world, false, {}, nullptr, opt.services);
+    hoofbeat::addGameServices(world, false, {}, nullptr, opt.services, opt.ads);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
 
@@ -125,7 +127,7 @@ std::unique_ptr<platform::World> makeDisplayWorld(const Options& opt, const plat
     config.storePath = storePath;
     auto world = std::make_unique<platform::World>(config);
     std::string error;
-    if (!hoofbeat::addGameServices(*world, true, window, &error, opt.services)) {
+    if (!hoofbeat::addGameServices(*world, true, window, &error, opt.services, opt.ads)) {
         fail(error);
         return nullptr;
     }
@@ -200,6 +202,14 @@ int main(int argc, char** argv) {
     cli.add_option("--sign-in-outcome", outcomeText,
                    "How game-services sign-ins end: success (default), failure or cancelled")
         ->check(CLI::IsMember({"success", "failure", "cancelled"}));
+    std::string adOutcomeText = "finished";
+    cli.add_option("--ad-outcome", adOutcomeText,
+                   "How test videos end when left to run: finished (default), skipped or failed")
+        ->check(CLI::IsMember({"finished", "skipped", "failed"}));
+    cli.add_option("--ad-seconds", opt.ads.videoSeconds, "Length of a test video in real seconds (default 3)")
+        ->check(CLI::NonNegativeNumber);
+    bool noAds = false;
+    cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
     cli.add_option("--screenshot", opt.screenshot, "Render without a display and write the last frame as a PNG")
         ->excludes(cli.get_option("--headless"));
@@ -216,11 +226,14 @@ int main(int argc, char** argv) {
         cli.exit(e);
         std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
                      " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
-                     " [--signed-in] [--sign-in-outcome success|failure|cancelled]\n";
+                     " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
+                     " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]\n";
         return 2;
     }
 
     opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
+    opt.ads.outcome = *platform::parseShowResult(adOutcomeText);
+    opt.ads.supported = !noAds;
     if (!sizeText.empty()) {
         opt.size = platform::parseWindowSize(sizeText);
         if (!opt.size) {

@@ -227,8 +227,9 @@ void buildMenu(platform::World& w, game& run) {
                               "RESTART", 34, [&m] { m.watchAd2(); });
         Object& bonus =
             scene::labelledButton(w, "doublecoinsButton", *panel, {middle, {150, -170}, {260, 72}},
-                                  tex("ui/button"), "x2 COINS", 34, [&m] { m.watchAd(); });
-        scene::label(w, "hint", bonus, {middle, {0, -46}, {260, 24}}, "WATCH A VIDEO", 18, colours::yellow);
+                                  tex("ui/button"), "x2 COINS", 32, [&m] { m.watchAd(); });
+        if (auto* r = bonus.findChild("label")->get<platform::RectTransform>()) r->anchoredPosition.y = 9;
+        scene::label(w, "hint", bonus, {middle, {0, -20}, {260, 22}}, "WATCH A VIDEO", 17, colours::yellow);
         m.doublecoinsButton = &bonus;
         Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {150, -170}, {260, 72}});
         scene::image(w, "coin", total, {{0, 0.5f}, {40, 0}, {48, 48}}, tex("ui/coin"));

@@ -1,0 +1,219 @@
+// The menu in the scene "main": wired, laid out clear of the run's own controls, the restart
+// buttons on the end and pause panels, and the game services' screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_services.hpp"
+#include "menu/menu1.hpp"
+#include "menu/socialscreens.hpp"
+#include "platform/ui/screen_canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "presentation/score.hpp"
+#include "run/game.hpp"
+#include "runner/GPGSIds.hpp"
+#include "scene/main_scene.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+using hoofbeat::game;
+using hoofbeat::menu1;
+using platform::Object;
+using platform::Vec2;
+
+struct Box {
+    Vec2 min, max;
+    bool overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+platform::GameServicesConfig signedIn() {
+    platform::GameServicesConfig c;
+    c.startSignedIn = true;
+    return c;
+}
+
+class MenuScene : public ::testing::Test {
+protected:
+    void load(platform::GameServicesConfig services = {}) {
+        hoofbeat::addGameServices(w, false, {}, nullptr, services);
+        hoofbeat::registerMainScene(w);
+        w.loadScene("main");
+        w.step(1);
+        g = w.find("maingame")->get<game>();
+        m = w.find("menu")->get<menu1>();
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(m, nullptr);
+    }
+    platform::ScreenCanvas& canvas() const { return *w.service<platform::ScreenCanvas>(); }
+    Box box(const Object& o) const {
+        Vec2 c[4];
+        EXPECT_TRUE(canvas().screenCorners(o, c)) << o.name();
+        return {c[0], c[2]};
+    }
+    Object& child(Object* parent, const char* name) const {
+        Object* o = parent ? parent->findChild(name) : nullptr;
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    void click(Object& o) {
+        canvas().click(o);
+        w.step(1);
+    }
+
+    testing_support::TestWorld w;
+    game* g = nullptr;
+    menu1* m = nullptr;
+};
+
+TEST_F(MenuScene, TheMenuIsWired) {
+    load();
+    for (const Object* o :
+         {m->camera,          m->maingame,    m->scoreIn,        m->scoreOut,          m->doublecoinsButton,
+          m->bonusCoinsScore, m->creditPanel, m->toggleMusicObj, m->toggleSFXObj,      m->lifeCheckSprite,
+          m->lifeParticle,    m->lifeObject,  m->lifeObjectRef,  m->chakraCheckSprite, m->chakraParticle,
+          m->tapCheckSprite,  m->tapParticle, m->coinsParticle,  m->storeMessage,      m->powerupStar,
+          m->loginToggle,     m->intromenu})
+        EXPECT_NE(o, nullptr);
+    EXPECT_NE(m->coinSplah, nullptr);
+    EXPECT_FALSE(m->gameIdAndroid.empty());
+    EXPECT_EQ(m->scoreIn, g->currentscore);
+    EXPECT_EQ(m->scoreOut, g->score);
+    EXPECT_TRUE(m->doublecoinsButton->isDescendantOf(*g->Panel));
+    EXPECT_TRUE(w.service<platform::AdService>()->isInitialized());
+}
+
+// Every control of the intro menu sits clear of the coins, the score, the hearts, the pause
+// button and the tap button, and of each other.
+TEST_F(MenuScene, TheIntroControlsCoverNoneOfTheRunsOwn) {
+    load();
+    // Shown later in a run: they must stay clear too.
+    for (Object* later : {g->chakrabutton, g->chakra2button, g->heart3}) later->setActive(true);
+    std::vector<Box> run;
+    for (const Object* o : {g->coinsbox, w.find("coinicon"), w.find("scoregauge"), g->heart1, g->heart2,
+                            g->heart3, g->pausebutton, g->chakrabutton, g->chakra2button})
+        run.push_back(box(*o));
+    std::vector<std::pair<std::string, Box>> controls;
+    for (Object* c : m->intromenu->children())
+        if (c->activeSelf()) controls.push_back({c->name(), box(*c)});
+    ASSERT_GE(controls.size(), 12u);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Box& b = controls[i].second;
+        EXPECT_GE(b.min.x, 0.0f) << controls[i].first;
+        EXPECT_LE(b.max.x, 1280.0f) << controls[i].first;
+        EXPECT_GE(b.min.y, 0.0f) << controls[i].first;
+        EXPECT_LE(b.max.y, 720.0f) << controls[i].first;
+        for (const Box& r : run) EXPECT_FALSE(b.overlaps(r)) << controls[i].first;
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if (controls[i].first == "storeMessage" || controls[j].first == "storeMessage") continue;
+            EXPECT_FALSE(b.overlaps(controls[j].second)) << controls[i].first << " " << controls[j].first;
+        }
+    }
+}
+
+TEST_F(MenuScene, AStoreButtonTakesThePressInsteadOfStartingTheRun) {
+    w.store().set("Coins", 300);
+    w.store().save();
+    load();
+    Vec2 c = (box(*w.find("lifebutton")).min + box(*w.find("lifebutton")).max) * 0.5f;
+    canvas().injectPointerPress(c);
+    w.step(1);
+    EXPECT_FALSE(g->matchStarted);
+    EXPECT_EQ(g->lives, 3);
+    EXPECT_EQ(game::allcoins, 0);
+}
+
+TEST_F(MenuScene, TheIntroMenuLeavesAtTheFirstTap) {
+    load();
+    EXPECT_TRUE(m->intromenu->activeInHierarchy());
+    canvas().injectPointerPress({640, 300});
+    w.step(2);
+    EXPECT_TRUE(g->matchStarted);
+    EXPECT_FALSE(m->intromenu->activeInHierarchy());
+}
+
+TEST_F(MenuScene, ThePauseMenusRestartReloadsWithGameTimeRunning) {
+    load();
+    g->matchStarted = true;
+    g->ShowInGameMenu();
+    w.step(1);
+    const auto loads = w.scenesLoaded();
+    click(child(g->inGamePanel, "restartbutton"));
+    w.step(1);
+    EXPECT_EQ(w.scenesLoaded(), loads + 1);
+    EXPECT_EQ(w.time().timeScale(), 1.0f);
+    EXPECT_FALSE(game::paused);
+}
+
+TEST_F(MenuScene, TheEndPanelsRestartReloads) {
+    load();
+    game::ended = true;
+    g->Panel->setActive(true);
+    w.time().setTimeScale(0);
+    const auto loads = w.scenesLoaded();
+    w.random().script({2});
+    click(child(g->Panel, "restartbutton"));
+    w.step(1);
+    EXPECT_EQ(w.scenesLoaded(), loads + 1);
+    EXPECT_FALSE(game::ended);
+}
+
+TEST_F(MenuScene, TheCoinBonusShowsTheNewTotalWhereItsButtonWas) {
+    load();
+    game::ended = true;
+    g->Panel->setActive(true);
+    g->currentscore->get<hoofbeat::score>()->currentscore = 12;
+    game::allcoins = 30;
+    click(*m->doublecoinsButton);
+    w.run(3.2);
+    EXPECT_FALSE(m->doublecoinsButton->activeSelf());
+    EXPECT_TRUE(m->bonusCoinsScore->activeInHierarchy());
+    EXPECT_EQ(m->bonusCoinsScore->get<platform::Text>()->text, "42");
+    EXPECT_EQ(g->score->get<platform::Text>()->text, "24");
+}
+
+TEST_F(MenuScene, CreditsOpenOverEverythingAndClose) {
+    load();
+    click(*w.find("creditsbutton"));
+    EXPECT_TRUE(m->creditPanel->activeInHierarchy());
+    // A press on the covered game reaches nothing underneath.
+    canvas().injectPointerPress({640, 300});
+    w.step(1);
+    EXPECT_FALSE(g->matchStarted);
+    click(child(m->creditPanel, "closebutton"));
+    EXPECT_FALSE(m->creditPanel->activeInHierarchy());
+}
+
+TEST_F(MenuScene, TheLeaderboardScreenShowsTheBestScore) {
+    load(signedIn());
+    auto* client = w.service<platform::GameServices>();
+    client->reportScore(hoofbeat::GPGSIds::leaderboard_topscore, 321, nullptr);
+    click(*w.find("leaderboardbutton"));
+    w.step(1);
+    Object* panel = w.find("leaderboardPanel");
+    ASSERT_TRUE(panel->activeInHierarchy());
+    EXPECT_NE(child(panel, "lines").get<platform::Text>()->text.find("321"), std::string::npos);
+    click(child(panel, "closebutton"));
+    EXPECT_FALSE(panel->activeInHierarchy());
+}
+
+TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
+    load(signedIn());
+    auto* client = w.service<platform::GameServices>();
+    client->reportProgress(hoofbeat::GPGSIds::achievement_coin_doubler, 100, nullptr);
+    click(*w.find("achievementsbutton"));
+    w.step(1);
+    Object* panel = w.find("achievementsPanel");
+    ASSERT_TRUE(panel->activeInHierarchy());
+    const std::string all =
+        child(panel, "left").get<platform::Text>()->text + child(panel, "right").get<platform::Text>()->text;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23);
+    EXPECT_NE(all.find("+ COIN DOUBLER"), std::string::npos);
+    EXPECT_NE(all.find("-  ONE PUNCH MAN"), std::string::npos);
+}
+
+}  // namespace
