@@ -17,6 +17,9 @@ void registerMainScene(platform::World& world) {
         buildTrack(w, run);
         buildRunner(w, run);
         buildMenu(w, run);
+        // Last: it decorates the world, the screen and the track's templates, and the music
+        // director's set-up must see the music setting as the controller and the menu leave it.
+        buildDecor(w, run);
     });
 }
 

@@ -18,6 +18,9 @@ void buildScreen(platform::World& world, game& run);
 void buildTrack(platform::World& world, game& run);
 // The runner with its body, look, effects and sounds, and its buttons.
 void buildRunner(platform::World& world, game& run);
+// The music director and the small decorations: scrolling world textures, the sky glow, the pause
+// menu's drifting stars, and the throwing star's and the ghost's spin, pulse and sounds.
+void buildDecor(platform::World& world, game& run);
 // The menu: settings, store, restart and coin-bonus buttons, credits and game-services screens.
 void buildMenu(platform::World& world, game& run);
 

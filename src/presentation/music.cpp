@@ -1,0 +1,73 @@
+#include "presentation/music.hpp"
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/world.hpp"
+#include "run/game.hpp"
+
+namespace hoofbeat {
+
+platform::AudioSource* music::source() const { return object().get<platform::AudioSource>(); }
+
+void music::start() {
+    platform::AudioSource* src = source();
+    if (!src) return;
+    src->setVolume(volume);
+    // The run controller's set-up comes first (it is created first), so this is the first theme.
+    const game* run = maingame ? maingame->get<game>() : nullptr;
+    const std::string theme = run ? run->backgroundname : std::string();
+    if (theme == "duneday") {
+        src->clip = music1;
+        src->setVolume(volume);
+    } else if (theme == "dunenight" || theme == "waterday") {
+        src->clip = music2;
+    } else if (theme == "dark") {
+        src->clip = music1;
+        src->setVolume(darkVolume);
+    }
+    // The opening tune ends; only then can the looping tune take over.
+    src->loop = false;
+    if (game::musicON)
+        src->play();
+    else
+        src->pause();
+}
+
+void music::update() {
+    const platform::Time& clock = world().time();
+    if (checkPending_ && clock.unscaledTime() >= checkAt_ && checkStartedIn_ < clock.frameCount()) {
+        // The check also ends every start pending beside it, this frame's included.
+        checkPending_ = false;
+        check();
+        return;
+    }
+    checkMusic(checkEvery);
+}
+
+void music::checkMusic(float time) {
+    const platform::Time& clock = world().time();
+    const double at = clock.unscaledTime() + time;
+    if (checkPending_ && checkAt_ <= at) return;
+    checkPending_ = true;
+    checkAt_ = at;
+    checkStartedIn_ = clock.frameCount();
+}
+
+void music::check() {
+    platform::AudioSource* src = source();
+    if (!src) return;
+    if (!game::musicON) {
+        // Music switched off without the source being paused: hold it where it is.
+        if (src->isPlaying()) src->pause();
+        return;
+    }
+    if (src->isPlaying()) return;
+    // Nothing playing (the opening tune has ended, or something paused the source): the looping
+    // tune from its start. A paused source would resume on play(), so it is stopped first; the
+    // loop flag is read when play() starts the clip, so it is set before.
+    src->stop();
+    src->clip = music3;
+    src->loop = true;
+    src->play();
+}
+
+}  // namespace hoofbeat
