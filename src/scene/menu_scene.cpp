@@ -271,9 +271,9 @@ void buildMenu(platform::World& w, game& run) {
                                   [&screens] { screens.closeScreens(); });
     Object& list = *achievements.findChild("panel");
     screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-280, 20}, {540, 420}}, "", 22,
-                                             platform::colours::white, platform::TextAnchor::MiddleLeft);
+                                             platform::colours::white, platform::TextAnchor::UpperLeft);
     screens.achievementsRight = &scene::label(w, "right", list, {middle, {290, 20}, {540, 420}}, "", 22,
-                                              platform::colours::white, platform::TextAnchor::MiddleLeft);
+                                              platform::colours::white, platform::TextAnchor::UpperLeft);
     screens.achievementsPanel = &achievements;
 }
 
