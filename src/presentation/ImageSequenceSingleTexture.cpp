@@ -52,7 +52,13 @@ void ImageSequenceSingleTexture::loadTextures() {
     if (!cache_) cache_ = std::make_unique<platform::TextureCache>(world().resources());
     const int n = numberOfFrames > 0 ? numberOfFrames : 0;
     avatartextures.assign(static_cast<std::size_t>(n), nullptr);
-    for (int i = 0; i < n; ++i) avatartextures[static_cast<std::size_t>(i)] = cache_->load(framePath(i));
+    for (int i = 0; i < n; ++i) {
+        platform::TexturePtr frame = cache_->load(framePath(i));
+        // A frame is drawn once across its quad, never tiled: wrapping would bleed the tail at
+        // the left edge into a faint line at the right, in front of the nose.
+        if (frame) frame->repeat = false;
+        avatartextures[static_cast<std::size_t>(i)] = std::move(frame);
+    }
 }
 
 }  // namespace hoofbeat
