@@ -28,9 +28,12 @@ std::optional<std::vector<std::uint8_t>> Resources::load(
     std::string_view path, std::initializer_list<std::string_view> extensions) {
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
+    // One read of the whole file: the music alone is megabytes, too many to take a byte at a time.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*file, ec);
     std::ifstream in(*file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
+    if (ec || !in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         log_.warning("unreadable resource: " + file->string());
         return std::nullopt;
     }
