@@ -149,7 +149,11 @@ const BakedGlyph* GlyphAtlas::glyph(std::uint32_t codepoint) const {
 
 float GlyphAtlas::kerning(std::uint32_t a, std::uint32_t b) const {
     if (!font) return 0;
-    return stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(font), int(a), int(b)) * scale;
+    const std::uint64_t pair = (std::uint64_t(a) << 32) | b;
+    if (auto it = kerningPairs.find(pair); it != kerningPairs.end()) return it->second;
+    const float k = stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(font), int(a), int(b)) * scale;
+    kerningPairs.emplace(pair, k);
+    return k;
 }
 
 std::vector<std::uint32_t> decodeUtf8(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/texture.hpp"
@@ -29,9 +30,12 @@ struct GlyphAtlas {
     std::map<std::uint32_t, BakedGlyph> glyphs;
     // The glyph for a code point, '?' for those the atlas lacks.
     const BakedGlyph* glyph(std::uint32_t codepoint) const;
+    // Pixels to add between a and b; looked up in the font once per pair, then remembered
+    // (the font's lookup searches its tables, and every label asks again every frame).
     float kerning(std::uint32_t a, std::uint32_t b) const;
     const void* font = nullptr;  // stbtt_fontinfo, owned by the cache
     float scale = 1;             // font units to pixels
+    mutable std::unordered_map<std::uint64_t, float> kerningPairs;
 };
 
 class FontCache {
