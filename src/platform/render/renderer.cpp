@@ -156,6 +156,7 @@ struct Renderer::Impl {
     ScreenDrawList screen;
 
     RenderStats stats;
+    int lastScreenQuads = 0;  // the overlay is built before this frame's screen is counted
     bool overlay = false;
     Clock::time_point lastRender{};
     double fpsAccumSeconds = 0;
@@ -669,6 +670,7 @@ void Renderer::Impl::drawScreen(Vec2 pixels) {
     }
     const auto& quads = screen.quads();
     stats.screenQuads = static_cast<int>(quads.size());
+    lastScreenQuads = stats.screenQuads;
     if (quads.empty()) return;
 
     spriteVertices.clear();
@@ -728,7 +730,7 @@ void Renderer::Impl::overlayText(std::string& out) const {
                   "objects %zu   draw calls %d   meshes %d   particles %d   screen quads %d",
                   fps, s.totalMs, s.physicsMs, s.physicsSteps, s.updateMs, s.routinesMs, s.renderMs,
                   world.objects().size(), stats.drawCalls, stats.meshesDrawn, stats.particlesDrawn,
-                  stats.screenQuads);
+                  lastScreenQuads);
     out = buf;
 }
 
