@@ -35,20 +35,15 @@ using platform::Vec3;
 
 namespace {
 
-platform::AudioClipPtr clip(platform::World& w, const char* path) {
-    if (auto* audio = w.service<platform::AudioService>()) return audio->loadClip(path);
-    return nullptr;
-}
-
 // The menu's music toggle acts on its `camera` object's source: the music lives on the camera.
 void buildMusic(platform::World& w, game& run) {
     Object* camera = w.find("Main Camera");
     Object& host = camera ? *camera : w.createObject("music");
     auto& source = host.add<platform::AudioSource>();
     auto& director = host.add<music>();
-    director.music1 = clip(w, "music/opening_day");
-    director.music2 = clip(w, "music/opening_night");
-    director.music3 = clip(w, "music/loop");
+    director.music1 = scene::clip(w, "music/opening_day");
+    director.music2 = scene::clip(w, "music/opening_night");
+    director.music3 = scene::clip(w, "music/loop");
     director.maingame = &run.object();
     source.clip = director.music1;
     source.loop = false;
@@ -151,8 +146,8 @@ void soundOnTheTrack(Object& root, const platform::AudioClipPtr& sound, float vo
 }
 
 void decorateTrack(platform::World& w) {
-    auto whirr = clip(w, "sounds/whirr");
-    auto wail = clip(w, "sounds/wail");
+    auto whirr = scene::clip(w, "sounds/whirr");
+    auto wail = scene::clip(w, "sounds/wail");
     extendTemplate(w, "shurikanprefab", [whirr](Object& root) {
         // The picture is on the volume: the star spins about the axis facing the camera.
         Object* picture = root.findChild("volume");

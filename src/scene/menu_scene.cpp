@@ -157,7 +157,7 @@ void buildMenu(platform::World& w, game& run) {
     m.scoreOut = run.score;
     m.gameIdAndroid = "hoofbeat-android";
     m.packageId = "com.hoofbeat.game";
-    if (auto* audio = w.service<platform::AudioService>()) m.coinSplah = audio->loadClip("sounds/coinsplash");
+    m.coinSplah = scene::clip(w, "sounds/coinsplash");
 
     Object* screenRoot = w.find("screen");
     if (!screenRoot) return;

@@ -33,11 +33,6 @@ using platform::Vec3;
 
 namespace {
 
-platform::AudioClipPtr clip(platform::World& w, const char* path) {
-    if (auto* audio = w.service<platform::AudioService>()) return audio->loadClip(path);
-    return nullptr;
-}
-
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,
                                  Vec3 at, const char* sprite, bool additive = false) {
@@ -189,14 +184,14 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     beam.setActive(false);
     h.SuperbeamBox = &beam;
 
-    h.gold = clip(w, "sounds/coin");
-    h.diamond = clip(w, "sounds/diamond");
-    h.neigh = clip(w, "sounds/neigh");
-    h.jump = clip(w, "sounds/jump");
-    h.penalty = clip(w, "sounds/penalty");
-    h.lamp = clip(w, "sounds/lamp");
-    h.thud = clip(w, "sounds/thud");
-    h.sweep = clip(w, "sounds/sweep");
+    h.gold = scene::clip(w, "sounds/coin");
+    h.diamond = scene::clip(w, "sounds/diamond");
+    h.neigh = scene::clip(w, "sounds/neigh");
+    h.jump = scene::clip(w, "sounds/jump");
+    h.penalty = scene::clip(w, "sounds/penalty");
+    h.lamp = scene::clip(w, "sounds/lamp");
+    h.thud = scene::clip(w, "sounds/thud");
+    h.sweep = scene::clip(w, "sounds/sweep");
 
     run.horse = &o;
     return o;

@@ -1,5 +1,6 @@
 #include "scene/scene_helpers.hpp"
 
+#include "platform/audio/audio_service.hpp"
 #include "platform/core/world.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
@@ -60,6 +61,11 @@ Object& labelledButton(platform::World& world, const char* name, Object& parent,
     o.add<platform::Button>().onClick = std::move(onClick);
     label(world, "label", o, {{0.5f, 0.5f}, {0, 0}, place.size}, text, fontSize);
     return o;
+}
+
+platform::AudioClipPtr clip(platform::World& world, std::string_view path) {
+    if (auto* audio = world.service<platform::AudioService>()) return audio->loadClip(path);
+    return nullptr;
 }
 
 }  // namespace hoofbeat::scene

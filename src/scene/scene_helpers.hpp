@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/audio/audio_clip.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/text.hpp"
@@ -30,6 +31,9 @@ public:
 private:
     std::unique_ptr<platform::TextureCache> cache_;
 };
+
+// A clip from the assets folder through the world's audio service; nullptr without one.
+platform::AudioClipPtr clip(platform::World& world, std::string_view path);
 
 // Where an element sits in its parent: one anchor point (fractions of the parent's size), its
 // offset from there and its size, in canvas units (1280x720 reference, y up).
