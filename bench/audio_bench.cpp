@@ -2,26 +2,18 @@
 // sources, and one-shot sounds with their records.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.hpp"
+
 #include "platform/audio/audio_service.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 
 using namespace platform;
 
-namespace {
-
-WorldConfig quietConfig() {
-    WorldConfig c;
-    c.echoLog = false;
-    return c;
-}
-
-}  // namespace
-
 // A frame of a scene with 50 sources, half of them looping, half restarted as their clip ends
 // (the pooled hazards' hums).
 static void BM_AudioFrameOf50Sources(benchmark::State& state) {
-    World world(quietConfig());
+    World world(bench::quietConfig());
     AudioService::install(world, false);
     std::vector<AudioSource*> sources;
     for (int i = 0; i < 50; ++i) {
@@ -42,7 +34,7 @@ BENCHMARK(BM_AudioFrameOf50Sources);
 
 // A one-shot with its record, past the record limit (a long headless run).
 static void BM_AudioOneShot(benchmark::State& state) {
-    World world(quietConfig());
+    World world(bench::quietConfig());
     AudioService& audio = AudioService::install(world, false);
     auto clip = AudioClip::silence("gold", 0.3f);
     for (auto _ : state) audio.playOneShot(clip, {0, 1, 0}, 0.4f);

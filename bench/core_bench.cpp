@@ -1,17 +1,13 @@
 // The engine core's hot paths: one frame of a game-sized scene, and routine bookkeeping.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.hpp"
+
 #include "platform/core/world.hpp"
 
 using namespace platform;
 
 namespace {
-
-WorldConfig quietConfig() {
-    WorldConfig c;
-    c.echoLog = false;
-    return c;
-}
 
 // Moves its object a little every frame, as the track's movers do.
 struct Mover : Component {
@@ -32,7 +28,7 @@ struct Ticker : Component {
 
 // 200 objects with a component each, 10 pending routines, 5 running tweens.
 static void BM_FrameOf200Objects(benchmark::State& state) {
-    World world(quietConfig());
+    World world(bench::quietConfig());
     for (int i = 0; i < 200; ++i) world.createObject("o" + std::to_string(i)).add<Mover>();
     for (int i = 0; i < 10; ++i) world.createObject("t" + std::to_string(i)).add<Ticker>().index = i;
     TweenOptions forever;
@@ -46,7 +42,7 @@ static void BM_FrameOf200Objects(benchmark::State& state) {
 BENCHMARK(BM_FrameOf200Objects)->Unit(benchmark::kMicrosecond);
 
 static void BM_RoutineStartAndStop(benchmark::State& state) {
-    World world(quietConfig());
+    World world(bench::quietConfig());
     struct Holder : Component {};
     auto& h = world.createObject("h").add<Holder>();
     for (auto _ : state) {

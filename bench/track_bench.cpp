@@ -2,6 +2,8 @@
 // steady state (movers, spawning, gates and physics) per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.hpp"
+
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -17,16 +19,10 @@ namespace {
 
 constexpr float frameLength = 1.0f / 60.0f;
 
-platform::WorldConfig quietConfig() {
-    platform::WorldConfig c;
-    c.echoLog = false;
-    return c;
-}
-
 // The run controller, the two spawners (the floor one makes the pool) and the two gates, built
 // from the scene's own templates; set-ups have run.
 struct TrackWorld {
-    platform::World w{quietConfig()};
+    platform::World w{bench::quietConfig()};
     hoofbeat::game* run = nullptr;
     spawner* floorSpawner = nullptr;
     spawner* groundSpawner = nullptr;

@@ -2,6 +2,8 @@
 // outlines, images, buttons) and hit-testing a burst of presses.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.hpp"
+
 #include <string>
 
 #include "platform/core/world.hpp"
@@ -17,7 +19,7 @@ using namespace platform;
 namespace {
 
 struct ScreenWorld {
-    ScreenWorld() : world(config()), screen(ScreenCanvas::install(world)) {
+    ScreenWorld() : world(bench::quietConfig()), screen(ScreenCanvas::install(world)) {
         Object& root = world.createObject("Canvas");
         root.add<Canvas>();
         // About what the game's screen holds: 30 labels, 30 images, 10 buttons.
@@ -32,11 +34,6 @@ struct ScreenWorld {
         for (int i = 0; i < 10; ++i)
             place(root, "button" + std::to_string(i), i).add<Button>().onClick = [] {};
         world.frame(1.0f / 60.0f);
-    }
-    static WorldConfig config() {
-        WorldConfig c;
-        c.echoLog = false;
-        return c;
     }
     static Object& place(Object& root, std::string name, int i) {
         Object& o = root.world().createObject(std::move(name), &root);
