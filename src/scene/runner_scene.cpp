@@ -92,15 +92,7 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     look->lit = false;
     o.add<platform::MeshRenderer>(platform::Mesh::quad(runner_layout::pictureSize), look);
 
-    auto& body = o.add<platform::Rigidbody>();
-    body.mass = runner_layout::mass;
-    // The track comes to the runner: it only ever moves up and down.
-    body.constraints = platform::RigidbodyConstraints::FreezePositionX |
-                       platform::RigidbodyConstraints::FreezePositionZ |
-                       platform::RigidbodyConstraints::FreezeRotation;
-    auto& box = o.add<platform::BoxCollider>();
-    box.size = runner_layout::bodySize;
-    box.centre = runner_layout::bodyCentre;
+    addRunnerBody(o);
 
     auto& anim = o.add<ImageSequenceSingleTexture>();
     anim.folderName = "Sequence1";
@@ -282,6 +274,18 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
 }
 
 }  // namespace
+
+void addRunnerBody(Object& runner) {
+    auto& body = runner.add<platform::Rigidbody>();
+    body.mass = runner_layout::mass;
+    // The track comes to the runner: it only ever moves up and down.
+    body.constraints = platform::RigidbodyConstraints::FreezePositionX |
+                       platform::RigidbodyConstraints::FreezePositionZ |
+                       platform::RigidbodyConstraints::FreezeRotation;
+    auto& box = runner.add<platform::BoxCollider>();
+    box.size = runner_layout::bodySize;
+    box.centre = runner_layout::bodyCentre;
+}
 
 void buildRunner(platform::World& w, game& run) {
     if (auto* physics = w.service<platform::PhysicsWorld>()) physics->setGravity(runner_layout::gravity);

@@ -4,6 +4,10 @@
 
 #include "platform/core/math.hpp"
 
+namespace platform {
+class Object;
+}
+
 namespace hoofbeat::runner_layout {
 
 // The runner stays at this x while the track comes to it (from +x towards -x).
@@ -23,3 +27,11 @@ inline constexpr float mass = 2.27f;
 inline constexpr platform::Vec3 gravity{0.0f, -35.2f, 0.0f};
 
 }  // namespace hoofbeat::runner_layout
+
+namespace hoofbeat {
+
+// Gives the runner's object its body: the rigid body with the runner's mass, free only to move up
+// and down, and its collision box. The scene and the tests' small worlds both build it this way.
+void addRunnerBody(platform::Object& runner);
+
+}  // namespace hoofbeat

@@ -113,14 +113,7 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     Object& o = w.createObject("horse");
     o.transform().localPosition = {layout::x, layout::standY, 0};
     o.add<platform::MeshRenderer>(platform::Mesh::quad({3, 2}), platform::Material::create("horse"));
-    auto& body = o.add<platform::Rigidbody>();
-    body.mass = layout::mass;
-    body.constraints = platform::RigidbodyConstraints::FreezePositionX |
-                       platform::RigidbodyConstraints::FreezePositionZ |
-                       platform::RigidbodyConstraints::FreezeRotation;
-    auto& box = o.add<platform::BoxCollider>();
-    box.size = layout::bodySize;
-    box.centre = layout::bodyCentre;
+    hoofbeat::addRunnerBody(o);
     auto& anim = o.add<hoofbeat::ImageSequenceSingleTexture>();
     anim.folderName = "Sequence1";
     anim.imageSequenceName = "horse";
