@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using hoofbeat::assets::firstMissing;
 using hoofbeat::assets::requiredFiles;
@@ -13,7 +15,8 @@ using hoofbeat::assets::requiredFiles;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("hoofbeat_manifest_" + name);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("hoofbeat_manifest_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
@@ -146,7 +149,9 @@ TEST(Drawing, SmallSceneShowsLitBoxTexturedQuadBlendingAndParticles) {
     }
 
     // The PNG holds the same picture.
-    const auto png = std::filesystem::temp_directory_path() / "hoofbeat_drawing_test.png";
+    // One name per process: two copies of this suite may run side by side.
+    const auto png = std::filesystem::temp_directory_path() /
+                     ("hoofbeat_drawing_test_" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(frame.writePng(png, &error)) << error;
     std::ifstream in(png, std::ios::binary);

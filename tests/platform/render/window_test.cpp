@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/render/camera.hpp"
 #include "platform/render/window_loop.hpp"
@@ -122,7 +125,8 @@ TEST(Window, ScreenshotRunsTheFramesAndWritesTheLastOrSaysWhyNot) {
     if (!testing_support::addOffscreenDisplay(w, 64, 48)) return;
     Object& cam = w.createObject("camera");
     cam.add<Camera>().clearColour = {0, 1, 0, 1};
-    const auto png = std::filesystem::temp_directory_path() / "hoofbeat_window_test.png";
+    const auto png = std::filesystem::temp_directory_path() /
+                     ("hoofbeat_window_test_" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(renderScreenshot(w, 5, png, &error)) << error;
     EXPECT_EQ(w.time().frameCount(), 5u);
