@@ -28,6 +28,8 @@ struct Look {
     float lift;           // the volume's centre above the object's origin
     const char* sound;    // the object's own sound, or nullptr
     const char* texture;  // the picture, from the assets folder
+    bool round = false;   // a ball of the volume's width: the throwing star spins, and a box
+                          // turning with it would reach further at every eighth of a turn
 };
 
 // A picture facing the camera, cut out by its alpha; one material per kind, shared by its copies.
@@ -47,9 +49,15 @@ void pickupOrBlocker(platform::World& world, const Look& look, platform::Materia
         m.axe = {track_layout::travelX, 0, 0};
         Object& volume = root.world().createObject("volume", &root);
         volume.transform().localPosition = {0, look.lift, 0};
-        auto& box = volume.add<platform::BoxCollider>();
-        box.size = look.size;
-        box.isTrigger = true;
+        if (look.round) {
+            auto& ball = volume.add<platform::SphereCollider>();
+            ball.radius = look.size.x / 2;
+            ball.isTrigger = true;
+        } else {
+            auto& box = volume.add<platform::BoxCollider>();
+            box.size = look.size;
+            box.isTrigger = true;
+        }
         volume.add<platform::MeshRenderer>(picture, material);
         if (look.sound) {
             auto& src = root.add<platform::AudioSource>();
@@ -76,7 +84,7 @@ void registerTrackTemplates(platform::World& world) {
         {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk"},
         {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
         {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
-        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar"},
+        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", true},
     };
     scene::Textures tex(world);
     for (const Look& look : looks) pickupOrBlocker(world, look, cutout(look.name, tex(look.texture)));

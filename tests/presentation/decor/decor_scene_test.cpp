@@ -7,6 +7,7 @@
 
 #include "app/game_services.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/raw_image.hpp"
 #include "presentation/UIscroll.hpp"
@@ -117,6 +118,8 @@ TEST_F(DecorInMain, OnTheTrackTheStarSpinsAndWhirrsAndTheGhostPulsesAndWails) {
         EXPECT_TRUE(src->loop);
     }
     EXPECT_NE(star->findChild("volume")->transform().localRotation, turned);
+    // The spin turns the picture, not the reach: the star's volume is round.
+    EXPECT_NE(star->findChild("volume")->get<platform::SphereCollider>(), nullptr);
     EXPECT_LT(ghostLook->alpha(), alpha);
 
     // Back in the pool: silent.
