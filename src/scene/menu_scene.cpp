@@ -231,11 +231,13 @@ void buildMenu(platform::World& w, game& run) {
         if (auto* r = bonus.findChild("label")->get<platform::RectTransform>()) r->anchoredPosition.y = 9;
         scene::label(w, "hint", bonus, {middle, {0, -20}, {260, 22}}, "WATCH A VIDEO", 17, colours::yellow);
         m.doublecoinsButton = &bonus;
-        Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {150, -170}, {260, 72}});
-        scene::image(w, "coin", total, {{0, 0.5f}, {40, 0}, {48, 48}}, tex("ui/coin"));
+        // The new total sits right of its coin, where the button was, shrinking if it must.
+        Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {180, -170}, {200, 72}});
+        scene::image(w, "coin", total, {{0, 0.5f}, {-10, 0}, {48, 48}}, tex("ui/coin"));
         auto& totalText = total.add<platform::Text>();
         totalText.text = "0";
         totalText.fontSize = 40;
+        totalText.minFontSize = 16;
         totalText.alignment = platform::TextAnchor::MiddleCenter;
         totalText.colour = menu1::bonusColour;
         totalText.outline = true;
@@ -270,9 +272,9 @@ void buildMenu(platform::World& w, game& run) {
     Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
                                   [&screens] { screens.closeScreens(); });
     Object& list = *achievements.findChild("panel");
-    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-280, 20}, {540, 420}}, "", 22,
+    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-284, 20}, {556, 420}}, "", 22,
                                              platform::colours::white, platform::TextAnchor::UpperLeft);
-    screens.achievementsRight = &scene::label(w, "right", list, {middle, {290, 20}, {540, 420}}, "", 22,
+    screens.achievementsRight = &scene::label(w, "right", list, {middle, {292, 20}, {556, 420}}, "", 22,
                                               platform::colours::white, platform::TextAnchor::UpperLeft);
     screens.achievementsPanel = &achievements;
 }

@@ -44,6 +44,7 @@ void buildScreen(platform::World& w, game& run) {
     run.coinsbox = &scene::label(w, "coinsbox", screen, {topLeft, {190, -48}, {200, 60}}, "0", 44,
                                  platform::colours::white, platform::TextAnchor::MiddleLeft);
     run.coinsbox->get<platform::Text>()->outline = true;
+    run.coinsbox->get<platform::Text>()->minFontSize = 16;  // a saved fortune still fits
 
     // The score, top centre: a gauge behind it whose line rises from the gauge's floor (-73) to
     // near its top (12) as the score nears the wave threshold.
@@ -53,6 +54,9 @@ void buildScreen(platform::World& w, game& run) {
     mask.transform().localPosition.y = -73;
     auto shown = scene::shadowedLabel(w, "currentscore", "scoreshadow", gauge, {middle, {0, 2}, {240, 100}},
                                       "0", 76, colours::yellow);
+    // Long scores (a top score of millions) shrink rather than run out of the gauge.
+    shown.text->get<platform::Text>()->minFontSize = 24;
+    shown.shadow->get<platform::Text>()->minFontSize = 24;
     auto& display = shown.text->add<score>();
     display.scorecolor = colours::yellow;
     display.scoreshadower = shown.shadow;
@@ -117,8 +121,10 @@ void buildScreen(platform::World& w, game& run) {
     scene::label(w, "title", panel, {topCentre, {0, -60}, {600, 80}}, "RUN OVER", 60, colours::yellow);
     scene::label(w, "scorecaption", panel, {middle, {-120, 40}, {240, 50}}, "SCORE", 34);
     run.score = &scene::label(w, "score", panel, {middle, {120, 40}, {240, 60}}, "0", 48);
+    run.score->get<platform::Text>()->minFontSize = 16;
     scene::label(w, "maxscorecaption", panel, {middle, {-120, -30}, {240, 50}}, "BEST", 34);
     run.maxscore = &scene::label(w, "maxscore", panel, {middle, {120, -30}, {240, 60}}, "0", 48);
+    run.maxscore->get<platform::Text>()->minFontSize = 16;
     run.newtopscore = &scene::label(w, "newtopscore", panel, {middle, {0, -100}, {560, 60}}, "NEW TOP SCORE!",
                                     42, colours::yellow);
     run.Panel = &panel;

@@ -1,8 +1,10 @@
 // The menu in the scene "main": wired, laid out clear of the run's own controls, the restart
 // buttons on the end and pause panels, and the game services' screens.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,45 @@ TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23);
     EXPECT_NE(all.find("+ COIN DOUBLER"), std::string::npos);
     EXPECT_NE(all.find("-  ONE PUNCH MAN"), std::string::npos);
+}
+
+// Every label's text stays inside its rectangle, with the largest numbers the game can hold: the
+// screen has no word wrap, so a text that runs out overlaps its neighbours.
+TEST_F(MenuScene, EveryTextStaysInsideItsLabelEvenWithTheLargestNumbers) {
+    const std::string largest = std::to_string(INT32_MAX);
+    w.store().set("Coins", INT32_MAX);  // the coin box shows them from the start
+    w.store().set("Score", INT32_MAX);  // and the score display the top score until the first tap
+    w.store().save();
+    load(signedIn());
+    w.service<platform::GameServices>()->reportScore(hoofbeat::GPGSIds::leaderboard_topscore, INT32_MAX,
+                                                     nullptr);
+    // The end panel's numbers and the bonus total are written there at the end of a run.
+    for (Object* label : {g->score, g->maxscore, m->bonusCoinsScore})
+        label->get<platform::Text>()->text = largest;
+
+    std::vector<std::string> runningOut;
+    const auto check = [&](const char* when) {
+        for (const auto& o : w.objects()) {
+            const auto fit = canvas().textFit(*o);
+            if (!fit) continue;
+            const Vec2 out = glm::max(fit->rectLeast - fit->textLeast, fit->textGreatest - fit->rectGreatest);
+            if (out.x > 2 || out.y > 2)
+                runningOut.push_back(std::string(when) + ": " + o->name() + " \"" +
+                                     o->get<platform::Text>()->text.substr(0, 40) + "\"");
+        }
+    };
+    check("intro");
+    for (const char* boost : {"lifebutton", "chakrabutton", "tapbutton"}) {
+        click(*w.find(boost));
+        check(boost);
+    }
+    click(*w.find("leaderboardbutton"));
+    w.step(1);
+    check("leaderboard");
+    click(*w.find("achievementsbutton"));
+    w.step(1);
+    check("achievements");
+    EXPECT_THAT(runningOut, ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -145,6 +145,28 @@ bool ScreenCanvas::screenCorners(const Object& object, Vec2 out[4]) const {
     return true;
 }
 
+std::optional<ScreenCanvas::TextFit> ScreenCanvas::textFit(const Object& object) const {
+    const Text* text = object.get<Text>();
+    const Canvas* root = rootCanvasOf(object);
+    ElementLayout layout;
+    if (!text || !root || !layoutOf(object, windowPixels_, layout)) return std::nullopt;
+    ScreenDrawList glyphs;
+    appendText(*text, layout, root->scaleFactor(windowPixels_), 1.0f, *fonts_, glyphs);
+    if (glyphs.quads().empty()) return std::nullopt;
+    const auto grow = [](Vec2& least, Vec2& greatest, const Vec2 (&corners)[4]) {
+        for (const Vec2& c : corners) {
+            least = glm::min(least, c);
+            greatest = glm::max(greatest, c);
+        }
+    };
+    TextFit fit{Vec2(INFINITY), Vec2(-INFINITY), Vec2(INFINITY), Vec2(-INFINITY)};
+    for (const ScreenQuad& q : glyphs.quads()) grow(fit.textLeast, fit.textGreatest, q.corners);
+    Vec2 rect[4];
+    pixelCorners(layout, rect);
+    grow(fit.rectLeast, fit.rectGreatest, rect);
+    return fit;
+}
+
 void ScreenCanvas::injectPointerPress(Vec2 windowPixels) {
     pending_.push_back({false, windowPixels, nullptr});
 }

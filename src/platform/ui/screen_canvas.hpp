@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,15 @@ public:
     // The object's rectangle corners in window pixels (top-left, top-right, bottom-right,
     // bottom-left), as drawn now. False when it is not on an active canvas.
     bool screenCorners(const Object& object, Vec2 out[4]) const;
+    // Where the glyphs of the object's Text fall against its rectangle, as laid out now and
+    // whether or not the object is shown: tests use it to find labels whose text runs out of its
+    // rectangle. Boxes in window pixels (least and greatest corner), the outline included.
+    struct TextFit {
+        Vec2 textLeast, textGreatest;
+        Vec2 rectLeast, rectGreatest;
+    };
+    // Nothing without a Text, a canvas above it, a font or any glyph.
+    std::optional<TextFit> textFit(const Object& object) const;
 
     // Every press delivered so far (hit or not), for tests and the headless report.
     std::uint64_t pressesDelivered() const { return pressesDelivered_; }

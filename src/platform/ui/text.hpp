@@ -22,7 +22,8 @@ enum class TextAnchor {
     LowerRight
 };
 
-// Lines break at '\n' only; text wider than the rectangle overflows it. Glyphs are baked for the
+// Lines break at '\n' only; text wider than the rectangle overflows it unless minFontSize lets it
+// shrink. Glyphs are baked for the
 // exact pixel size the label draws at, so they stay crisp at every size. Text is UTF-8; glyphs
 // outside Latin-1 draw as '?'. A Text takes pointer presses only when raycastTarget is set (it is
 // off by default, as labels normally sit on buttons).
@@ -41,6 +42,9 @@ public:
     Vec2 outlineDistance{1.0f, 1.0f};
     // Extra space between lines, as a factor of the font's own line height.
     float lineSpacing = 1.0f;
+    // Above 0: a text whose widest line would be wider than the rectangle is drawn smaller, down
+    // to this size, so that it fits (a coin box with a million coins in it).
+    float minFontSize = 0.0f;
 };
 
 }  // namespace platform

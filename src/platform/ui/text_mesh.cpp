@@ -1,5 +1,6 @@
 #include "platform/ui/text_mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,12 +45,36 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
     const GlyphAtlas* atlas = fonts.atlas(int(std::lround(text.fontSize * pixelsPerUnit)));
     if (!atlas) return;
 
-    const std::vector<Line> lines = splitLines(decodeUtf8(text.text), *atlas);
+    const std::vector<std::uint32_t> codepoints = decodeUtf8(text.text);
+    std::vector<Line> lines = splitLines(codepoints, *atlas);
     // Atlas pixels to canvas units; at rest an atlas pixel covers one window pixel.
     const float unit = 1.0f / pixelsPerUnit;
+    const Rect& r = layout.rect;
+
+    if (text.minFontSize > 0 && text.minFontSize < text.fontSize) {
+        const auto widest = [&lines] {
+            float w = 0;
+            for (const Line& line : lines) w = std::max(w, line.width);
+            return w;
+        };
+        if (widest() * unit > r.width) {
+            // Widths grow nearly in proportion to the size, so start from the proportional size
+            // (whole pixels, as atlases are baked) and step down while the glyphs' rounding still
+            // leaves it too wide.
+            const int least = std::max(FontCache::minPixelSize, int(std::ceil(text.minFontSize * pixelsPerUnit)));
+            int size = int(std::floor(text.fontSize * pixelsPerUnit * r.width / (widest() * unit)));
+            for (size = std::max(size, least);; --size) {
+                const GlyphAtlas* smaller = fonts.atlas(size);
+                if (!smaller) break;
+                atlas = smaller;
+                lines = splitLines(codepoints, *atlas);
+                if (widest() * unit <= r.width || size <= least) break;
+            }
+        }
+    }
+
     const float lineHeight = (atlas->ascent - atlas->descent + atlas->lineGap) * text.lineSpacing;
     const float blockHeight = lineHeight * float(lines.size() - 1) + (atlas->ascent - atlas->descent);
-    const Rect& r = layout.rect;
 
     // The first baseline, in canvas units (y up).
     float top = r.y + r.height;

@@ -134,3 +134,36 @@ TEST(Text, LinesBreakAtNewlinesAndUnknownCharactersStillDraw) {
     text.text = "\xE2\x98\x83 caf\xC3\xA9 \xFF";  // a snowman, Latin-1 and a broken byte
     EXPECT_EQ(w.draw().quads().size(), 6u);
 }
+
+TEST(Text, ATooWideTextShrinksToItsRectangleDownToTheLeastSize) {
+    // The rectangle spans window pixels x 100..300.
+    UiWorld w;
+    Object& o = w.element("coins", 100, 100, 200, 60);
+    Text& text = o.add<Text>();
+    text.fontSize = 50;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.text = "12";
+    w.step();
+    const Box narrow = bounds(w.draw());
+
+    // Without a least size a long number runs out of the rectangle.
+    text.text = "2147483647";
+    const Box overflowing = bounds(w.draw());
+    EXPECT_GT(overflowing.max.x, 300);
+
+    // With one it is drawn smaller and fits, and a text that fits keeps its size.
+    text.minFontSize = 10;
+    const Box fitted = bounds(w.draw());
+    EXPECT_GE(fitted.min.x, 99);
+    EXPECT_LE(fitted.max.x, 301);
+    EXPECT_GT(fitted.max.x, 270);  // as large as fits, not smaller
+    EXPECT_LT(fitted.max.y - fitted.min.y, narrow.max.y - narrow.min.y);
+    text.text = "12";
+    const Box kept = bounds(w.draw());
+    EXPECT_NEAR(kept.max.x - kept.min.x, narrow.max.x - narrow.min.x, 0.5f);
+
+    // Never below the least size, even if the text then still runs out.
+    text.text = "2147483647";
+    text.minFontSize = 45;
+    EXPECT_GT(bounds(w.draw()).max.x, 300);
+}
