@@ -15,63 +15,63 @@ using hoofbeat::assets::requiredFiles;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("hoofbeat_manifest_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+    const fs::path dir =
+        fs::temp_directory_path() / ("hoofbeat_manifest_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }
 
 void touch(const fs::path& path, bool empty = false) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  if (!empty) out << "x";
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    if (!empty) out << "x";
 }
 
 }  // namespace
 
 TEST(Manifest, ListsEachFileOnceWithItsExtension) {
-  std::set<std::string> seen;
-  for (std::string_view f : requiredFiles()) {
-    EXPECT_TRUE(seen.insert(std::string(f)).second) << "listed twice: " << f;
-    EXPECT_NE(f.rfind('.'), std::string_view::npos) << f;
-    EXPECT_FALSE(f.starts_with("/")) << f;
-  }
-  EXPECT_TRUE(seen.contains("fonts/DejaVuSans-Bold.ttf"));
-  EXPECT_TRUE(seen.contains("music/loop.wav"));
-  EXPECT_TRUE(seen.contains("SkyTexture3.png"));
+    std::set<std::string> seen;
+    for (std::string_view f : requiredFiles()) {
+        EXPECT_TRUE(seen.insert(std::string(f)).second) << "listed twice: " << f;
+        EXPECT_NE(f.rfind('.'), std::string_view::npos) << f;
+        EXPECT_FALSE(f.starts_with("/")) << f;
+    }
+    EXPECT_TRUE(seen.contains("fonts/DejaVuSans-Bold.ttf"));
+    EXPECT_TRUE(seen.contains("music/loop.wav"));
+    EXPECT_TRUE(seen.contains("SkyTexture3.png"));
 }
 
 TEST(Manifest, HasEveryFrameOfTheRunnerSequences) {
-  const std::set<std::string> files(requiredFiles().begin(), requiredFiles().end());
-  const int frames[] = {6, 6, 4, 4, 3};
-  for (int s = 0; s < 5; ++s) {
-    for (int f = 0; f < frames[s]; ++f) {
-      char name[64];
-      std::snprintf(name, sizeof name, "Sequence%d/horse%05d.png", s + 1, f);
-      EXPECT_TRUE(files.contains(name)) << name;
+    const std::set<std::string> files(requiredFiles().begin(), requiredFiles().end());
+    const int frames[] = {6, 6, 4, 4, 3};
+    for (int s = 0; s < 5; ++s) {
+        for (int f = 0; f < frames[s]; ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Sequence%d/horse%05d.png", s + 1, f);
+            EXPECT_TRUE(files.contains(name)) << name;
+        }
+        char beyond[64];
+        std::snprintf(beyond, sizeof beyond, "Sequence%d/horse%05d.png", s + 1, frames[s]);
+        EXPECT_FALSE(files.contains(beyond)) << beyond;
     }
-    char beyond[64];
-    std::snprintf(beyond, sizeof beyond, "Sequence%d/horse%05d.png", s + 1, frames[s]);
-    EXPECT_FALSE(files.contains(beyond)) << beyond;
-  }
 }
 
 TEST(Manifest, NamesTheFirstMissingFile) {
-  const fs::path dir = freshDir("missing");
-  EXPECT_EQ(firstMissing(dir), requiredFiles().front());
-  EXPECT_EQ(firstMissing(dir / "no-such-folder"), requiredFiles().front());
-  for (std::string_view f : requiredFiles()) touch(dir / f);
-  EXPECT_EQ(firstMissing(dir), "");
+    const fs::path dir = freshDir("missing");
+    EXPECT_EQ(firstMissing(dir), requiredFiles().front());
+    EXPECT_EQ(firstMissing(dir / "no-such-folder"), requiredFiles().front());
+    for (std::string_view f : requiredFiles()) touch(dir / f);
+    EXPECT_EQ(firstMissing(dir), "");
 
-  const std::string victim(requiredFiles()[requiredFiles().size() / 2]);
-  fs::remove(dir / victim);
-  EXPECT_EQ(firstMissing(dir), victim);
-  // A folder or an empty file where the file should be is no file either.
-  fs::create_directories(dir / victim);
-  EXPECT_EQ(firstMissing(dir), victim);
-  fs::remove(dir / victim);
-  touch(dir / victim, true);
-  EXPECT_EQ(firstMissing(dir), victim);
-  fs::remove_all(dir);
+    const std::string victim(requiredFiles()[requiredFiles().size() / 2]);
+    fs::remove(dir / victim);
+    EXPECT_EQ(firstMissing(dir), victim);
+    // A folder or an empty file where the file should be is no file either.
+    fs::create_directories(dir / victim);
+    EXPECT_EQ(firstMissing(dir), victim);
+    fs::remove(dir / victim);
+    touch(dir / victim, true);
+    EXPECT_EQ(firstMissing(dir), victim);
+    fs::remove_all(dir);
 }

@@ -69,8 +69,12 @@ TEST_F(Banner, OneMessageShowsForOnePointThreeSeconds) {
     EXPECT_NEAR(hiddenAt(s), 1.3, frameLength + 1e-6);
     EXPECT_GE(hiddenAt(s), 1.3 - 1e-6);
     for (const Sample& x : s) {
-        if (x.t > 0.3 + 1e-6 && x.t < 0.8 - 1e-6) EXPECT_FLOAT_EQ(x.drawnAlpha, 0.8f) << "full at " << x.t;
-        if (x.t > 0.9 && x.shown) EXPECT_LT(x.drawnAlpha, 0.8f) << "fading at " << x.t;
+        if (x.t > 0.3 + 1e-6 && x.t < 0.8 - 1e-6) {
+            EXPECT_FLOAT_EQ(x.drawnAlpha, 0.8f) << "full at " << x.t;
+        }
+        if (x.t > 0.9 && x.shown) {
+            EXPECT_LT(x.drawnAlpha, 0.8f) << "fading at " << x.t;
+        }
     }
     EXPECT_EQ(label().colour, platform::colours::white);
     EXPECT_EQ(w.obj("messagebox").transform().localScale, platform::Vec3(1));
@@ -91,14 +95,18 @@ TEST_F(Banner, ASecondMessageHalfASecondLaterFollowsTheFirstsTiming) {
     EXPECT_FALSE(w.controller().hasRoutine("PopMessage"));
     EXPECT_FALSE(w.controller().hasRoutine("PopMessage2"));
     for (const Sample& x : s)
-        if (x.t > 1.3 + frameLength) EXPECT_FALSE(x.shown);
+        if (x.t > 1.3 + frameLength) {
+            EXPECT_FALSE(x.shown);
+        }
 }
 
 TEST_F(Banner, ASecondMessageWhileTheFirstFadesIsHiddenWithIt) {
     w.controller().PushMessage("A", platform::colours::white);
     const std::vector<Sample> s = play(1.7, 1.0);
     for (const Sample& x : s)
-        if (x.t >= 1.0 && x.shown) EXPECT_EQ(x.text, "B");
+        if (x.t >= 1.0 && x.shown) {
+            EXPECT_EQ(x.text, "B");
+        }
     EXPECT_NEAR(hiddenAt(s, 1.0), 1.3, frameLength + 1e-6);
     // B's routines still run, 0.8 s and 1.3 s after B, on a banner already hidden.
     EXPECT_TRUE(w.controller().hasRoutine("PopMessage"));

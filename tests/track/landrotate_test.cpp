@@ -60,7 +60,9 @@ TEST(LandRotate, RunsOneCycleAndCanRunItAgain) {
         // Held level, exactly, for the third wait.
         for (int i = 0; i < 50; ++i) {
             l.w.step(1, 0.02f);
-            if (l.r.pattern == 3) EXPECT_TRUE(isIdentity(l.land));
+            if (l.r.pattern == 3) {
+                EXPECT_TRUE(isIdentity(l.land));
+            }
         }
         ASSERT_TRUE(l.w.stepUntil([&] { return !l.r.running(); }, 200));
         EXPECT_EQ(l.r.pattern, 1);

@@ -241,7 +241,9 @@ TEST(Pool, TravellersGoBackToTheSpawnerWithTheirMoverOn) {
         EXPECT_EQ(o->parent(), &w.floorSpawner->object());
         expectNear(o->transform().position(), {spawnX, 4.5f, 0});
         EXPECT_TRUE(o->get<mover>()->enabled());
-        if (auto* sound = o->get<platform::AudioSource>()) EXPECT_TRUE(sound->isPlaying());
+        if (auto* sound = o->get<platform::AudioSource>()) {
+            EXPECT_TRUE(sound->isPlaying());
+        }
         hoofbeat::game::sfxON = false;
     }
 }

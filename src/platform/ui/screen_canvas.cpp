@@ -153,7 +153,7 @@ std::optional<ScreenCanvas::TextFit> ScreenCanvas::textFit(const Object& object)
     ScreenDrawList glyphs;
     appendText(*text, layout, root->scaleFactor(windowPixels_), 1.0f, *fonts_, glyphs);
     if (glyphs.quads().empty()) return std::nullopt;
-    const auto grow = [](Vec2& least, Vec2& greatest, const Vec2 (&corners)[4]) {
+    const auto grow = [](Vec2& least, Vec2& greatest, const Vec2(&corners)[4]) {
         for (const Vec2& c : corners) {
             least = glm::min(least, c);
             greatest = glm::max(greatest, c);

@@ -61,7 +61,8 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
             // Widths grow nearly in proportion to the size, so start from the proportional size
             // (whole pixels, as atlases are baked) and step down while the glyphs' rounding still
             // leaves it too wide.
-            const int least = std::max(FontCache::minPixelSize, int(std::ceil(text.minFontSize * pixelsPerUnit)));
+            const int least =
+                std::max(FontCache::minPixelSize, int(std::ceil(text.minFontSize * pixelsPerUnit)));
             int size = int(std::floor(text.fontSize * pixelsPerUnit * r.width / (widest() * unit)));
             for (size = std::max(size, least);; --size) {
                 const GlyphAtlas* smaller = fonts.atlas(size);

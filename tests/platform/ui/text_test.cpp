@@ -52,13 +52,25 @@ TEST(Text, AlignmentPlacesTheTextInItsRectangle) {
         EXPECT_GT(height, 25);
         EXPECT_LT(height, 45);
         const float centreX = (b.min.x + b.max.x) / 2, centreY = (b.min.y + b.max.y) / 2;
-        if (c.column == 0) EXPECT_NEAR(b.min.x, 340, 6);
-        if (c.column == 1) EXPECT_NEAR(centreX, 640, 6);
-        if (c.column == 2) EXPECT_NEAR(b.max.x, 940, 6);
+        if (c.column == 0) {
+            EXPECT_NEAR(b.min.x, 340, 6);
+        }
+        if (c.column == 1) {
+            EXPECT_NEAR(centreX, 640, 6);
+        }
+        if (c.column == 2) {
+            EXPECT_NEAR(b.max.x, 940, 6);
+        }
         // Capitals sit between the baseline and the ascent: a few pixels in from the box.
-        if (c.row == 0) EXPECT_NEAR(b.min.y, 160, 12);
-        if (c.row == 1) EXPECT_NEAR(centreY, 360, 8);
-        if (c.row == 2) EXPECT_NEAR(b.max.y, 560, 12);
+        if (c.row == 0) {
+            EXPECT_NEAR(b.min.y, 160, 12);
+        }
+        if (c.row == 1) {
+            EXPECT_NEAR(centreY, 360, 8);
+        }
+        if (c.row == 2) {
+            EXPECT_NEAR(b.max.y, 560, 12);
+        }
     }
 }
 

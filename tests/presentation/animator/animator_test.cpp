@@ -139,7 +139,7 @@ TEST_F(Animator, AMissingFrameShowsNoTexture) {
 }
 
 TEST_F(Animator, OneFrameShowsAllTheTime) {
-    ImageSequenceSingleTexture& a = animated("One", 1);
+    animated("One", 1);
     steps(5);
     for (int i = 0; i < 10; ++i) {
         steps(1);
