@@ -86,7 +86,9 @@ Object& sparkles(platform::World& w, scene::Textures& tex, const char* name, Vec
 
 // An on/off row with a checkmark that shows while on. With onChange the row is the toggle: a
 // press flips it and calls onChange. Without, the row is a button calling onPress and the toggle
-// (on the box) only shows a state the menu keeps. Returns the object carrying the toggle.
+// only shows a state the menu keeps; it sits on an element of no size, as a toggle takes the
+// presses that land on it (even one that cannot be changed) and the whole row must reach the
+// button. Returns the object carrying the toggle.
 Object& toggleRow(platform::World& w, scene::Textures& tex, const char* name, Object& parent, Vec2 at,
                   const char* text, std::function<void(bool)> onChange,
                   std::function<void()> onPress = nullptr) {
@@ -96,7 +98,7 @@ Object& toggleRow(platform::World& w, scene::Textures& tex, const char* name, Ob
     Object& check = scene::image(w, "check", box, {middle, {0, 2}, {40, 40}}, tex("ui/tick"));
     scene::label(w, "label", row, {middle, {26, 0}, {180, 56}}, text, 26, platform::colours::white,
                  platform::TextAnchor::MiddleLeft);
-    Object& holder = onPress ? box : row;
+    Object& holder = onPress ? scene::element(w, "state", row, {middle, {0, 0}, {0, 0}}) : row;
     auto& toggle = holder.add<platform::Toggle>();
     toggle.graphic = &check;
     if (onPress) {

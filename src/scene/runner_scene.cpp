@@ -33,6 +33,17 @@ using platform::Vec3;
 
 namespace {
 
+// The full-screen area that takes the first tap: it leaves once the match is on, checked after
+// every update so that a run started from the keyboard or a controller never leaves it over the
+// tap and power buttons for the next frame's presses.
+class startArea : public platform::Component {
+public:
+    game* run = nullptr;
+    void lateUpdate() override {
+        if (run && run->matchStarted) object().setActive(false);
+    }
+};
+
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,
                                  Vec3 at, const char* sprite, bool additive = false) {
@@ -196,17 +207,16 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     root.add<platform::Canvas>().sortingOrder = -1;
 
     // Before the first tap the tap button is hidden: a press anywhere starts the run. Once the
-    // match is on the tap button takes over and the area steps aside.
+    // match is on, however it started (a press here, the keyboard, a controller), the tap button
+    // takes over and the area steps aside.
     Object& area = w.createObject("taparea", &root);
     auto& rect = area.add<platform::RectTransform>();
     rect.anchorMin = {0, 0};
     rect.anchorMax = {1, 1};
     rect.sizeDelta = {0, 0};
     area.add<platform::Image>().colour = {1, 1, 1, 0};
-    area.add<platform::Button>().onClick = [&run, &area] {
-        run.chakraBtn();
-        if (run.matchStarted) area.setActive(false);
-    };
+    area.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
+    area.add<startArea>().run = &run;
 
     const scene::Place tapPlace{{1, 0}, {-130, 120}, {170, 170}};
     Object& twin = scene::image(w, "chakrabuttonClone", root, tapPlace, tex("ui/button"), {1, 1, 1, 0.35f});

@@ -32,13 +32,6 @@ void buildScreen(platform::World& w, game& run) {
     Object& screen = w.createObject("screen");
     screen.add<platform::Canvas>();
 
-    // Before the first jump a tap anywhere starts the run; after it the tap button takes over.
-    Object& tapArea = scene::element(w, "taparea", screen, {middle, {0, 0}, {4000, 4000}});
-    tapArea.add<platform::Button>().onClick = [&run, &tapArea] {
-        run.chakraBtn();
-        if (run.matchStarted) tapArea.setActive(false);
-    };
-
     // Coins, top left.
     scene::image(w, "coinicon", screen, {topLeft, {56, -48}, {60, 60}}, tex("ui/coin"));
     run.coinsbox = &scene::label(w, "coinsbox", screen, {topLeft, {190, -48}, {200, 60}}, "0", 44,

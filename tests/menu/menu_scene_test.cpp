@@ -11,6 +11,7 @@
 #include "app/game_services.hpp"
 #include "menu/menu1.hpp"
 #include "menu/socialscreens.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
@@ -136,6 +137,46 @@ TEST_F(MenuScene, TheIntroMenuLeavesAtTheFirstTap) {
     w.step(2);
     EXPECT_TRUE(g->matchStarted);
     EXPECT_FALSE(m->intromenu->activeInHierarchy());
+}
+
+// Players press where they see a control: anywhere on a settings row, its tick box included.
+TEST_F(MenuScene, APressAnywhereOnASettingsRowFlipsItsSetting) {
+    load();
+    const auto centre = [this](const Object& o) {
+        const Box b = box(o);
+        return (b.min + b.max) * 0.5f;
+    };
+    for (auto [row, key] :
+         {std::pair{"musictoggle", "Music"}, {"sfxtoggle", "SFX"}, {"logintoggle", "Social"}}) {
+        Object* r = w.find(row);
+        ASSERT_NE(r, nullptr) << row;
+        for (const char* part : {"box", "label"}) {
+            const int before = w.store().get(key);
+            canvas().injectPointerPress(centre(child(r, part)));
+            w.step(1);
+            EXPECT_EQ(w.store().get(key), 1 - before) << row << " pressed on its " << part;
+        }
+    }
+}
+
+// However the run starts, the tap area that took the first tap leaves the tap button its presses.
+TEST_F(MenuScene, OnceTheRunIsOnTheTapButtonTakesItsPressesHoweverItStarted) {
+    auto& input = platform::Input::install(w);
+    for (bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "started from the keyboard" : "started with a press");
+        load();
+        if (byKeyboard)
+            input.pressKey("joystick button 0");
+        else
+            canvas().injectPointerPress({640, 300});
+        w.step(2);
+        ASSERT_TRUE(g->matchStarted);
+        const Box tap = box(*g->chakrabutton);
+        Object* hit = canvas().hitTest((tap.min + tap.max) * 0.5f);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit == g->chakrabutton || hit->parent() == g->chakrabutton) << hit->name();
+        EXPECT_EQ(canvas().hitTest({640, 300}), nullptr) << "an empty spot still takes presses";
+    }
 }
 
 TEST_F(MenuScene, ThePauseMenusRestartReloadsWithGameTimeRunning) {
