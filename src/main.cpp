@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -44,7 +44,8 @@ constexpr float headlessFrameLength = 1.0f / 60.0f;
 
 fs::path defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hoofbeat";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/hoofbeat";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/hoofbeat";
     return fs::path(".hoofbeat");
 }
 
@@ -92,7 +93,8 @@ int runHeadless(const Options& opt) {
     }
     platform::World world(config);
     if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
-        fail("cannot write the settings in " + opt.dataDir);
+        fail("cannot use the settings in " + opt.dataDir +
+             " (the reason is above); nothing there was changed");
         return 2;
     }
     hoofbeat::addGameServices(world, false, {}, nullptr, opt.services, opt.ads);
@@ -144,7 +146,8 @@ int runWindow(const Options& opt) {
     auto world = makeDisplayWorld(opt, window, *store);
     if (!world) return 1;
     if (world->storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
-        fail("cannot write the settings in " + store->parent_path().string());
+        fail("cannot use the settings in " + store->parent_path().string() +
+             " (the reason is above); nothing there was changed");
         return 2;
     }
     platform::runWindowLoop(*world);
@@ -188,16 +191,19 @@ int main(int argc, char** argv) {
     CLI::App cli{"Hoofbeat: a horse, a floating track, and as many waves as you can last."};
     Options opt;
     cli.set_version_flag("--version", std::string("hoofbeat ") + HOOFBEAT_VERSION);
-    cli.add_flag("--headless", opt.headless, "Run without a window or sound and print one JSON line of figures");
-    auto* framesOpt = cli.add_option("--frames", opt.frames,
-                                     "Headless: frames to run (default 600); screenshot: frames before it (default 60)")
-;
+    cli.add_flag("--headless", opt.headless,
+                 "Run without a window or sound and print one JSON line of figures");
+    auto* framesOpt =
+        cli.add_option("--frames", opt.frames,
+                       "Headless: frames to run (default 600); screenshot: frames before it (default 60)");
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
         ->check(CLI::NonNegativeNumber)
         ->excludes(framesOpt);
-    cli.add_option("--tap-every", opt.tapEvery, "Tap (controller button 0) every S seconds of game time from the first")
+    cli.add_option("--tap-every", opt.tapEvery,
+                   "Tap (controller button 0) every S seconds of game time from the first")
         ->check(CLI::PositiveNumber);
-    cli.add_flag("--signed-in", opt.services.startSignedIn, "Start signed in to the game services (default: out)");
+    cli.add_flag("--signed-in", opt.services.startSignedIn,
+                 "Start signed in to the game services (default: out)");
     std::string outcomeText = "success";
     cli.add_option("--sign-in-outcome", outcomeText,
                    "How game-services sign-ins end: success (default), failure or cancelled")
@@ -211,11 +217,13 @@ int main(int argc, char** argv) {
     bool noAds = false;
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
-    cli.add_option("--screenshot", opt.screenshot, "Render without a display and write the last frame as a PNG")
+    cli.add_option("--screenshot", opt.screenshot,
+                   "Render without a display and write the last frame as a PNG")
         ->excludes(cli.get_option("--headless"));
     std::string sizeText;
     cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
-    cli.add_option("--data-dir", opt.dataDir, "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
+    cli.add_option("--data-dir", opt.dataDir,
+                   "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -224,10 +232,11 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
-        std::cerr << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
-                     " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
-                     " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
-                     " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]\n";
+        std::cerr
+            << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
+               " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
+               " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
+               " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]\n";
         return 2;
     }
 

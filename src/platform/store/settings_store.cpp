@@ -37,7 +37,13 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
         return OpenResult::Failed;
     }
     Check check = prepare();
-    if (check == Check::Good && load()) return OpenResult::Opened;
+    if (check == Check::Good) {
+        if (load()) return OpenResult::Opened;
+        // Only damage moves the file aside: a read that failed for another reason (busy, out of
+        // memory, a passing I/O error) leaves a good store where it is, with every saved coin.
+        check = isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
+        values_.clear();
+    }
     if (check == Check::Unusable) {
         log_.error("cannot use the settings store " + path.string() + ": " + db_.error());
         db_.close();
@@ -53,7 +59,9 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
 }
 
 SettingsStore::Check SettingsStore::prepare() {
-    auto verdict = [&]() { return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable; };
+    auto verdict = [&]() {
+        return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
+    };
     if (!db_.exec("PRAGMA synchronous=FULL") || !db_.exec("PRAGMA journal_mode=DELETE")) return verdict();
     {
         Statement quick = db_.prepare("PRAGMA quick_check");
@@ -94,8 +102,8 @@ void SettingsStore::moveAside() {
     // A leftover rollback journal belongs to the damaged file, not to the fresh one.
     std::filesystem::rename(path_.string() + "-journal", aside.string() + "-journal", ec);
     movedAside_ = aside;
-    log_.warning("the settings store " + path_.string() + " was not readable; moved it to " +
-                 aside.string() + " and started a fresh one");
+    log_.warning("the settings store " + path_.string() + " was not readable; moved it to " + aside.string() +
+                 " and started a fresh one");
 }
 
 bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

@@ -14,7 +14,7 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("hoofbeat-store-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         log.setEcho(false);
@@ -97,6 +97,25 @@ TEST_F(StoreTest, AnotherProgramsDatabaseIsMovedAsideNotAltered) {
     ASSERT_TRUE(aside.open(store.movedAside().string()));
     Statement q = aside.prepare("SELECT count(*) FROM photos");
     EXPECT_TRUE(q.step());
+}
+
+// A file that is sound but cannot be read just now (here a read that fails with an ordinary
+// error, as a busy or out-of-memory read would) is not damage: it stays where it is, untouched.
+TEST_F(StoreTest, AReadThatFailsWithoutDamageLeavesTheFileWhereItIs) {
+    {
+        Database db;
+        ASSERT_TRUE(db.open(file().string()));
+        ASSERT_TRUE(
+            db.exec("CREATE VIEW settings AS SELECT 'Coins' AS key, abs(-9223372036854775807 - 1) AS value"));
+    }
+    SettingsStore store(log);
+    EXPECT_EQ(store.open(file()), SettingsStore::OpenResult::Failed);
+    EXPECT_TRUE(store.movedAside().empty());
+    EXPECT_FALSE(store.hasKey("Coins"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no copy
+    Database again;
+    ASSERT_TRUE(again.open(file().string()));
+    EXPECT_TRUE(again.prepare("SELECT key FROM settings LIMIT 0").ok());
 }
 
 TEST_F(StoreTest, AnUnwritableFolderFails) {
