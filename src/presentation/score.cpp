@@ -1,5 +1,6 @@
 #include "presentation/score.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/world.hpp"
@@ -44,7 +45,7 @@ void score::update() {
 
     const game* run = maingame ? maingame->get<game>() : nullptr;
     if (!run || !scorefloodmask) return;
-    if (currentscore > run->scoreSwitchAt + run->levelsize) return;
+    if (std::int64_t(currentscore) > std::int64_t(run->scoreSwitchAt) + run->levelsize) return;
     scorefloodmask->transform().localPosition.y =
         static_cast<float>(floodMaskHeight(currentscore, run->scoreSwitchAt, run->levelsize));
 }

@@ -279,7 +279,11 @@ void horse::newWave(Object& touched) {
     g.level += 1;
     g.PushMessage("WAVE " + std::to_string(g.level), colours::white);
     g.lamp2ready = false;
-    g.levelsize += static_cast<int>(static_cast<float>(g.levelsize) * 0.3f);
+    // Each wave is 30% longer (in single precision, truncated); the length stays at the largest
+    // 32-bit value once it gets there.
+    const float growth = static_cast<float>(g.levelsize) * 0.3f;
+    g.levelsize = saturatingAdd(
+        g.levelsize, growth < 2147483648.0f ? static_cast<int>(growth) : std::numeric_limits<int>::max());
     g.scoreSwitchAt = runScore();
     mover::movingspeed = newWaveSpeed;
     scroll::movingspeed = newWaveSpeed;

@@ -127,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FloodMask,
                                            // The second wave: begun at 40, 42 long.
                                            MaskCase{40, 40, 42, -73}, MaskCase{82, 40, 42, 12},
                                            // A bad coin at the start of a wave: below the start.
-                                           MaskCase{38, 40, 42, -77}),
+                                           MaskCase{38, 40, 42, -77},
+                                           // Waves as long as 32 bits allow: the threshold is
+                                           // past the range, not wrapped below the score.
+                                           MaskCase{2147483647, 2147483000, 2147483647, -73}),
                          [](const auto& info) {
                              const MaskCase& c = info.param;
                              return "score" + std::to_string(c.score) + "_from" + std::to_string(c.switchAt) +

@@ -164,10 +164,21 @@ TEST_F(Contacts, TheCoinTotalSaturatesAtTheLargest32BitValue) {
     EXPECT_EQ(w.store().get("Coins"), std::numeric_limits<int>::max());
 }
 
-TEST_F(Contacts, AScoreAtTheLargestValueStaysThere) {
+TEST_F(Contacts, AScoreAndAWaveLengthAtTheLargestValueStayThere) {
     w.setScore(std::numeric_limits<int>::max() - 1);
     w.touch(w.take("diamond"));
     EXPECT_EQ(w.score(), std::numeric_limits<int>::max());
+    // Waves grow by 30%: one more from near the top stops at the top instead of wrapping.
+    w.run().levelsize = std::numeric_limits<int>::max() / 2;
+    w.run().lamp2ready = true;
+    w.touch(w.take("lamp2"));
+    EXPECT_EQ(w.run().levelsize,
+              std::numeric_limits<int>::max() / 2 + int(float(std::numeric_limits<int>::max() / 2) * 0.3f));
+    w.run().lamp2ready = true;
+    w.touch(w.take("lamp2"));
+    w.run().lamp2ready = true;
+    w.touch(w.take("lamp2"));
+    EXPECT_EQ(w.run().levelsize, std::numeric_limits<int>::max());
 }
 
 TEST_F(Contacts, CoinsAreWorthTwoDuringTheDarkPower) {
