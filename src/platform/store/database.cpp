@@ -5,7 +5,8 @@
 namespace platform {
 
 Statement::Statement(sqlite3* db, std::string_view sql) {
-    if (!db || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+    if (!db ||
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         stmt_ = nullptr;
         failed_ = true;
     }
@@ -46,7 +47,9 @@ void Statement::reset() {
     failed_ = false;
 }
 
-std::int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+std::int64_t Statement::columnInt(int column) const {
+    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
 
 std::string Statement::columnText(int column) const {
     if (!stmt_) return {};
@@ -58,7 +61,10 @@ Database::~Database() { close(); }
 
 bool Database::open(const std::string& path) {
     close();
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // This SQLite reads a name beginning "file:" as a URI whose query can change what is opened
+    // (mode=memory, another file): a path is always a path.
+    const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         openError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);

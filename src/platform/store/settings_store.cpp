@@ -12,6 +12,10 @@
 namespace platform {
 
 namespace {
+constexpr const char* upsertSql =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
 bool isDamageCode(int code) {
     code &= 0xff;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT || code == SQLITE_SCHEMA;
@@ -34,6 +38,12 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
     dirty_.clear();
     if (!db_.open(path.string())) {
         log_.error("cannot open the settings store " + path.string() + ": " + db_.error());
+        return OpenResult::Failed;
+    }
+    // SQLite quietly opens a file it may not write read-only; every save would then fail.
+    if (sqlite3_db_readonly(db_.handle(), "main") == 1) {
+        log_.error("cannot write the settings store " + path.string() + ": the file is read-only");
+        db_.close();
         return OpenResult::Failed;
     }
     Check check = prepare();
@@ -62,7 +72,9 @@ SettingsStore::Check SettingsStore::prepare() {
     auto verdict = [&]() {
         return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
     };
-    if (!db_.exec("PRAGMA synchronous=FULL") || !db_.exec("PRAGMA journal_mode=DELETE")) return verdict();
+    // EXTRA: FULL, and the folder is synced once the journal is deleted (the moment a save is
+    // committed), so a save survives a power cut that follows it closely.
+    if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE")) return verdict();
     {
         Statement quick = db_.prepare("PRAGMA quick_check");
         if (!quick.step()) return verdict();
@@ -73,7 +85,16 @@ SettingsStore::Check SettingsStore::prepare() {
     if (!tables.step()) return verdict();
     const bool empty = tables.columnInt(0) == 0;
     Statement columns = db_.prepare("SELECT key, value FROM settings LIMIT 0");
-    if (columns.ok()) return Check::Good;
+    if (columns.ok()) {
+        // Ours only if each key is unique (saves update by key): another program's table of the
+        // same name and columns is another schema.
+        Statement unique = db_.prepare(
+            "SELECT count(*) FROM pragma_index_list('settings') AS l, pragma_index_info(l.name) AS i "
+            "WHERE l.\"unique\" AND i.name = 'key' "
+            "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1");
+        if (!unique.step()) return verdict();
+        return unique.columnInt(0) > 0 ? Check::Good : Check::Damaged;
+    }
     if (!empty) return Check::Damaged;  // another schema
     if (!db_.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
         return verdict();
@@ -92,7 +113,11 @@ bool SettingsStore::load() {
 
 void SettingsStore::moveAside() {
     db_.close();
-    const std::filesystem::path aside = path_.string() + ".damaged-" + timestamp();
+    // Named by the second; a second damaged file within it gets a number rather than replacing
+    // the first.
+    std::filesystem::path aside = path_.string() + ".damaged-" + timestamp();
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = path_.string() + ".damaged-" + timestamp() + "-" + std::to_string(n);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
     if (ec) {
@@ -132,9 +157,7 @@ bool SettingsStore::save() {
         log_.error("settings not saved: " + db_.error());
         return false;
     }
-    Statement upsert = db_.prepare(
-        "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Statement upsert = db_.prepare(upsertSql);
     bool ok = upsert.ok();
     for (const std::string& key : dirty_) {
         if (!ok) break;

@@ -105,8 +105,11 @@ TEST_F(StoreTest, AReadThatFailsWithoutDamageLeavesTheFileWhereItIs) {
     {
         Database db;
         ASSERT_TRUE(db.open(file().string()));
+        // Reading the value column fails with an integer overflow: an error, not damage.
+        ASSERT_TRUE(db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, raw INTEGER)"));
+        ASSERT_TRUE(db.exec("INSERT INTO settings VALUES ('Coins', -9223372036854775807 - 1)"));
         ASSERT_TRUE(
-            db.exec("CREATE VIEW settings AS SELECT 'Coins' AS key, abs(-9223372036854775807 - 1) AS value"));
+            db.exec("ALTER TABLE settings ADD COLUMN value INTEGER GENERATED ALWAYS AS (abs(raw)) VIRTUAL"));
     }
     SettingsStore store(log);
     EXPECT_EQ(store.open(file()), SettingsStore::OpenResult::Failed);
@@ -116,6 +119,59 @@ TEST_F(StoreTest, AReadThatFailsWithoutDamageLeavesTheFileWhereItIs) {
     Database again;
     ASSERT_TRUE(again.open(file().string()));
     EXPECT_TRUE(again.prepare("SELECT key FROM settings LIMIT 0").ok());
+}
+
+TEST_F(StoreTest, ATableOfTheSameNameWithoutUniqueKeysIsAnotherProgramsAndMovedAside) {
+    {
+        Database db;
+        ASSERT_TRUE(db.open(file().string()));
+        ASSERT_TRUE(db.exec("CREATE TABLE settings (key TEXT, value INTEGER)"));
+        ASSERT_TRUE(db.exec("INSERT INTO settings VALUES ('Coins', 5), ('Coins', 6)"));
+    }
+    SettingsStore store(log);
+    ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Recovered);
+    store.set("Coins", 7);
+    EXPECT_TRUE(store.save());
+    SettingsStore reopened(log);
+    ASSERT_EQ(reopened.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get("Coins"), 7);
+}
+
+// A folder name is a name: one that reads like an SQLite URI still gets a file of that name.
+TEST_F(StoreTest, ANameLikeAUriIsStillAFileOnDisk) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const std::string name = "file:settings.db?mode=memory";
+    {
+        SettingsStore store(log);
+        ASSERT_EQ(store.open(name), SettingsStore::OpenResult::Opened);
+        store.set("Coins", 3);
+        ASSERT_TRUE(store.save());
+    }
+    const bool onDisk = fs::exists(dir / name);
+    SettingsStore reopened(log);
+    const auto result = reopened.open(name);
+    fs::current_path(before);
+    EXPECT_TRUE(onDisk);
+    ASSERT_EQ(result, SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get("Coins"), 3);
+}
+
+TEST_F(StoreTest, AReadOnlyFileFailsInsteadOfDroppingEverySave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    {
+        SettingsStore store(log);
+        ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
+        store.set("Coins", 9);
+        ASSERT_TRUE(store.save());
+    }
+    fs::permissions(file(), fs::perms::owner_read);
+    SettingsStore store(log);
+    EXPECT_EQ(store.open(file()), SettingsStore::OpenResult::Failed);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    SettingsStore reopened(log);
+    ASSERT_EQ(reopened.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get("Coins"), 9);  // left as it was
 }
 
 TEST_F(StoreTest, AnUnwritableFolderFails) {
