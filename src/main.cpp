@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +188,21 @@ int runScreenshot(const Options& opt) {
 
 }  // namespace
 
+// A number option's check: finite and within [least, most]; NaN and infinities are refused (the
+// library's own number checks let them through).
+CLI::Validator finiteIn(double least, double most) {
+    return CLI::Validator(
+        [least, most](std::string& text) -> std::string {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < least ||
+                value > most)
+                return "wants a number from " + CLI::detail::to_string(least) + " to " +
+                       CLI::detail::to_string(most) + ", not " + text;
+            return {};
+        },
+        "NUMBER in [" + CLI::detail::to_string(least) + ", " + CLI::detail::to_string(most) + "]");
+}
+
 int main(int argc, char** argv) {
     CLI::App cli{"Hoofbeat: a horse, a floating track, and as many waves as you can last."};
     Options opt;
@@ -195,13 +211,14 @@ int main(int argc, char** argv) {
                  "Run without a window or sound and print one JSON line of figures");
     auto* framesOpt =
         cli.add_option("--frames", opt.frames,
-                       "Headless: frames to run (default 600); screenshot: frames before it (default 60)");
+                       "Headless: frames to run (default 600); screenshot: frames before it (default 60)")
+            ->check(finiteIn(0, 1e8));
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
-        ->check(CLI::NonNegativeNumber)
+        ->check(finiteIn(0, 1e6))
         ->excludes(framesOpt);
     cli.add_option("--tap-every", opt.tapEvery,
                    "Tap (controller button 0) every S seconds of game time from the first")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber & finiteIn(0, 1e6));
     cli.add_flag("--signed-in", opt.services.startSignedIn,
                  "Start signed in to the game services (default: out)");
     std::string outcomeText = "success";
@@ -213,7 +230,7 @@ int main(int argc, char** argv) {
                    "How test videos end when left to run: finished (default), skipped or failed")
         ->check(CLI::IsMember({"finished", "skipped", "failed"}));
     cli.add_option("--ad-seconds", opt.ads.videoSeconds, "Length of a test video in real seconds (default 3)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(finiteIn(0, 3600));
     bool noAds = false;
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
     cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");

@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -24,13 +24,19 @@ bool installDisplay(World& world, const WindowConfig& config, std::string* error
 }
 
 std::optional<std::pair<int, int>> parseWindowSize(std::string_view text) {
-    const std::string s(text);
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
-        return std::nullopt;
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
-    return std::pair{w, h};
+    // Whole numbers only, each read without overflow: "WxH" and nothing around it.
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto number = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        return value;
+    };
+    const auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
+    return std::pair{*w, *h};
 }
 
 void runWindowLoop(World& world) {

@@ -149,6 +149,9 @@ TEST(Window, SizeOptionTakesWidthByHeight) {
         {"12x34x", std::nullopt},
         {"x720", std::nullopt},
         {"99999x5", std::nullopt},
+        {"99999999999x5", std::nullopt},  // past int: refused, not wrapped
+        {" 64x48", std::nullopt},
+        {"64x+48", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseWindowSize(c.text), c.expected) << c.text;
