@@ -57,6 +57,11 @@ double oggLength(const std::vector<std::uint8_t>& bytes, std::string& error) {
         error = "OGG file has no sample rate";
         return -1;
     }
+    // No last page found: a cut-off file, whose length cannot be told.
+    if (samples == 0) {
+        error = "OGG file has no readable length (cut off?)";
+        return -1;
+    }
     return static_cast<double>(samples) / info.sample_rate;
 }
 

@@ -265,11 +265,15 @@ void Input::onSdlEvent(const void* sdlEvent) {
                 SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
                 controllers_.erase(it);
             }
-            // Buttons held on a controller that went away are released.
+            // Buttons held on a controller that went away are released. A held entry is
+            // "source|name": the release names the two apart, as a button's own release would.
             const std::string prefix = "pad:" + std::to_string(id) + ":";
-            for (const std::string& held : heldSources_)
-                if (held.starts_with(prefix))
-                    queue({EventKind::Up, held, buttonName(std::stoi(held.substr(prefix.size())))});
+            for (const std::string& held : heldSources_) {
+                if (!held.starts_with(prefix)) continue;
+                const std::size_t bar = held.find('|');
+                if (bar == std::string::npos) continue;
+                queue({EventKind::Up, held.substr(0, bar), held.substr(bar + 1)});
+            }
             return;
         }
         case SDL_MOUSEBUTTONDOWN:

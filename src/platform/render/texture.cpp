@@ -14,12 +14,12 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
         int w = 0, h = 0, channels = 0;
         stbi_uc* data =
             stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w, &h, &channels, 4);
-        // The header was read when the texture was made; a body that fails to decode shows as a
-        // transparent image of the same size rather than reading past the end of nothing.
+        // The header was read when the texture was made; a body that fails to decode leaves no
+        // pixels, so the surface shows its colour alone, as for a missing texture.
         if (data && w == width_ && h == height_)
             pixels_.assign(data, data + std::size_t(w) * h * 4);
         else
-            pixels_.assign(std::size_t(width_) * height_ * 4, 0);
+            pixels_.clear();
         stbi_image_free(data);
         encoded_.clear();
         encoded_.shrink_to_fit();
@@ -37,9 +37,10 @@ void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {
 
 std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint8_t> bytes) {
     int w = 0, h = 0, channels = 0;
+    // A header claiming more than a texture can hold is refused before anything is allocated.
     if (bytes.empty() ||
         !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
-        h <= 0)
+        h <= 0 || w > maxSide || h > maxSide)
         return nullptr;
     auto texture = std::make_shared<Texture>(std::move(name), w, h, std::vector<std::uint8_t>{});
     texture->encoded_ = std::move(bytes);

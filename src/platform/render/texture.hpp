@@ -22,7 +22,7 @@ public:
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Rows from the top, four bytes a pixel.
+    // Rows from the top, four bytes a pixel; empty when a file's image data turned out damaged.
     const std::vector<std::uint8_t>& pixels() const;
     // Replaces the pixels (a font atlas that grows, a generated image); bumps the version.
     void replace(int width, int height, std::vector<std::uint8_t> rgba);
@@ -33,8 +33,9 @@ public:
     bool repeat = true;
 
     // A texture from a PNG (or any format stb_image reads), decoded when its pixels are first
-    // wanted; nullptr when the bytes are not an image.
+    // wanted; nullptr when the bytes are not an image or claim a side longer than maxSide.
     static std::shared_ptr<Texture> decode(std::string name, std::vector<std::uint8_t> bytes);
+    static constexpr int maxSide = 8192;
 
 private:
     std::string name_;

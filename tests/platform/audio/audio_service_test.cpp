@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "audio_test_support.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -80,8 +81,17 @@ TEST_P(AudioServiceTest, ClipsLoadOnceAndBadOnesWarnOnce) {
     audio_tests::writeWav(assets / "sounds/music3.wav", 44100, 2, 88200);
     std::ofstream(assets / "sounds/broken.wav") << "RIFF\x10\0\0\0WAVEjunk";
     std::ofstream(assets / "sounds/noise.ogg") << "not a sound at all";
+    // A Vorbis file, whole and cut off before its last page (whose length cannot be told).
+    std::filesystem::copy_file(std::filesystem::path(AUDIO_FIXTURES) / "tone.ogg",
+                               assets / "sounds/tone.ogg");
+    {
+        std::ifstream in(assets / "sounds/tone.ogg", std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(assets / "sounds/cut.ogg", std::ios::binary) << whole.substr(0, whole.size() - 100);
+    }
 
-    const std::pair<const char*, float> good[] = {{"sounds/jump", 0.5f}, {"sounds/music3", 2.0f}};
+    const std::pair<const char*, float> good[] = {
+        {"sounds/jump", 0.5f}, {"sounds/music3", 2.0f}, {"sounds/tone", 0.5f}};
     for (auto [path, length] : good) {
         AudioClipPtr clip = audio.loadClip(path);
         ASSERT_NE(clip, nullptr) << path;
@@ -89,7 +99,7 @@ TEST_P(AudioServiceTest, ClipsLoadOnceAndBadOnesWarnOnce) {
         EXPECT_FLOAT_EQ(clip->length(), length);
         EXPECT_EQ(audio.loadClip(path), clip) << "decoded once";
     }
-    for (const char* path : {"sounds/missing", "sounds/broken", "sounds/noise"}) {
+    for (const char* path : {"sounds/missing", "sounds/broken", "sounds/noise", "sounds/cut"}) {
         const std::size_t before = w.log().count(LogLevel::Warning);
         EXPECT_EQ(audio.loadClip(path), nullptr) << path;
         EXPECT_EQ(audio.loadClip(path), nullptr) << path;

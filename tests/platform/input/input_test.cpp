@@ -112,6 +112,22 @@ TEST(Input, ControllerButtonsByNumber) {
     }
 }
 
+TEST(Input, AControllerUnpluggedWithAButtonHeldReleasesIt) {
+    InputWorld w;
+    w.pad(3, SDL_CONTROLLER_BUTTON_A, true);
+    w.pad(4, SDL_CONTROLLER_BUTTON_B, true);
+    w.step();
+    ASSERT_TRUE(w.input.getKey("joystick button 0"));
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = 3;
+    w.input.onSdlEvent(&e);
+    w.step();
+    EXPECT_FALSE(w.input.getKey("joystick button 0"));
+    EXPECT_TRUE(w.input.getKeyUp("joystick button 0"));
+    EXPECT_TRUE(w.input.getKey("joystick button 1")) << "the other controller's button stays held";
+}
+
 TEST(Input, APressAndReleaseWithinOneFrameStillCountsAndRepeatsDoNot) {
     InputWorld w;
     w.pad(0, SDL_CONTROLLER_BUTTON_START, true);

@@ -161,6 +161,17 @@ TEST(Drawing, SmallSceneShowsLitBoxTexturedQuadBlendingAndParticles) {
     EXPECT_EQ(decoded->width(), width);
     EXPECT_EQ(decoded->pixels(), frame.rgba);
     std::filesystem::remove(png);
+
+    // A damaged file: a sound header over a cut-off body leaves no pixels (the surface then shows
+    // its colour alone, as for a missing texture); a header claiming a vast image is refused
+    // before anything is allocated.
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    auto damaged = Texture::decode("cut", cut);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_TRUE(damaged->pixels().empty());
+    std::vector<std::uint8_t> vast = bytes;
+    vast[16] = 0, vast[17] = 1, vast[18] = 0, vast[19] = 0;  // IHDR width 65536
+    EXPECT_EQ(Texture::decode("vast", vast), nullptr);
 }
 
 TEST(Drawing, WhatIsInactiveOrDisabledIsNotDrawn) {
