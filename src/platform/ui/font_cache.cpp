@@ -66,7 +66,10 @@ void FontCache::load() {
 const GlyphAtlas* FontCache::atlas(int pixelSize) {
     if (!loaded()) return nullptr;
     pixelSize = std::clamp(pixelSize, minPixelSize, maxPixelSize);
-    if (auto it = atlases_.find(pixelSize); it != atlases_.end()) return it->second.get();
+    if (auto it = atlases_.find(pixelSize); it != atlases_.end()) {
+        it->second->lastUse = frame_;
+        return it->second.get();
+    }
 
     int glyphCount = 0;
     for (const Range& r : ranges) glyphCount += r.count;
@@ -137,7 +140,25 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
     atlas->texture->repeat = false;
     atlas->texture->pixelated = false;
     GlyphAtlas* out = atlas.get();
+    out->lastUse = frame_;
     atlases_[pixelSize] = std::move(atlas);
+
+    // Over the budget: drop the atlases of earlier frames, the oldest first (a label drawn at that
+    // size again bakes it anew; the renderer frees a dropped atlas's texture).
+    const auto pixelsKept = [this] {
+        std::size_t total = 0;
+        for (const auto& [_, a] : atlases_) total += std::size_t(a->texture->width()) * a->texture->height();
+        return total;
+    };
+    while (pixelsKept() > pixelBudget) {
+        auto oldest = atlases_.end();
+        for (auto it = atlases_.begin(); it != atlases_.end(); ++it)
+            if (it->second->lastUse < frame_ &&
+                (oldest == atlases_.end() || it->second->lastUse < oldest->second->lastUse))
+                oldest = it;
+        if (oldest == atlases_.end()) break;  // all in use this frame
+        atlases_.erase(oldest);
+    }
     return out;
 }
 
@@ -151,7 +172,8 @@ float GlyphAtlas::kerning(std::uint32_t a, std::uint32_t b) const {
     if (!font) return 0;
     const std::uint64_t pair = (std::uint64_t(a) << 32) | b;
     if (auto it = kerningPairs.find(pair); it != kerningPairs.end()) return it->second;
-    const float k = stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(font), int(a), int(b)) * scale;
+    const float k =
+        stbtt_GetCodepointKernAdvance(static_cast<const stbtt_fontinfo*>(font), int(a), int(b)) * scale;
     kerningPairs.emplace(pair, k);
     return k;
 }

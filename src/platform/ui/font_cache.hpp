@@ -36,6 +36,7 @@ struct GlyphAtlas {
     const void* font = nullptr;  // stbtt_fontinfo, owned by the cache
     float scale = 1;             // font units to pixels
     mutable std::unordered_map<std::uint64_t, float> kerningPairs;
+    std::uint64_t lastUse = 0;  // the cache's frame when it was last asked for
 };
 
 class FontCache {
@@ -46,7 +47,15 @@ public:
     // Whether the font was found and read.
     bool loaded();
     // The atlas for this pixel size (clamped to 4..256), baked on first use; nullptr without a font.
+    // Good until the next frame begins: baking one may drop atlases no label asked for in this
+    // frame, the oldest first, so that the sizes of a window dragged larger do not pile up.
     const GlyphAtlas* atlas(int pixelSize);
+    // A new frame of drawing: atlases asked for before it may go once over the budget.
+    void nextFrame() { ++frame_; }
+    // Atlas pixels kept at most, beyond what the current frame uses: a screen uses a handful of
+    // sizes, a window dragged from small to large passes through dozens.
+    static constexpr std::size_t pixelBudget = std::size_t(4096) * 4096;
+    std::size_t atlasCount() const { return atlases_.size(); }
 
     static constexpr int minPixelSize = 4;
     static constexpr int maxPixelSize = 256;
@@ -60,6 +69,7 @@ private:
     struct FontInfo;
     std::unique_ptr<FontInfo> info_;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
+    std::uint64_t frame_ = 1;
 };
 
 // Decodes UTF-8 into code points; a malformed byte becomes U+FFFD.

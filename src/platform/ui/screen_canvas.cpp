@@ -91,6 +91,7 @@ std::vector<Canvas*> ScreenCanvas::sortedCanvases() const {
 
 void ScreenCanvas::buildScreen(ScreenDrawList& out, Vec2 windowPixels) {
     setWindowPixels(windowPixels);
+    fonts_->nextFrame();
     for (Canvas* canvas : sortedCanvases()) {
         const float pixelsPerUnit = canvas->scaleFactor(windowPixels_);
         auto visit = [&](const Object& o, const ElementLayout& layout) {

@@ -42,13 +42,16 @@ int row(TextAnchor a) { return int(a) / 3; }
 void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,
                 FontCache& fonts, ScreenDrawList& out) {
     if (text.text.empty() || pixelsPerUnit <= 0) return;
-    const GlyphAtlas* atlas = fonts.atlas(int(std::lround(text.fontSize * pixelsPerUnit)));
+    const int wanted = int(std::lround(text.fontSize * pixelsPerUnit));
+    const GlyphAtlas* atlas = fonts.atlas(wanted);
     if (!atlas) return;
 
     const std::vector<std::uint32_t> codepoints = decodeUtf8(text.text);
     std::vector<Line> lines = splitLines(codepoints, *atlas);
-    // Atlas pixels to canvas units; at rest an atlas pixel covers one window pixel.
-    const float unit = 1.0f / pixelsPerUnit;
+    // Atlas pixels to canvas units; at rest an atlas pixel covers one window pixel. Sizes past
+    // the atlases' range (a big label on a very tall screen) scale the nearest atlas instead.
+    float unit = 1.0f / pixelsPerUnit;
+    if (wanted > 0 && atlas->pixelSize != wanted) unit *= float(wanted) / float(atlas->pixelSize);
     const Rect& r = layout.rect;
 
     if (text.minFontSize > 0 && text.minFontSize < text.fontSize) {
@@ -68,6 +71,7 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
                 const GlyphAtlas* smaller = fonts.atlas(size);
                 if (!smaller) break;
                 atlas = smaller;
+                unit = 1.0f / pixelsPerUnit;
                 lines = splitLines(codepoints, *atlas);
                 if (widest() * unit <= r.width || size <= least) break;
             }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "platform/ui/font_cache.hpp"
 #include "ui_fixture.hpp"
 
 using namespace platform;
@@ -178,4 +180,35 @@ TEST(Text, ATooWideTextShrinksToItsRectangleDownToTheLeastSize) {
     text.text = "2147483647";
     text.minFontSize = 45;
     EXPECT_GT(bounds(w.draw()).max.x, 300);
+}
+
+TEST(Text, BigLabelsKeepTheirSizeOnTallScreensAndResizingKeepsFewAtlases) {
+    UiWorld w;
+    Object& o = w.element("go", 100, 100, 1000, 400);
+    Text& text = o.add<Text>();
+    text.text = "GO!";
+    text.fontSize = 110;
+    w.step();
+    // On a 2160-high screen the label wants 330-pixel glyphs, past the largest atlas: it is drawn
+    // three times its 720-high size all the same.
+    const Box small = bounds(w.draw({1280, 720}));
+    const Box tall = bounds(w.draw({3840, 2160}));
+    EXPECT_NEAR((tall.max.y - tall.min.y) / (small.max.y - small.min.y), 3.0f, 0.1f);
+    EXPECT_NEAR((tall.max.x - tall.min.x) / (small.max.x - small.min.x), 3.0f, 0.1f);
+
+    // Resizing the window through several heights, a frame at each: the atlases of heights left
+    // behind are let go once they pass the budget, and the one drawn in each frame is there.
+    std::weak_ptr<Texture> first;
+    std::size_t most = 0;
+    for (float height : {480.0f, 720.0f, 1080.0f, 1440.0f}) {
+        const auto list = w.draw({height * 16 / 9, height});
+        ASSERT_FALSE(list.quads().empty());
+        if (height == 480) first = list.quads()[0].texture;
+        std::size_t pixels = 0;
+        for (const auto& q : list.quads())
+            pixels = std::max(pixels, std::size_t(q.texture->width()) * q.texture->height());
+        most = std::max(most, pixels);
+    }
+    EXPECT_TRUE(first.expired()) << "the 480-high atlas is still kept";
+    EXPECT_LE(most, FontCache::pixelBudget);
 }
