@@ -73,7 +73,9 @@ float Random::range(float a, float b) {
     }
     // 24 bits, divided by 2^24 - 1 so that both ends can come up.
     const float unit = static_cast<float>(nextBits() >> 40) / 16777215.0f;
-    return a + (b - a) * unit;
+    // Rounding of the sum can land one step past either end: the result stays between them.
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    return std::clamp(a + (b - a) * unit, lo, hi);
 }
 
 }  // namespace platform

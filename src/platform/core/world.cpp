@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -35,13 +35,16 @@ void World::guarded(const Object* where, const char* what, const std::function<v
     try {
         fn();
     } catch (const std::exception& e) {
-        log_.error(std::string(what) + " of " + (where ? where->name() : std::string("?")) + " failed: " + e.what());
+        log_.error(std::string(what) + " of " + (where ? where->name() : std::string("?")) +
+                   " failed: " + e.what());
     }
 }
 
 // --- scenes and objects ----------------------------------------------------------------------
 
-void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
 bool World::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
 
@@ -91,9 +94,11 @@ void World::registerComponent(Component& component) {
 }
 
 void World::flushCreated() {
-    // Creation hooks may create more components: take the list as it grows.
+    // Creation hooks may create more components: take the list as it grows. A hook that
+    // instantiates comes back here from inside the loop; what is already awake is passed over.
     for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
         Component* c = pendingAwake_[i];
+        if (c->awoken_) continue;
         c->awoken_ = true;
         guarded(&c->object(), "creation", [c] { c->awake(); });
         pendingStart_.push_back(c);
@@ -145,7 +150,9 @@ void World::unloadScene() {
     physicsAccumulator_ = 0;
 }
 
-void World::post(std::function<void()> fn, const Component* owner) { posted_.push_back({std::move(fn), owner}); }
+void World::post(std::function<void()> fn, const Component* owner) {
+    posted_.push_back({std::move(fn), owner});
+}
 
 template <class Stage>
 void World::forEachService(Stage stage) {

@@ -194,15 +194,21 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) {
             if (b->dynamic == !b->rb->isKinematic) continue;
             b->dynamic = !b->rb->isKinematic;
+            // A body kinematic from the start has no Bullet body yet; one made later starts from
+            // the component's velocities.
             if (!b->dynamic) {
-                b->rb->velocity_ = fromBt(b->body->getLinearVelocity());
-                b->rb->angularVelocity_ = fromBt(b->body->getAngularVelocity());
-                if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+                if (b->body) {
+                    b->rb->velocity_ = fromBt(b->body->getLinearVelocity());
+                    b->rb->angularVelocity_ = fromBt(b->body->getAngularVelocity());
+                    if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+                }
                 b->inWorld = false;
             } else {
                 b->placed = false;
-                b->body->setLinearVelocity(toBt(b->rb->velocity_));
-                b->body->setAngularVelocity(toBt(b->rb->angularVelocity_));
+                if (b->body) {
+                    b->body->setLinearVelocity(toBt(b->rb->velocity_));
+                    b->body->setAngularVelocity(toBt(b->rb->angularVelocity_));
+                }
             }
             resolveAll = true;
         }

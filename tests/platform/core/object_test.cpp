@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -111,6 +113,35 @@ TEST(Object, InstantiateNamesTheCopyAndRunsCreationOnce) {
     ASSERT_NE(copy.findChild("trigger"), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"awake", "enable"}));
     EXPECT_THROW(w.instantiate("nothing"), std::invalid_argument);
+}
+
+// A creation hook that makes a copy of a template: each hook runs once, the copy's included.
+TEST(Object, ACreationHookMayInstantiate) {
+    TestWorld w;
+    std::vector<std::string> journal;
+    w.registerTemplate("coinprefab",
+                       [&](Object& root) { root.add<testing_support::Recorder>(journal, "coin"); });
+    class Maker : public Component {
+    public:
+        explicit Maker(std::vector<std::string>& journal) : journal_(journal) {}
+        void awake() override {
+            journal_.push_back("maker:awake");
+            world().instantiate("coinprefab");
+        }
+        void start() override { journal_.push_back("maker:start"); }
+
+    private:
+        std::vector<std::string>& journal_;
+    };
+    w.createObject("maker").add<Maker>(journal);
+    w.createObject("other").add<testing_support::Recorder>(journal, "other");
+    w.step();
+    const auto count = [&](const std::string& what) {
+        return std::count(journal.begin(), journal.end(), what);
+    };
+    for (const char* once :
+         {"maker:awake", "maker:start", "coin:awake", "coin:start", "other:awake", "other:start"})
+        EXPECT_EQ(count(once), 1) << once;
 }
 
 TEST(Object, MessagesReachEveryComponentThatAnswers) {

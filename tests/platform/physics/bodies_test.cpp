@@ -223,6 +223,26 @@ TEST(Bodies, RotationSetBetweenStepsIsHonoured) {
     EXPECT_LT(glm::angle(body.transform().rotation()), 1e-4f);
 }
 
+// Switching between kinematic and dynamic, also before the body's first step, from either side.
+TEST(Bodies, KinematicCanBeSwitchedAtAnyTime) {
+    for (bool kinematicFirst : {true, false}) {
+        SCOPED_TRACE(kinematicFirst ? "kinematic from the start" : "made kinematic before its first step");
+        PhysicsTestWorld w;
+        Object& body = w.body("body", Vec3(0, 5, 0));
+        auto& rb = *body.get<Rigidbody>();
+        rb.isKinematic = true;
+        if (kinematicFirst) w.steps(5);
+        EXPECT_NEAR(body.transform().position().y, 5.0f, 1e-5f) << "a kinematic body stays put";
+        rb.isKinematic = false;
+        w.steps(10);
+        EXPECT_LT(body.transform().position().y, 4.9f) << "dynamic again: it falls";
+        rb.isKinematic = true;
+        const float y = body.transform().position().y;
+        w.steps(5);
+        EXPECT_NEAR(body.transform().position().y, y, 1e-5f);
+    }
+}
+
 TEST(Bodies, PositionSetBetweenStepsMovesTheBody) {
     PhysicsTestWorld w;
     Object& body = w.body("body", Vec3(0, 5, 0));
