@@ -179,6 +179,31 @@ TEST_F(MenuScene, OnceTheRunIsOnTheTapButtonTakesItsPressesHoweverItStarted) {
     }
 }
 
+// Losing the window's focus mid-run pauses it with the in-game menu; before the first tap and
+// after the end it changes nothing.
+TEST_F(MenuScene, ARunInProgressPausesWhenTheWindowLosesFocus) {
+    auto& input = platform::Input::install(w);
+    load();
+    const auto away = [&] {
+        input.injectFocus(false);
+        w.step(1);
+        input.injectFocus(true);
+        w.step(1);
+    };
+    away();
+    EXPECT_FALSE(g->paused) << "before the first tap";
+    canvas().injectPointerPress({640, 300});
+    w.step(2);
+    ASSERT_TRUE(g->matchStarted);
+    away();
+    EXPECT_TRUE(g->paused);
+    EXPECT_TRUE(g->inGamePanel->activeInHierarchy());
+    g->HideInGameMenu();
+    g->ended = true;
+    away();
+    EXPECT_FALSE(g->paused) << "after the end";
+}
+
 TEST_F(MenuScene, ThePauseMenusRestartReloadsWithGameTimeRunning) {
     load();
     g->matchStarted = true;
