@@ -23,6 +23,16 @@ Box bounds(const ScreenDrawList& list, std::size_t from = 0) {
         }
     return b;
 }
+// A label on an element with its bottom-left corner at (x, y) canvas units, set up and stepped.
+Text& label(UiWorld& w, const char* name, float x, float y, float width, float height, const char* shown,
+            float size, TextAnchor alignment = TextAnchor::UpperLeft) {
+    Text& text = w.element(name, x, y, width, height).add<Text>();
+    text.text = shown;
+    text.fontSize = size;
+    text.alignment = alignment;
+    w.step();
+    return text;
+}
 }  // namespace
 
 TEST(Text, AlignmentPlacesTheTextInItsRectangle) {
@@ -132,12 +142,7 @@ TEST(Text, TheOutlineDrawsUnderTheTextInItsOwnColourAndFadesWithIt) {
 
 TEST(Text, LinesBreakAtNewlinesAndUnknownCharactersStillDraw) {
     UiWorld w;
-    Object& o = w.element("credits", 0, 0, 1280, 720);
-    Text& text = o.add<Text>();
-    text.fontSize = 20;
-    text.alignment = TextAnchor::UpperCenter;
-    text.text = "AB\nAB";
-    w.step();
+    Text& text = label(w, "credits", 0, 0, 1280, 720, "AB\nAB", 20, TextAnchor::UpperCenter);
     auto list = w.draw();
     ASSERT_EQ(list.quads().size(), 4u);
     EXPECT_NEAR(list.quads()[0].corners[0].x, list.quads()[2].corners[0].x, 1e-3f);
@@ -152,12 +157,7 @@ TEST(Text, LinesBreakAtNewlinesAndUnknownCharactersStillDraw) {
 TEST(Text, ATooWideTextShrinksToItsRectangleDownToTheLeastSize) {
     // The rectangle spans window pixels x 100..300.
     UiWorld w;
-    Object& o = w.element("coins", 100, 100, 200, 60);
-    Text& text = o.add<Text>();
-    text.fontSize = 50;
-    text.alignment = TextAnchor::MiddleLeft;
-    text.text = "12";
-    w.step();
+    Text& text = label(w, "coins", 100, 100, 200, 60, "12", 50, TextAnchor::MiddleLeft);
     const Box narrow = bounds(w.draw());
 
     // Without a least size a long number runs out of the rectangle.
@@ -184,11 +184,7 @@ TEST(Text, ATooWideTextShrinksToItsRectangleDownToTheLeastSize) {
 
 TEST(Text, BigLabelsKeepTheirSizeOnTallScreensAndResizingKeepsFewAtlases) {
     UiWorld w;
-    Object& o = w.element("go", 100, 100, 1000, 400);
-    Text& text = o.add<Text>();
-    text.text = "GO!";
-    text.fontSize = 110;
-    w.step();
+    label(w, "go", 100, 100, 1000, 400, "GO!", 110);
     // On a 2160-high screen the label wants 330-pixel glyphs, past the largest atlas: it is drawn
     // three times its 720-high size all the same.
     const Box small = bounds(w.draw({1280, 720}));
