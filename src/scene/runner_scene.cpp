@@ -44,6 +44,17 @@ public:
     }
 };
 
+// Shows its object's picture only once the match is on: the arrow towards the wave lamp would
+// otherwise peek out from behind the intro menu's right column.
+class shownInPlay : public platform::Component {
+public:
+    game* run = nullptr;
+    void lateUpdate() override {
+        if (auto* picture = object().get<platform::MeshRenderer>())
+            picture->setEnabled(run && run->matchStarted);
+    }
+};
+
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,
                                  Vec3 at, const char* sprite, bool additive = false) {
@@ -262,6 +273,7 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     arrowLook->renderMode = platform::RenderMode::Transparent;
     arrowLook->lit = false;
     arrow.add<platform::MeshRenderer>(platform::Mesh::quad({1.2f, 1.2f}), arrowLook);
+    arrow.add<shownInPlay>().run = &run;
     run.arrowicon = &arrow;
 
     Object& stars = w.createObject("starrain");

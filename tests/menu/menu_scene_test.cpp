@@ -12,6 +12,7 @@
 #include "menu/menu1.hpp"
 #include "menu/socialscreens.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
@@ -133,10 +134,14 @@ TEST_F(MenuScene, AStoreButtonTakesThePressInsteadOfStartingTheRun) {
 TEST_F(MenuScene, TheIntroMenuLeavesAtTheFirstTap) {
     load();
     EXPECT_TRUE(m->intromenu->activeInHierarchy());
+    // The arrow towards the wave lamp shows only in play (it would peek out behind the menu).
+    const auto* arrow = g->arrowicon->get<platform::MeshRenderer>();
+    EXPECT_FALSE(arrow->enabled());
     canvas().injectPointerPress({640, 300});
     w.step(2);
     EXPECT_TRUE(g->matchStarted);
     EXPECT_FALSE(m->intromenu->activeInHierarchy());
+    EXPECT_TRUE(arrow->enabled());
 }
 
 // Players press where they see a control: anywhere on a settings row, its tick box included.
