@@ -242,6 +242,15 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
         scene::image(w, "chakra2button", root, {{0, 0}, {130, 120}, {150, 150}}, tex("ui/chakraTex2"));
     power.add<platform::Button>().onClick = [&run] { run.chakra2Btn(); };
     run.chakra2button = &power;
+    // The power button's picture for each power a lamp can give: crown, ghost, dark, fire.
+    run.chakraTex2 = tex("ui/chakraTex2");
+    run.chakraTex3 = tex("ui/chakraTex3");
+    run.chakraTex4 = tex("ui/chakraTex4");
+    run.chakraTex5 = tex("ui/chakraTex5");
+
+    // The wave lamp's indicator, beside the score: shown while the wave lamp is due.
+    run.lamppickup =
+        &scene::image(w, "lamppickup", root, {{0.5f, 1}, {175, -66}, {72, 72}}, tex("ui/wavelamp"));
     Object& hint =
         scene::label(w, "tap2", root, {{0, 0}, {130, 225}, {260, 40}}, "TAP TO USE", 24, colours::yellow);
     run.tap2 = &hint;

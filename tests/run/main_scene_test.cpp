@@ -2,6 +2,8 @@
 // laid out as a landscape phone game, with the pause and resume buttons bound.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 
 #include "app/game_services.hpp"
@@ -74,12 +76,31 @@ TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
                             g->heart1,
                             g->heart2,
                             g->heart3,
-                            g->coinsbox})
+                            g->coinsbox,
+                            g->horse,
+                            g->doublejumpParticle,
+                            g->chakrabutton,
+                            g->chakrabuttonClone,
+                            g->chakra2button,
+                            g->tap2,
+                            g->multiplierGUI,
+                            g->progressbar1,
+                            g->lamppickup,
+                            g->arrowicon,
+                            g->boomParticles,
+                            g->starrain})
         EXPECT_NE(o, nullptr);
+    EXPECT_EQ(g->spawners.size(), 2u);
+    EXPECT_NE(g->coinMat, nullptr);
     for (const auto& t : {g->SkyTexture1, g->SkyTexture2, g->SkyTexture3, g->dunebackground, g->duneground,
                           g->waterbackground, g->waterground, g->dunebackgroundnight, g->dunegroundnight,
                           g->darkbackground, g->darkground})
         EXPECT_NE(t, nullptr) << "a theme texture failed to load";
+    // The power button shows the stored power: a picture for each of the four.
+    const std::set<const platform::Texture*> powers{g->chakraTex2.get(), g->chakraTex3.get(),
+                                                    g->chakraTex4.get(), g->chakraTex5.get()};
+    EXPECT_EQ(powers.size(), 4u);
+    EXPECT_EQ(powers.count(nullptr), 0u);
     EXPECT_NE(platform::Camera::current(w), nullptr);
     ASSERT_NE(g->currentscore->get<hoofbeat::score>(), nullptr);
     EXPECT_EQ(g->currentscore->get<hoofbeat::score>()->maingame, &g->object());
