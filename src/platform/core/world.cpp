@@ -96,6 +96,7 @@ void World::registerComponent(Component& component) {
 void World::flushCreated() {
     // Creation hooks may create more components: take the list as it grows. A hook that
     // instantiates comes back here from inside the loop; what is already awake is passed over.
+    ++flushDepth_;
     for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
         Component* c = pendingAwake_[i];
         if (c->awoken_) continue;
@@ -104,7 +105,8 @@ void World::flushCreated() {
         pendingStart_.push_back(c);
         updateLive(*c);
     }
-    pendingAwake_.clear();
+    // Only the outermost pass empties the list: an inner one returns to a loop still reading it.
+    if (--flushDepth_ == 0) pendingAwake_.clear();
 }
 
 void World::updateLive(Component& c) {

@@ -155,6 +155,7 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
     std::vector<Component*> pendingAwake_;
+    int flushDepth_ = 0;  // passes of flushCreated under way (a creation hook may instantiate)
     std::vector<Component*> pendingStart_;
 
     struct Posted {

@@ -90,7 +90,7 @@ SettingsStore::Check SettingsStore::prepare() {
         // same name and columns is another schema.
         Statement unique = db_.prepare(
             "SELECT count(*) FROM pragma_index_list('settings') AS l, pragma_index_info(l.name) AS i "
-            "WHERE l.\"unique\" AND i.name = 'key' "
+            "WHERE l.\"unique\" AND NOT l.partial AND i.name = 'key' "
             "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1");
         if (!unique.step()) return verdict();
         return unique.columnInt(0) > 0 ? Check::Good : Check::Damaged;

@@ -143,11 +143,14 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
     out->lastUse = frame_;
     atlases_[pixelSize] = std::move(atlas);
 
-    // Over the budget: drop the atlases of earlier frames, the oldest first (a label drawn at that
-    // size again bakes it anew; the renderer frees a dropped atlas's texture).
+    // Atlases no label asked for in this frame are kept up to the budget; past it the oldest go
+    // (a label drawn at that size again bakes it anew; the renderer frees a dropped atlas's
+    // texture). What this frame draws never counts, so a big screen's own sizes are never
+    // baked over and over.
     const auto pixelsKept = [this] {
         std::size_t total = 0;
-        for (const auto& [_, a] : atlases_) total += std::size_t(a->texture->width()) * a->texture->height();
+        for (const auto& [_, a] : atlases_)
+            if (a->lastUse < frame_) total += std::size_t(a->texture->width()) * a->texture->height();
         return total;
     };
     while (pixelsKept() > pixelBudget) {
@@ -156,7 +159,7 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
             if (it->second->lastUse < frame_ &&
                 (oldest == atlases_.end() || it->second->lastUse < oldest->second->lastUse))
                 oldest = it;
-        if (oldest == atlases_.end()) break;  // all in use this frame
+        if (oldest == atlases_.end()) break;
         atlases_.erase(oldest);
     }
     return out;

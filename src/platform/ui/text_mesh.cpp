@@ -60,18 +60,18 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
             for (const Line& line : lines) w = std::max(w, line.width);
             return w;
         };
-        if (widest() * unit > r.width) {
+        if (r.width > 0 && widest() > 0 && widest() * unit > r.width) {
             // Widths grow nearly in proportion to the size, so start from the proportional size
             // (whole pixels, as atlases are baked) and step down while the glyphs' rounding still
             // leaves it too wide.
             const int least =
                 std::max(FontCache::minPixelSize, int(std::ceil(text.minFontSize * pixelsPerUnit)));
             int size = int(std::floor(text.fontSize * pixelsPerUnit * r.width / (widest() * unit)));
-            for (size = std::max(size, least);; --size) {
+            for (size = std::clamp(size, least, std::max(least, wanted));; --size) {
                 const GlyphAtlas* smaller = fonts.atlas(size);
                 if (!smaller) break;
                 atlas = smaller;
-                unit = 1.0f / pixelsPerUnit;
+                unit = float(size) / (pixelsPerUnit * float(atlas->pixelSize));  // past 256: scaled
                 lines = splitLines(codepoints, *atlas);
                 if (widest() * unit <= r.width || size <= least) break;
             }

@@ -127,6 +127,7 @@ TEST(Object, ACreationHookMayInstantiate) {
         void awake() override {
             journal_.push_back("maker:awake");
             world().instantiate("coinprefab");
+            world().createObject("late").add<testing_support::Recorder>(journal_, "late");
         }
         void start() override { journal_.push_back("maker:start"); }
 
@@ -139,8 +140,8 @@ TEST(Object, ACreationHookMayInstantiate) {
     const auto count = [&](const std::string& what) {
         return std::count(journal.begin(), journal.end(), what);
     };
-    for (const char* once :
-         {"maker:awake", "maker:start", "coin:awake", "coin:start", "other:awake", "other:start"})
+    for (const char* once : {"maker:awake", "maker:start", "coin:awake", "coin:start", "late:awake",
+                             "late:start", "other:awake", "other:start"})
         EXPECT_EQ(count(once), 1) << once;
 }
 

@@ -125,8 +125,10 @@ TEST_F(StoreTest, ATableOfTheSameNameWithoutUniqueKeysIsAnotherProgramsAndMovedA
     {
         Database db;
         ASSERT_TRUE(db.open(file().string()));
+        // Unique only where value > 0: saves by key would still fail.
         ASSERT_TRUE(db.exec("CREATE TABLE settings (key TEXT, value INTEGER)"));
-        ASSERT_TRUE(db.exec("INSERT INTO settings VALUES ('Coins', 5), ('Coins', 6)"));
+        ASSERT_TRUE(db.exec("CREATE UNIQUE INDEX some ON settings(key) WHERE value > 0"));
+        ASSERT_TRUE(db.exec("INSERT INTO settings VALUES ('Coins', 0), ('Coins', 0)"));
     }
     SettingsStore store(log);
     ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Recovered);
@@ -139,7 +141,11 @@ TEST_F(StoreTest, ATableOfTheSameNameWithoutUniqueKeysIsAnotherProgramsAndMovedA
 
 // A folder name is a name: one that reads like an SQLite URI still gets a file of that name.
 TEST_F(StoreTest, ANameLikeAUriIsStillAFileOnDisk) {
-    const fs::path before = fs::current_path();
+    // The name is relative: run in the test's folder, and go back whatever happens.
+    struct Back {
+        fs::path to = fs::current_path();
+        ~Back() { fs::current_path(to); }
+    } back;
     fs::current_path(dir);
     const std::string name = "file:settings.db?mode=memory";
     {
@@ -148,12 +154,9 @@ TEST_F(StoreTest, ANameLikeAUriIsStillAFileOnDisk) {
         store.set("Coins", 3);
         ASSERT_TRUE(store.save());
     }
-    const bool onDisk = fs::exists(dir / name);
+    EXPECT_TRUE(fs::exists(dir / name));
     SettingsStore reopened(log);
-    const auto result = reopened.open(name);
-    fs::current_path(before);
-    EXPECT_TRUE(onDisk);
-    ASSERT_EQ(result, SettingsStore::OpenResult::Opened);
+    ASSERT_EQ(reopened.open(name), SettingsStore::OpenResult::Opened);
     EXPECT_EQ(reopened.get("Coins"), 3);
 }
 

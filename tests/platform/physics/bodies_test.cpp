@@ -230,8 +230,11 @@ TEST(Bodies, KinematicCanBeSwitchedAtAnyTime) {
         PhysicsTestWorld w;
         Object& body = w.body("body", Vec3(0, 5, 0));
         auto& rb = *body.get<Rigidbody>();
+        // Either kinematic before it joins the physics world, or a dynamic body that has joined
+        // (a frame too short for a physics step) made kinematic before it ever stepped.
+        if (!kinematicFirst) w.step(1, testing_support::stepLength / 10);
         rb.isKinematic = true;
-        if (kinematicFirst) w.steps(5);
+        w.steps(5);
         EXPECT_NEAR(body.transform().position().y, 5.0f, 1e-5f) << "a kinematic body stays put";
         rb.isKinematic = false;
         w.steps(10);

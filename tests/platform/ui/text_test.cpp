@@ -193,18 +193,16 @@ TEST(Text, BigLabelsKeepTheirSizeOnTallScreensAndResizingKeepsFewAtlases) {
     EXPECT_NEAR((tall.max.x - tall.min.x) / (small.max.x - small.min.x), 3.0f, 0.1f);
 
     // Resizing the window through several heights, a frame at each: the atlases of heights left
-    // behind are let go once they pass the budget, and the one drawn in each frame is there.
-    std::weak_ptr<Texture> first;
-    std::size_t most = 0;
+    // behind are let go once they pass the budget, while the sizes a frame draws are kept.
+    std::weak_ptr<Texture> first, last;
     for (float height : {480.0f, 720.0f, 1080.0f, 1440.0f}) {
         const auto list = w.draw({height * 16 / 9, height});
         ASSERT_FALSE(list.quads().empty());
         if (height == 480) first = list.quads()[0].texture;
-        std::size_t pixels = 0;
-        for (const auto& q : list.quads())
-            pixels = std::max(pixels, std::size_t(q.texture->width()) * q.texture->height());
-        most = std::max(most, pixels);
+        last = list.quads()[0].texture;
     }
     EXPECT_TRUE(first.expired()) << "the 480-high atlas is still kept";
-    EXPECT_LE(most, FontCache::pixelBudget);
+    // Drawing the same frame again bakes nothing anew.
+    const auto again = w.draw({1440.0f * 16 / 9, 1440.0f});
+    EXPECT_EQ(again.quads()[0].texture, last.lock());
 }
