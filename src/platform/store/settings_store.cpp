@@ -36,53 +36,50 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
     movedAside_.clear();
     values_.clear();
     dirty_.clear();
-    if (!db_.open(path.string())) {
-        log_.error("cannot open the settings store " + path.string() + ": " + db_.error());
-        return OpenResult::Failed;
-    }
+    if (!db_.open(path.string()))
+        return fail("cannot open the settings store " + path.string() + ": " + db_.error());
     // SQLite quietly opens a file it may not write read-only; every save would then fail.
-    if (sqlite3_db_readonly(db_.handle(), "main") == 1) {
-        log_.error("cannot write the settings store " + path.string() + ": the file is read-only");
-        db_.close();
-        return OpenResult::Failed;
-    }
+    if (sqlite3_db_readonly(db_.handle(), "main") == 1)
+        return fail("cannot write the settings store " + path.string() + ": the file is read-only");
     Check check = prepare();
     if (check == Check::Good) {
         if (load()) return OpenResult::Opened;
         // Only damage moves the file aside: a read that failed for another reason (busy, out of
         // memory, a passing I/O error) leaves a good store where it is, with every saved coin.
-        check = isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
+        check = lastFailure();
         values_.clear();
     }
-    if (check == Check::Unusable) {
-        log_.error("cannot use the settings store " + path.string() + ": " + db_.error());
-        db_.close();
-        return OpenResult::Failed;
-    }
+    if (check == Check::Unusable)
+        return fail("cannot use the settings store " + path.string() + ": " + db_.error());
     moveAside();
-    if (!db_.open(path.string()) || prepare() != Check::Good || !load()) {
-        log_.error("cannot start a fresh settings store at " + path.string() + ": " + db_.error());
-        db_.close();
-        return OpenResult::Failed;
-    }
+    if (!db_.open(path.string()) || prepare() != Check::Good || !load())
+        return fail("cannot start a fresh settings store at " + path.string() + ": " + db_.error());
     return OpenResult::Recovered;
 }
 
+SettingsStore::OpenResult SettingsStore::fail(const std::string& why) {
+    log_.error(why);
+    db_.close();
+    return OpenResult::Failed;
+}
+
+SettingsStore::Check SettingsStore::lastFailure() const {
+    return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
+}
+
 SettingsStore::Check SettingsStore::prepare() {
-    auto verdict = [&]() {
-        return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
-    };
     // EXTRA: FULL, and the folder is synced once the journal is deleted (the moment a save is
     // committed), so a save survives a power cut that follows it closely.
-    if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE")) return verdict();
+    if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE"))
+        return lastFailure();
     {
         Statement quick = db_.prepare("PRAGMA quick_check");
-        if (!quick.step()) return verdict();
+        if (!quick.step()) return lastFailure();
         if (quick.columnText(0) != "ok") return Check::Damaged;
     }
     // A file of ours, another program's, or a new one: only a missing table may be created.
     Statement tables = db_.prepare("SELECT count(*) FROM sqlite_schema WHERE type='table'");
-    if (!tables.step()) return verdict();
+    if (!tables.step()) return lastFailure();
     const bool empty = tables.columnInt(0) == 0;
     Statement columns = db_.prepare("SELECT key, value FROM settings LIMIT 0");
     if (columns.ok()) {
@@ -92,12 +89,12 @@ SettingsStore::Check SettingsStore::prepare() {
             "SELECT count(*) FROM pragma_index_list('settings') AS l, pragma_index_info(l.name) AS i "
             "WHERE l.\"unique\" AND NOT l.partial AND i.name = 'key' "
             "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1");
-        if (!unique.step()) return verdict();
+        if (!unique.step()) return lastFailure();
         return unique.columnInt(0) > 0 ? Check::Good : Check::Damaged;
     }
     if (!empty) return Check::Damaged;  // another schema
     if (!db_.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
-        return verdict();
+        return lastFailure();
     return Check::Good;
 }
 

@@ -45,6 +45,10 @@ public:
 private:
     enum class Check { Good, Damaged, Unusable };
     Check prepare();
+    // What the connection's last error says of the file: damage, or a failure of another kind.
+    Check lastFailure() const;
+    // Logs why the open failed and closes the connection.
+    OpenResult fail(const std::string& why);
     bool load();
     void moveAside();
 
