@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
+#include "support/test_world.hpp"
 
 namespace fs = std::filesystem;
 using hoofbeat::assets::firstMissing;
@@ -14,13 +14,7 @@ using hoofbeat::assets::requiredFiles;
 
 namespace {
 
-fs::path freshDir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("hoofbeat_manifest_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshDir(const std::string& name) { return testing_support::freshTempDir("manifest-" + name); }
 
 void touch(const fs::path& path, bool empty = false) {
     fs::create_directories(path.parent_path());

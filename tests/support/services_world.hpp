@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,10 +21,7 @@ public:
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)
             if (c == '/') c = '-';
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hoofbeat-services-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = freshTempDir("services-" + name);
         reopen(config);
     }
     ~ServicesWorld() {

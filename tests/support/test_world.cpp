@@ -2,7 +2,20 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace testing_support {
+
+std::filesystem::path tempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("hoofbeat-" + std::to_string(::getpid()) + "-" + name);
+}
+
+std::filesystem::path freshTempDir(const std::string& name) {
+    const std::filesystem::path dir = tempPath(name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 platform::WorldConfig testConfig(std::uint64_t seed) {
     platform::WorldConfig config;

@@ -1,12 +1,19 @@
 // The smallest headless world a test needs: a memory store, a fixed frame length, a seed.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/core/world.hpp"
 
 namespace testing_support {
+
+// A path in the temporary folder, named so that copies of the tests running side by side (two
+// users, two checkouts) never share it.
+std::filesystem::path tempPath(const std::string& name);
+// An empty folder at tempPath(name), whatever was there before.
+std::filesystem::path freshTempDir(const std::string& name);
 
 inline constexpr float frameLength = 1.0f / 60.0f;
 

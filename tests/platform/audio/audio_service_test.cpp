@@ -6,6 +6,7 @@
 
 #include "audio_test_support.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "support/test_world.hpp"
 
 using namespace platform;
 using audio_tests::Backend;
@@ -15,10 +16,8 @@ namespace {
 class AudioServiceTest : public ::testing::TestWithParam<Backend> {
 protected:
     static std::filesystem::path assetsFolder() {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("hoofbeat_audio_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        const auto dir = testing_support::freshTempDir(
+            std::string("audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "sounds");
         return dir;
     }

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/app/log.hpp"
 #include "platform/store/settings_store.hpp"
+#include "support/test_world.hpp"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -13,10 +16,8 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("hoofbeat-store-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::freshTempDir(std::string("store-") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         log.setEcho(false);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -149,9 +147,7 @@ TEST(Drawing, SmallSceneShowsLitBoxTexturedQuadBlendingAndParticles) {
     }
 
     // The PNG holds the same picture.
-    // One name per process: two copies of this suite may run side by side.
-    const auto png = std::filesystem::temp_directory_path() /
-                     ("hoofbeat_drawing_test_" + std::to_string(::getpid()) + ".png");
+    const auto png = testing_support::tempPath("drawing.png");
     std::string error;
     ASSERT_TRUE(frame.writePng(png, &error)) << error;
     std::ifstream in(png, std::ios::binary);

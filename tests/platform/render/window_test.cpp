@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/render/camera.hpp"
 #include "platform/render/window_loop.hpp"
 #include "support/offscreen.hpp"
@@ -125,8 +123,7 @@ TEST(Window, ScreenshotRunsTheFramesAndWritesTheLastOrSaysWhyNot) {
     if (!testing_support::addOffscreenDisplay(w, 64, 48)) return;
     Object& cam = w.createObject("camera");
     cam.add<Camera>().clearColour = {0, 1, 0, 1};
-    const auto png = std::filesystem::temp_directory_path() /
-                     ("hoofbeat_window_test_" + std::to_string(::getpid()) + ".png");
+    const auto png = testing_support::tempPath("window.png");
     std::string error;
     ASSERT_TRUE(renderScreenshot(w, 5, png, &error)) << error;
     EXPECT_EQ(w.time().frameCount(), 5u);

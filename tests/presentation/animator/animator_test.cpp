@@ -3,7 +3,6 @@
 // count on, missing frames, and sequences of one frame or none.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +29,7 @@ constexpr std::array<unsigned char, 67> onePixelPng = {
 class Animator : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("hoofbeat-animator-" + std::to_string(::getpid()));
+        dir = testing_support::tempPath("animator");
         writeFrames("Run", 6);
         writeFrames("Fire", 3);
         writeFrames("One", 1);
