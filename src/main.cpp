@@ -14,14 +14,14 @@
 #include <tuple>
 #include <utility>
 
-#include "app/game_services.hpp"
-#include "app/report.hpp"
 #include "assets/manifest.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window_loop.hpp"
 #include "platform/services/ad_service.hpp"
 #include "platform/services/game_services.hpp"
+#include "program/game_services.hpp"
+#include "program/report.hpp"
 #include "scene/main_scene.hpp"
 
 namespace {

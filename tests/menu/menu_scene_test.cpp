@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game_services.hpp"
 #include "menu/menu1.hpp"
 #include "menu/socialscreens.hpp"
 #include "platform/input/input.hpp"
@@ -16,6 +15,7 @@
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
+#include "program/game_services.hpp"
 #include "run/game.hpp"
 #include "runner/GPGSIds.hpp"
 #include "scene/main_scene.hpp"

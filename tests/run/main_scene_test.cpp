@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "app/game_services.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
+#include "program/game_services.hpp"
 #include "run/game.hpp"
 #include "run/look.hpp"
 #include "scene/main_scene.hpp"

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/game_services.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -13,6 +12,7 @@
 #include "presentation/UIscroll.hpp"
 #include "presentation/music.hpp"
 #include "presentation/scroll.hpp"
+#include "program/game_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"

@@ -1,11 +1,11 @@
-#include "app/report.hpp"
+#include "program/report.hpp"
 
 #include <cstdio>
 
 #include "platform/core/world.hpp"
+#include "presentation/score.hpp"
 #include "run/game.hpp"
 #include "run/settings_keys.hpp"
-#include "presentation/score.hpp"
 #include "runner/achievements.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"

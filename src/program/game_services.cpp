@@ -1,4 +1,4 @@
-#include "app/game_services.hpp"
+#include "program/game_services.hpp"
 
 #include <memory>
 
