@@ -19,7 +19,7 @@ struct Ticker : Component {
     int index = 0;
     void update() override {
         static const char* names[] = {"Spawn", "Ticktock", "checkMusic", "PlayLoop", "PatternSwitch",
-                                      "R5", "R6", "R7", "R8", "R9"};
+                                      "R5",    "R6",       "R7",         "R8",       "R9"};
         startRoutine(names[index], 1000.0f, [] {});
     }
 };

@@ -8,37 +8,98 @@ namespace {
 
 constexpr std::string_view kFiles[] = {
     // The runner's frame sequences: normal, crown, ghost, dark, fire.
-    "Sequence1/horse00000.png", "Sequence1/horse00001.png", "Sequence1/horse00002.png",
-    "Sequence1/horse00003.png", "Sequence1/horse00004.png", "Sequence1/horse00005.png",
-    "Sequence2/horse00000.png", "Sequence2/horse00001.png", "Sequence2/horse00002.png",
-    "Sequence2/horse00003.png", "Sequence2/horse00004.png", "Sequence2/horse00005.png",
-    "Sequence3/horse00000.png", "Sequence3/horse00001.png", "Sequence3/horse00002.png",
+    "Sequence1/horse00000.png",
+    "Sequence1/horse00001.png",
+    "Sequence1/horse00002.png",
+    "Sequence1/horse00003.png",
+    "Sequence1/horse00004.png",
+    "Sequence1/horse00005.png",
+    "Sequence2/horse00000.png",
+    "Sequence2/horse00001.png",
+    "Sequence2/horse00002.png",
+    "Sequence2/horse00003.png",
+    "Sequence2/horse00004.png",
+    "Sequence2/horse00005.png",
+    "Sequence3/horse00000.png",
+    "Sequence3/horse00001.png",
+    "Sequence3/horse00002.png",
     "Sequence3/horse00003.png",
-    "Sequence4/horse00000.png", "Sequence4/horse00001.png", "Sequence4/horse00002.png",
+    "Sequence4/horse00000.png",
+    "Sequence4/horse00001.png",
+    "Sequence4/horse00002.png",
     "Sequence4/horse00003.png",
-    "Sequence5/horse00000.png", "Sequence5/horse00001.png", "Sequence5/horse00002.png",
+    "Sequence5/horse00000.png",
+    "Sequence5/horse00001.png",
+    "Sequence5/horse00002.png",
     // World themes and skies.
-    "dunebackground.png", "duneground.png", "dunebackgroundnight.png", "dunegroundnight.png",
-    "waterbackground.png", "waterground.png", "darkbackground.png", "darkground.png",
-    "SkyTexture1.png", "SkyTexture2.png", "SkyTexture3.png",
+    "dunebackground.png",
+    "duneground.png",
+    "dunebackgroundnight.png",
+    "dunegroundnight.png",
+    "waterbackground.png",
+    "waterground.png",
+    "darkbackground.png",
+    "darkground.png",
+    "SkyTexture1.png",
+    "SkyTexture2.png",
+    "SkyTexture3.png",
     // Track objects.
-    "coin.png", "badcoin.png", "diamond.png", "heart.png", "lamp.png", "wavelamp.png",
-    "pumpkin.png", "barrel.png", "barreltop.png", "trunk.png", "trunkend.png", "cactus.png",
-    "throwingstar.png", "ghost.png", "ufo.png", "floor.png",
+    "coin.png",
+    "badcoin.png",
+    "diamond.png",
+    "heart.png",
+    "lamp.png",
+    "wavelamp.png",
+    "pumpkin.png",
+    "barrel.png",
+    "barreltop.png",
+    "trunk.png",
+    "trunkend.png",
+    "cactus.png",
+    "throwingstar.png",
+    "ghost.png",
+    "ufo.png",
+    "floor.png",
     // Screen images.
-    "ui/taphint.png", "ui/pause.png", "ui/chakraTex2.png", "ui/chakraTex3.png",
-    "ui/chakraTex4.png", "ui/chakraTex5.png", "ui/heart.png", "ui/tick.png", "ui/star.png",
-    "ui/arrow.png", "ui/coin.png", "ui/wavelamp.png", "ui/powerbar.png", "ui/button.png",
+    "ui/taphint.png",
+    "ui/pause.png",
+    "ui/chakraTex2.png",
+    "ui/chakraTex3.png",
+    "ui/chakraTex4.png",
+    "ui/chakraTex5.png",
+    "ui/heart.png",
+    "ui/tick.png",
+    "ui/star.png",
+    "ui/arrow.png",
+    "ui/coin.png",
+    "ui/wavelamp.png",
+    "ui/powerbar.png",
+    "ui/button.png",
     "ui/panel.png",
     // Particle sprites.
-    "particles/dust.png", "particles/sparkle.png", "particles/star.png", "particles/plus.png",
-    "particles/minus.png", "particles/flame.png", "particles/smoke.png",
+    "particles/dust.png",
+    "particles/sparkle.png",
+    "particles/star.png",
+    "particles/plus.png",
+    "particles/minus.png",
+    "particles/flame.png",
+    "particles/smoke.png",
     // Sounds (16-bit PCM WAV).
-    "sounds/coin.wav", "sounds/diamond.wav", "sounds/neigh.wav", "sounds/jump.wav",
-    "sounds/penalty.wav", "sounds/lamp.wav", "sounds/thud.wav", "sounds/sweep.wav",
-    "sounds/coinsplash.wav", "sounds/whirr.wav", "sounds/wail.wav",
+    "sounds/coin.wav",
+    "sounds/diamond.wav",
+    "sounds/neigh.wav",
+    "sounds/jump.wav",
+    "sounds/penalty.wav",
+    "sounds/lamp.wav",
+    "sounds/thud.wav",
+    "sounds/sweep.wav",
+    "sounds/coinsplash.wav",
+    "sounds/whirr.wav",
+    "sounds/wail.wav",
     // Music: two opening tunes that end and one that loops.
-    "music/opening_day.wav", "music/opening_night.wav", "music/loop.wav",
+    "music/opening_day.wav",
+    "music/opening_night.wav",
+    "music/loop.wav",
     // The screen font.
     "fonts/DejaVuSans-Bold.ttf",
 };
@@ -48,13 +109,13 @@ constexpr std::string_view kFiles[] = {
 std::span<const std::string_view> requiredFiles() { return kFiles; }
 
 std::string firstMissing(const std::filesystem::path& assetsDir) {
-  for (std::string_view file : kFiles) {
-    std::error_code ec;
-    const std::filesystem::path path = assetsDir / file;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
-      return std::string(file);
-  }
-  return {};
+    for (std::string_view file : kFiles) {
+        std::error_code ec;
+        const std::filesystem::path path = assetsDir / file;
+        if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
+            return std::string(file);
+    }
+    return {};
 }
 
 }  // namespace hoofbeat::assets

@@ -29,22 +29,22 @@ void loopSeam(Buffer& b, float fade);
 float adsr(float t, float hold, float a, float d, float s, float r);
 
 class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1) {}
-  float next();  // white, [-1, 1]
+public:
+    explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1) {}
+    float next();  // white, [-1, 1]
 
- private:
-  std::uint32_t s_;
+private:
+    std::uint32_t s_;
 };
 
 // One-pole low-pass and a state-variable band-pass, both per sample.
 struct LowPass {
-  float y = 0;
-  float step(float x, float cutoff);
+    float y = 0;
+    float step(float x, float cutoff);
 };
 struct BandPass {
-  float low = 0, band = 0;
-  float step(float x, float cutoff, float q);
+    float low = 0, band = 0;
+    float step(float x, float cutoff, float q);
 };
 
 bool writeWav(const std::filesystem::path& path, const Buffer& samples, int rate);

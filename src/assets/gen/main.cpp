@@ -18,33 +18,34 @@ namespace hoofbeat::assetgen {
 
 namespace {
 std::set<std::string>& writtenFiles() {
-  static std::set<std::string> files;
-  return files;
+    static std::set<std::string> files;
+    return files;
 }
 }  // namespace
 
 void Sink::image(std::string_view rel, const Image& img, bool withAlpha) {
-  if (!savePng(img, root_ / rel, withAlpha)) fail("cannot write " + (root_ / rel).string());
-  writtenFiles().insert(std::string(rel));
-  // A thumbnail for the contact sheet: fit 160 x 120, at most twice the size.
-  const float scale = std::min({160.0f / img.w(), 120.0f / img.h(), 2.0f});
-  const int w = std::max(1, static_cast<int>(img.w() * scale)), h = std::max(1, static_cast<int>(img.h() * scale));
-  std::string label(rel);
-  if (label.size() > 4 && label.ends_with(".png")) label.resize(label.size() - 4);
-  thumbs_.push_back({label, resized(img, w, h), img.w(), img.h()});
+    if (!savePng(img, root_ / rel, withAlpha)) fail("cannot write " + (root_ / rel).string());
+    writtenFiles().insert(std::string(rel));
+    // A thumbnail for the contact sheet: fit 160 x 120, at most twice the size.
+    const float scale = std::min({160.0f / img.w(), 120.0f / img.h(), 2.0f});
+    const int w = std::max(1, static_cast<int>(img.w() * scale)),
+              h = std::max(1, static_cast<int>(img.h() * scale));
+    std::string label(rel);
+    if (label.size() > 4 && label.ends_with(".png")) label.resize(label.size() - 4);
+    thumbs_.push_back({label, resized(img, w, h), img.w(), img.h()});
 }
 
 void Sink::sound(std::string_view rel, const std::vector<float>& samples, int rate) {
-  if (!writeWav(root_ / rel, samples, rate)) fail("cannot write " + (root_ / rel).string());
-  writtenFiles().insert(std::string(rel));
+    if (!writeWav(root_ / rel, samples, rate)) fail("cannot write " + (root_ / rel).string());
+    writtenFiles().insert(std::string(rel));
 }
 
 void Sink::copy(std::string_view rel, const std::filesystem::path& from) {
-  std::error_code ec;
-  std::filesystem::create_directories((root_ / rel).parent_path(), ec);
-  std::filesystem::copy_file(from, root_ / rel, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) fail("cannot copy " + from.string() + " to " + (root_ / rel).string() + ": " + ec.message());
-  writtenFiles().insert(std::string(rel));
+    std::error_code ec;
+    std::filesystem::create_directories((root_ / rel).parent_path(), ec);
+    std::filesystem::copy_file(from, root_ / rel, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) fail("cannot copy " + from.string() + " to " + (root_ / rel).string() + ": " + ec.message());
+    writtenFiles().insert(std::string(rel));
 }
 
 void Sink::fail(std::string message) { errors_.push_back(std::move(message)); }
@@ -54,61 +55,66 @@ void Sink::fail(std::string message) { errors_.push_back(std::move(message)); }
 namespace {
 
 int usage(const char* why) {
-  std::fprintf(stderr, "hoofbeat_assetgen: %s\nusage: hoofbeat_assetgen --out DIR --font FONT.ttf [--sheet FILE.png]\n", why);
-  return 2;
+    std::fprintf(
+        stderr,
+        "hoofbeat_assetgen: %s\nusage: hoofbeat_assetgen --out DIR --font FONT.ttf [--sheet FILE.png]\n",
+        why);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace hoofbeat::assetgen;
-  std::filesystem::path out, fontPath, sheetPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-    if (arg == "--out") {
-      out = argv[++i];
-    } else if (arg == "--font") {
-      fontPath = argv[++i];
-    } else if (arg == "--sheet") {
-      sheetPath = argv[++i];
-    } else {
-      return usage(("unknown argument " + arg).c_str());
+    using namespace hoofbeat::assetgen;
+    std::filesystem::path out, fontPath, sheetPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
+        if (arg == "--out") {
+            out = argv[++i];
+        } else if (arg == "--font") {
+            fontPath = argv[++i];
+        } else if (arg == "--sheet") {
+            sheetPath = argv[++i];
+        } else {
+            return usage(("unknown argument " + arg).c_str());
+        }
     }
-  }
-  if (out.empty()) return usage("--out is required");
-  if (fontPath.empty()) return usage("--font is required");
-  Font font;
-  if (!font.load(fontPath)) {
-    std::fprintf(stderr, "hoofbeat_assetgen: cannot read the font %s\n", fontPath.string().c_str());
-    return 1;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
-  if (ec) {
-    std::fprintf(stderr, "hoofbeat_assetgen: cannot create %s: %s\n", out.string().c_str(), ec.message().c_str());
-    return 1;
-  }
+    if (out.empty()) return usage("--out is required");
+    if (fontPath.empty()) return usage("--font is required");
+    Font font;
+    if (!font.load(fontPath)) {
+        std::fprintf(stderr, "hoofbeat_assetgen: cannot read the font %s\n", fontPath.string().c_str());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "hoofbeat_assetgen: cannot create %s: %s\n", out.string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
 
-  Sink sink(out, font);
-  paintWorld(sink);
-  paintHorses(sink);
-  paintScreen(sink);
-  makeSounds(sink);
-  makeMusic(sink);
-  sink.copy("fonts/DejaVuSans-Bold.ttf", fontPath);
-  if (!sheetPath.empty() && !writeSheet(sink, sheetPath)) sink.fail("cannot write " + sheetPath.string());
+    Sink sink(out, font);
+    paintWorld(sink);
+    paintHorses(sink);
+    paintScreen(sink);
+    makeSounds(sink);
+    makeMusic(sink);
+    sink.copy("fonts/DejaVuSans-Bold.ttf", fontPath);
+    if (!sheetPath.empty() && !writeSheet(sink, sheetPath)) sink.fail("cannot write " + sheetPath.string());
 
-  // Every required file written, and nothing written that the list does not know of.
-  const auto required = hoofbeat::assets::requiredFiles();
-  for (std::string_view f : required)
-    if (!writtenFiles().contains(std::string(f))) sink.fail("required file not generated: " + std::string(f));
-  for (const std::string& f : writtenFiles())
-    if (std::find(required.begin(), required.end(), f) == required.end())
-      sink.fail("generated file missing from the manifest: " + f);
-  if (const std::string missing = hoofbeat::assets::firstMissing(out); !missing.empty())
-    sink.fail("missing after generation: " + missing);
+    // Every required file written, and nothing written that the list does not know of.
+    const auto required = hoofbeat::assets::requiredFiles();
+    for (std::string_view f : required)
+        if (!writtenFiles().contains(std::string(f)))
+            sink.fail("required file not generated: " + std::string(f));
+    for (const std::string& f : writtenFiles())
+        if (std::find(required.begin(), required.end(), f) == required.end())
+            sink.fail("generated file missing from the manifest: " + f);
+    if (const std::string missing = hoofbeat::assets::firstMissing(out); !missing.empty())
+        sink.fail("missing after generation: " + missing);
 
-  for (const std::string& e : sink.errors()) std::fprintf(stderr, "hoofbeat_assetgen: %s\n", e.c_str());
-  return sink.errors().empty() ? 0 : 1;
+    for (const std::string& e : sink.errors()) std::fprintf(stderr, "hoofbeat_assetgen: %s\n", e.c_str());
+    return sink.errors().empty() ? 0 : 1;
 }

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-std::optional<std::filesystem::path> Resources::locate(
-    std::string_view path, std::initializer_list<std::string_view> extensions) {
+std::optional<std::filesystem::path> Resources::locate(std::string_view path,
+                                                       std::initializer_list<std::string_view> extensions) {
     // Resource paths are ours, but never let one climb out of the assets folder.
     if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') {
         log_.warning("resource path refused: " + std::string(path));
@@ -24,8 +24,8 @@ std::optional<std::filesystem::path> Resources::locate(
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> Resources::load(
-    std::string_view path, std::initializer_list<std::string_view> extensions) {
+std::optional<std::vector<std::uint8_t>> Resources::load(std::string_view path,
+                                                         std::initializer_list<std::string_view> extensions) {
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
     // One read of the whole file: the music alone is megabytes, too many to take a byte at a time.
@@ -33,7 +33,8 @@ std::optional<std::vector<std::uint8_t>> Resources::load(
     const auto size = std::filesystem::file_size(*file, ec);
     std::ifstream in(*file, std::ios::binary);
     std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
-    if (ec || !in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    if (ec || !in ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         log_.warning("unreadable resource: " + file->string());
         return std::nullopt;
     }

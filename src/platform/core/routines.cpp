@@ -9,8 +9,8 @@
 
 namespace platform {
 
-void RoutineScheduler::start(Component& owner, std::string_view name, double deadline,
-                             std::uint64_t frame, std::function<void()> body) {
+void RoutineScheduler::start(Component& owner, std::string_view name, double deadline, std::uint64_t frame,
+                             std::function<void()> body) {
     for (Entry& e : entries_) {
         if (e.owner == &owner && e.name == name) {
             if (deadline < e.deadline) {

@@ -12,7 +12,9 @@ public:
     static constexpr float maximumStepTimePerFrame = 0.33f;
 
     // The scaled frame length; the fixed step while physics-step hooks run.
-    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime * (timeScale_ > 0 ? 1.0f : 0.0f) : deltaTime_; }
+    float deltaTime() const {
+        return inFixedStep_ ? fixedDeltaTime * (timeScale_ > 0 ? 1.0f : 0.0f) : deltaTime_;
+    }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     // Scaled time since start, and real time since start.
     double time() const { return time_; }

@@ -11,13 +11,13 @@ namespace platform {
 float ease(Ease kind, float start, float end, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (kind) {
-        case Ease::Linear: return start + (end - start) * t;
+        case Ease::Linear:
+            return start + (end - start) * t;
         case Ease::Spring: {
             // Overshoots and settles: a damped sine on top of the straight line.
-            const float s = (std::sin(t * glm::pi<float>() * (0.2f + 2.5f * t * t * t)) *
-                                 std::pow(1.0f - t, 2.2f) +
-                             t) *
-                            (1.0f + 1.2f * (1.0f - t));
+            const float s =
+                (std::sin(t * glm::pi<float>() * (0.2f + 2.5f * t * t * t)) * std::pow(1.0f - t, 2.2f) + t) *
+                (1.0f + 1.2f * (1.0f - t));
             return start + (end - start) * s;
         }
     }
@@ -52,9 +52,8 @@ void TweenEngine::fadeTo(Object& object, float alpha, TweenOptions options) {
 }
 
 int TweenEngine::count(const Object& object) const {
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) {
-        return t.object == &object && !t.done;
-    }));
+    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
+                                          [&](const Tween& t) { return t.object == &object && !t.done; }));
 }
 
 void TweenEngine::stop(const Object& object) {
@@ -79,7 +78,8 @@ void TweenEngine::apply(Tween& tw, float t) {
             break;
         }
         case Kind::Fade:
-            if (AlphaTarget* a = alphaOf(*tw.object)) a->setAlpha(ease(tw.options.ease, tw.from.x, tw.to.x, t));
+            if (AlphaTarget* a = alphaOf(*tw.object))
+                a->setAlpha(ease(tw.options.ease, tw.from.x, tw.to.x, t));
             break;
     }
 }

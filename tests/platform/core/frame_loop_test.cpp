@@ -41,9 +41,9 @@ TEST(FrameLoop, SetUpOnceBeforeTheFirstFrameThenStagesInOrder) {
     w.createObject("probe").add<StageProbe>(j);
     w.step(1, 0.02f);  // exactly one physics step
     w.step(1, 0.02f);
-    const std::vector<std::string> expected = {
-        "start", "fixed", "update", "late",                     // frame 1
-        "fixed", "update", "routine", "done", "late"};          // frame 2: routine, then tween end
+    const std::vector<std::string> expected = {"start", "fixed",  "update",  "late",  // frame 1
+                                               "fixed", "update", "routine", "done",
+                                               "late"};  // frame 2: routine, then tween end
     EXPECT_EQ(j, expected);
 }
 
@@ -55,7 +55,8 @@ TEST(FrameLoop, ComponentAddedLaterGetsSetUpBeforeItsFirstUpdate) {
     o.add<Recorder>(j);
     w.step(1);
     ASSERT_GE(j.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>(j.begin(), j.begin() + 3)), (std::vector<std::string>{"awake", "enable", "start"}));
+    EXPECT_EQ((std::vector<std::string>(j.begin(), j.begin() + 3)),
+              (std::vector<std::string>{"awake", "enable", "start"}));
     EXPECT_EQ(std::count(j.begin(), j.end(), "start"), 1);
 }
 

@@ -62,9 +62,9 @@ TEST(Scenes, UnloadDropsRoutinesTweensAndOwnedCallbacks) {
         w.loadScene("main");
     });
     w.run(1.0);
-    EXPECT_EQ(callbacks, 1);  // the ownerless one
-    EXPECT_EQ(routines, 1);   // the second scene's only
-    EXPECT_EQ(w.tweens().running(), 1u);    // the second scene's only
+    EXPECT_EQ(callbacks, 1);              // the ownerless one
+    EXPECT_EQ(routines, 1);               // the second scene's only
+    EXPECT_EQ(w.tweens().running(), 1u);  // the second scene's only
 }
 
 TEST(Scenes, UnknownSceneIsRefusedWithAnError) {
