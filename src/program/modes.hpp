@@ -1,0 +1,28 @@
+// The program's ways to run the game: in a window, headless (one JSON line of figures at the
+// end) and as a screenshot rendered without a display. Each returns the process's exit status.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "program/options.hpp"
+
+namespace hoofbeat {
+
+// Plays in a window until the player quits; the settings live in the data folder.
+int runWindow(const ProgramOptions& options);
+// Runs fixed frames without a window or sound and prints the JSON line.
+int runHeadless(const ProgramOptions& options);
+// Renders fixed frames offscreen and writes the last one as a PNG.
+int runScreenshot(const ProgramOptions& options);
+
+// The folder of the player's settings: $XDG_DATA_HOME/hoofbeat, else ~/.local/share/hoofbeat.
+std::filesystem::path defaultDataDir();
+// The settings file inside the data folder, which is created when missing; nullopt (with the
+// reason on stderr) when it cannot be.
+std::optional<std::filesystem::path> prepareDataDir(const std::filesystem::path& dir);
+// One line on stderr, "hoofbeat: " and the words.
+void fail(const std::string& line);
+
+}  // namespace hoofbeat

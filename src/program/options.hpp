@@ -1,0 +1,30 @@
+// What the command line asks of the hoofbeat program, as src/main.cpp parses it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/services/ad_service.hpp"
+#include "platform/services/game_services.hpp"
+
+namespace hoofbeat {
+
+struct ProgramOptions {
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::optional<double> seconds;
+    std::uint64_t seed = 1;
+    std::string dataDir;
+    std::string screenshot;
+    std::optional<std::pair<int, int>> size;
+    std::optional<double> tapEvery;
+    platform::GameServicesConfig services;
+    platform::AdServiceConfig ads;
+};
+
+// Headless runs and screenshots step fixed frames of this length.
+inline constexpr float headlessFrameLength = 1.0f / 60.0f;
+
+}  // namespace hoofbeat
