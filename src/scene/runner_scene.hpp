@@ -20,9 +20,9 @@ inline constexpr float standY = 1.05f;
 inline constexpr platform::Vec3 bodySize{1.6f, 1.4f, 1.0f};
 inline constexpr platform::Vec3 bodyCentre{0.0f, bodySize.y * 0.5f - standY, 0.0f};
 // The first jump's push (2000 over one 0.02 s step) gives 40 / mass units a second upwards; with
-// this mass and gravity that is 17.6 up, a flight of 1.0 s and an apex 4.4 above the start: over
-// a barrel (1.6 tall) and onto the lowest floating tiles (4.0). A second jump at the top adds
-// about 5.8 more, enough for the highest tiles (8.5).
+// this mass and gravity that is 17.6 up, a flight of 1.0 s and an apex 4.4 above the start: well
+// over the tallest blocker (a cactus, 2.6) and, head included, under the floating layer (6.2). A
+// second jump at the top adds about 5.8 more, onto all but the highest row of tiles.
 inline constexpr float mass = 2.27f;
 inline constexpr platform::Vec3 gravity{0.0f, -35.2f, 0.0f};
 

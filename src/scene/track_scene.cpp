@@ -90,9 +90,11 @@ void registerTrackTemplates(platform::World& world) {
     for (const Look& look : looks) pickupOrBlocker(world, look, cutout(look.name, tex(look.texture)));
 
     // A floor tile carries its volume and its solid slab on itself; items ride on its top face,
-    // which lies 0.5 below its origin, so an item at the origin sits on it.
-    constexpr Vec3 slabCentre{0, -0.8f, 0};
-    constexpr Vec3 slabSize{16, 0.6f, 3};
+    // which lies 0.5 below its origin, so an item at the origin sits on it. The slab is thin
+    // enough to keep its underside out of a single jump's reach (see floorSpawnerY) and thick
+    // enough that the fastest fall (some 0.7 a physics step) never passes through it.
+    constexpr Vec3 slabCentre{0, -0.75f, 0};
+    constexpr Vec3 slabSize{16, 0.5f, 3};
     auto floorLook = platform::Material::create("floor", platform::colours::white, tex("floor"));
     auto slabMesh = platform::Mesh::combine(
         "floor", {{platform::Mesh::box(slabSize), glm::translate(platform::Mat4(1.0f), slabCentre)}});

@@ -14,7 +14,12 @@ namespace track_layout {
 // Spawners sit just beyond the right edge of the view; objects travel towards -x.
 inline constexpr float spawnX = 25.0f;
 inline constexpr float groundSpawnerY = 0.8f;
-inline constexpr float floorSpawnerY = 4.5f;
+// The floating layer (floor tiles from here to 4 above, the floor spawner's ghosts and throwing
+// stars at this height) lies wholly above a single jump from the ground: the lowest tile's
+// underside (1 below its origin), the ghost's feet (0.8 below) and the star (0.5 below) all clear
+// the runner's head at the top of that jump (5.8) with room to spare. So a ground blocker under
+// any of them is jumped like any other, and the tiles are a double jump's reach.
+inline constexpr float floorSpawnerY = 7.2f;
 // Travel of every track object before the shared speed factor, in units per second.
 inline constexpr float travelX = -10.0f;
 // The nearer gate returns everything but floor tiles; the farther one the tiles. The gap exceeds

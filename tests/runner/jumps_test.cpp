@@ -6,12 +6,14 @@
 
 #include "platform/ui/text.hpp"
 #include "scene/runner_scene.hpp"
+#include "scene/track_scene.hpp"
 #include "support/runner_world.hpp"
 
 namespace {
 
 using testing_support::RunnerWorld;
 namespace layout = hoofbeat::runner_layout;
+namespace track = hoofbeat::track_layout;
 
 // The push a tap gave, read back from the body: the velocity change over the next step, less
 // gravity's share, times the mass over the step.
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Taps, JumpTable,
                          testing::Values(JumpCase{false, {2000, 2300, 0, 0}, true, false, 2},
                                          JumpCase{true, {2000, 2300, 1900, 0}, true, true, 3}));
 
-TEST(Jumps, FirstJumpClearsABarrelAndReachesTheLowTilesInAboutASecond) {
+TEST(Jumps, FirstJumpClearsTheTallestBlockerAndStaysUnderTheFloatingLayerInAboutASecond) {
     RunnerWorld w;
     w.load();
     w.seconds(0.2);
@@ -68,13 +70,14 @@ TEST(Jumps, FirstJumpClearsABarrelAndReachesTheLowTilesInAboutASecond) {
         top = std::max(top, w.obj("horse").transform().position().y);
     } while (w.runner().state != "running" && frames < 200);
     const float feet = top - layout::standY;
-    EXPECT_GT(feet, 4.1f);  // the lowest floating tiles' top is at 4
-    EXPECT_LT(feet, 5.5f);
+    EXPECT_GT(feet, 2.6f + 1.0f);  // the cactus stands 2.6 tall
+    // The lowest of the floating layer: a tile's underside, 1 below its origin.
+    EXPECT_LT(feet + layout::bodySize.y, track::floorSpawnerY - 1.0f - 0.2f);
     EXPECT_NEAR(frames * RunnerWorld::step, 1.0f, 0.1f);
     EXPECT_EQ(w.runner().landings, 1);
 }
 
-TEST(Jumps, SecondJumpAtTheTopReachesTheHighestTiles) {
+TEST(Jumps, SecondJumpAtTheTopReachesTheWaveLampsTilesAndTheThreeLowestRows) {
     RunnerWorld w;
     w.load();
     w.seconds(0.2);
@@ -87,7 +90,10 @@ TEST(Jumps, SecondJumpAtTheTopReachesTheHighestTiles) {
         w.steps(1);
         top = std::max(top, w.obj("horse").transform().position().y - layout::standY);
     }
-    EXPECT_GT(top, 9.0f);  // the highest tiles' top is at 8.5
+    // Tiles' tops lie 0.5 below their origins, from the floor spawner's height up by 0 to 4, and
+    // the wave lamp's tiles' origins at most at 9; the two highest rows are reached from a lower
+    // tile.
+    EXPECT_GT(top, std::max(9.0f, track::floorSpawnerY + 2) - 0.5f + 0.3f);
 }
 
 TEST(Jumps, FirstTapStartsTheMatchAndResetsTheScoreDisplay) {

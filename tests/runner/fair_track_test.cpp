@@ -1,0 +1,124 @@
+// No unavoidable hit: whatever the two spawners draw on one tick, some tap time carries the real
+// runner body past a ground blocker with the floating layer (a floor tile at every height the
+// pool can lay, or a ghost or throwing star of the floor spawner) right above it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runner/groundscript.hpp"
+#include "scene/runner_scene.hpp"
+#include "scene/track_scene.hpp"
+#include "support/runner_world.hpp"
+#include "track/mover.hpp"
+
+namespace {
+
+using testing_support::RunnerWorld;
+namespace layout = hoofbeat::runner_layout;
+namespace track = hoofbeat::track_layout;
+
+struct Overhead {
+    std::string kind;  // "floor", "ghost" or "shurikan", as the floor spawner takes them
+    float height;      // its origin's height
+};
+
+// Every height the floor spawner can give a tile: its own height plus 0 to 4, and the wave lamp's
+// tiles between 7.3 and 9; its ghosts and throwing stars fly at its own height.
+std::vector<Overhead> overheads() {
+    std::vector<Overhead> all;
+    for (int k = 0; k <= 4; ++k) all.push_back({"floor", track::floorSpawnerY + float(k)});
+    for (float h : {7.3f, 8.15f, 9.0f}) all.push_back({"floor", h});
+    all.push_back({"ghost", track::floorSpawnerY});
+    all.push_back({"shurikan", track::floorSpawnerY});
+    return all;
+}
+
+struct Crossing {
+    std::string blocker;  // a kind the ground spawner lays: "barrel", "trunk", "cactus", "shurikan"
+    Overhead overhead;
+    float speed;  // the track speed factor: the run's slowest and fastest
+};
+
+std::string describe(const Crossing& c) {
+    return c.blocker + "_under_" + c.overhead.kind + "_at_" + std::to_string(int(c.overhead.height * 100)) +
+           "_speed_" + std::to_string(int(c.speed * 1000));
+}
+
+std::string caseName(const testing::TestParamInfo<Crossing>& info) { return describe(info.param); }
+
+void PrintTo(const Crossing& c, std::ostream* out) { *out << describe(c); }
+
+std::vector<Crossing> crossings() {
+    std::vector<Crossing> all;
+    for (const char* blocker : {"barrel", "trunk", "cactus", "shurikan"})
+        for (const Overhead& o : overheads())
+            for (float speed : {0.85f, 1.305f}) all.push_back({blocker, o, speed});
+    return all;
+}
+
+// Where the blocker starts ahead of the runner: it arrives about a second later.
+constexpr float lead = 12.0f;
+
+// One try: both objects taken from the pool as the spawners take them, moved close, the runner
+// tapping once at tapTime. Whether the runner got past without losing a life.
+bool clears(const Crossing& c, float tapTime) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.3);  // standing on the ground
+    hoofbeat::mover::movingspeed = c.speed;
+    const float startX = layout::x + lead;
+
+    platform::Object& blocker = w.take(c.blocker);
+    blocker.transform().setPosition({startX, track::groundSpawnerY, 0});
+    platform::Object& above = w.take(c.overhead.kind);
+    above.transform().setPosition({startX, c.overhead.height, 0});
+    if (c.overhead.kind == "floor") {
+        above.transform().localScale = {0.6f, 1, 1};  // the widest tile
+        above.add<hoofbeat::groundscript>();
+    }
+
+    w.run().matchStarted = true;  // no first-tap extras: only the jump matters here
+    const int lives = w.run().lives;
+    const int tapStep = static_cast<int>(tapTime / RunnerWorld::step + 0.5f);
+    for (int i = 0; blocker.transform().position().x > layout::x - 4.0f && i < 600; ++i) {
+        if (i == tapStep) w.run().chakraBtn();
+        w.steps(1);
+        if (w.run().lives != lives || hoofbeat::game::ended) return false;
+    }
+    return true;
+}
+
+// The tap time that clears, tried from the likeliest (the runner at its top as the blocker
+// arrives) outwards; nullopt when none in the second before arrival does.
+std::optional<float> clearingTap(const Crossing& c) {
+    const float travel = -track::travelX * 1.1f * c.speed;
+    const float arrival = lead / travel;
+    const float best = arrival - 0.45f;
+    for (int i = 0; i <= 50; ++i) {
+        const float offset = (i % 2 ? 1.0f : -1.0f) * float((i + 1) / 2) * 0.02f;
+        const float t = best + offset;
+        if (t < 0 || t > arrival) continue;
+        if (clears(c, t)) return t;
+    }
+    return std::nullopt;
+}
+
+class FairTrack : public testing::TestWithParam<Crossing> {
+protected:
+    void TearDown() override {
+        hoofbeat::game::ended = false;
+        hoofbeat::mover::movingspeed = 0.85f;
+    }
+};
+
+TEST_P(FairTrack, SomeTapTimeClearsTheBlocker) {
+    const std::optional<float> tap = clearingTap(GetParam());
+    EXPECT_TRUE(tap.has_value()) << "no tap time clears it";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHeightAndBlocker, FairTrack, testing::ValuesIn(crossings()), caseName);
+
+}  // namespace
