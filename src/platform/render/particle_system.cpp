@@ -82,13 +82,19 @@ void ParticleSystem::simulate(float dt) {
         return false;
     });
 
+    emissionTurns_ = 0;
     if (emitting_) {
+        // One turn per cycle the step reaches into: bursts and rate up to the cycle's end (or to
+        // the step's end), then on into the next cycle with what is left of the step. The step's
+        // own length feeds the rate when it ends inside the cycle, so no rounding of the cycle's
+        // clock can leave a sliver of time that advances nothing.
         float remaining = dt;
-        // Bursts and rate within this cycle, then on into the next ones as the step covers them.
-        for (int guard = 0; remaining > 0 && guard < 1000; ++guard) {
-            const float end =
-                duration > 0 ? std::min(cycleTime_ + remaining, duration) : cycleTime_ + remaining;
-            const float span = end - cycleTime_;
+        while (remaining > 0 && emissionTurns_ < maxEmissionTurns) {
+            ++emissionTurns_;
+            const float room = duration > 0 ? std::max(0.0f, duration - cycleTime_) : 0.0f;
+            const bool cycleEnds = duration > 0 && remaining >= room;
+            const float span = cycleEnds ? room : remaining;
+            const float end = cycleEnds ? duration : cycleTime_ + span;
             while (nextBurst_ < sortedBursts_.size() && sortedBursts_[nextBurst_].time <= end)
                 spawn(sortedBursts_[nextBurst_++].count);
             emitCarry_ += rateOverTime * span;
@@ -96,8 +102,8 @@ void ParticleSystem::simulate(float dt) {
             emitCarry_ -= static_cast<float>(due);
             spawn(due);
             cycleTime_ = end;
-            remaining -= span;
-            if (duration > 0 && cycleTime_ >= duration) {
+            remaining = cycleEnds ? remaining - room : 0.0f;
+            if (cycleEnds) {
                 if (!loop) {
                     emitting_ = false;
                     break;

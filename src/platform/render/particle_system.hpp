@@ -105,6 +105,11 @@ public:
 
     // Advances the simulation by dt seconds (the every-frame hook passes the scaled frame length).
     void simulate(float dt);
+    // Turns the last simulate() took through its emission cycles: one, plus one for each cycle
+    // end the step reached, at most maxEmissionTurns (a step longer than that many cycles
+    // drops the rest).
+    int emissionTurns() const { return emissionTurns_; }
+    static constexpr int maxEmissionTurns = 1000;
 
     void awake() override;
     void onEnable() override;
@@ -121,6 +126,7 @@ private:
     float cycleTime_ = 0.0f;
     float emitCarry_ = 0.0f;
     std::size_t nextBurst_ = 0;
+    int emissionTurns_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
     bool playedOnAwake_ = false;

@@ -1,6 +1,10 @@
 // Particle systems headless: emission, stop, looping, life and the random draws they leave alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/render/particle_system.hpp"
 #include "support/test_world.hpp"
 
@@ -147,4 +151,52 @@ TEST(Particles, PlayOnAwakeStartsByItselfAndMaxParticlesCaps) {
     w.step(2);
     EXPECT_TRUE(ps.isPlaying());
     EXPECT_EQ(ps.particleCount(), 20u);
+}
+
+// A step must cost one turn per cycle it reaches into, whatever rounding the cycle's clock
+// gathers: a sliver of time left over once spun the emission loop to its cap, frame after frame.
+TEST(Particles, EachStepEmitsWhatItShouldInABoundedNumberOfTurns) {
+    struct Kind {
+        const char* name;
+        float duration;
+        bool loop;
+        float rate;
+        std::vector<ParticleBurst> bursts;
+        int least, most;  // particles after 2.5 s
+        bool emittingAfter;
+    };
+    const Kind kinds[] = {
+        // Bursts at the starts of cycles 0, 1 and 2, and 30 a second throughout.
+        {"looping", 1.0f, true, 30.0f, {{0.0f, 5}}, 15 + 74, 15 + 75, true},
+        // One cycle: both bursts and a second of rate, then nothing.
+        {"burst", 1.0f, false, 10.0f, {{0.0f, 10}, {0.5f, 5}}, 15 + 9, 15 + 10, false},
+        // No cycle at all: the burst once, the rate for ever.
+        {"endless", 0.0f, false, 50.0f, {{0.0f, 4}}, 4 + 124, 4 + 125, true},
+    };
+    for (const Kind& kind : kinds)
+        for (const float dt : {1.0f / 60.0f, 1.0f / 30.0f, 0.1f}) {
+            SCOPED_TRACE(testing::Message() << kind.name << " at frames of " << dt << " s");
+            TestWorld w;
+            ParticleSystem& ps = makeSystem(w);
+            ps.duration = kind.duration;
+            ps.loop = kind.loop;
+            ps.rateOverTime = kind.rate;
+            ps.bursts = kind.bursts;
+            ps.startLifetime = 100.0f;
+            ps.play();
+            const int steps = static_cast<int>(std::lround(2.5 / dt));
+            int mostTurns = 0;
+            for (int i = 0; i < steps; ++i) {
+                const std::size_t before = ps.particleCount();
+                ps.simulate(dt);
+                mostTurns = std::max(mostTurns, ps.emissionTurns());
+                // Never more than the rate's share and every burst at once.
+                EXPECT_LE(ps.particleCount() - before, static_cast<std::size_t>(kind.rate * dt + 1 + 15));
+            }
+            // A frame shorter than a cycle reaches at most into the next one.
+            EXPECT_LE(mostTurns, 2);
+            EXPECT_GE(static_cast<int>(ps.particleCount()), kind.least);
+            EXPECT_LE(static_cast<int>(ps.particleCount()), kind.most);
+            EXPECT_EQ(ps.isEmitting(), kind.emittingAfter);
+        }
 }
