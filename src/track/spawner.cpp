@@ -94,6 +94,13 @@ void spawner::populatePool() {
     }
 }
 
+bool spawner::ridesATile(std::string_view type) const {
+    // These go back to the spawner and travel by their own mover.
+    const bool traveller = type == "shurikan" || type == "ghost" || type == "ufo" || type == "pumpkin" ||
+                           (type == "gold" && goldrushmode);
+    return !traveller;
+}
+
 Object* spawner::firstFree(std::string_view tag, const std::vector<Object*>& skip) const {
     for (Object* o : PoolFree)
         if (o->tag() == tag && !contains(skip, o)) return o;
@@ -136,6 +143,12 @@ void spawner::GetFromPool(std::string_view type) {
             tile->transform().localScale = {rnd.range(0.4f, 0.6f), 1.0f, 1.0f};
             take(tile);
             anchor = tile;
+        } else if (ridesATile(type)) {
+            // Placed at the spawner with its mover off, the item would stand there for the rest
+            // of the run, out of the pool (a wave lamp so lost would hold back every later
+            // wave): with no tile to ride, this take places nothing, as for a kind with no free
+            // object.
+            return;
         }
     }
 

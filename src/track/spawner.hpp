@@ -73,6 +73,8 @@ private:
     Object* firstFree(std::string_view tag, const std::vector<Object*>& skip = {}) const;
     void take(Object* o);
     void placeAt(Object& o, Object& anchor);
+    // Whether a take of this kind on a floor spawner rides the tile laid for it (its mover off).
+    bool ridesATile(std::string_view type) const;
 
     bool cancelnextblocker = false;
     // All zero by declaration; taken and returned objects stand unrotated, so it is applied as

@@ -283,3 +283,49 @@ TEST(Pool, ASecondReturnLeavesTheListsAsTheyAre) {
     EXPECT_EQ(w.usedList().size(), 19u);
     EXPECT_EQ(w.poolFault(), "");
 }
+
+// With every floor tile out on the track, an item that would ride a tile has nothing to ride:
+// placed at the floor spawner with its mover off it would stand there for the rest of the run,
+// lost to the pool (and a wave lamp so lost would hold back every later wave).
+TEST(Pool, NoFreeTileOnAFloorSpawnerPlacesNoRider) {
+    for (const char* kind : {"gold", "barrel", "lamp2"}) {
+        SCOPED_TRACE(kind);
+        TrackWorld w;
+        for (int i = 0; i < 9; ++i) {
+            w.random().script({0, 0.5});
+            w.floorSpawner->GetFromPool("empty-handed");  // a kind with no object: only the tile
+        }
+        ASSERT_EQ(w.usedList().size(), 9u);
+        const auto used = w.usedList();
+        const auto freeBefore = w.freeList();
+        w.floorSpawner->GetFromPool(kind);
+        EXPECT_EQ(w.usedList(), used);
+        EXPECT_EQ(w.freeList(), freeBefore);
+        EXPECT_FALSE(spawner::lamp2spawned);
+        EXPECT_EQ(w.poolFault(), "");
+
+        // Once a tile is back, the same take lays it with its rider again.
+        w.groundSpawner->ReturnToPool(used[0]);
+        w.random().script({0, 0.5, 1});
+        w.floorSpawner->GetFromPool(kind);
+        EXPECT_EQ(w.usedList().size(), 10u);
+        EXPECT_EQ(w.usedList().back()->tag(), kind);
+        EXPECT_EQ(w.usedList().back()->parent(), w.usedList()[w.usedList().size() - 2]);
+        EXPECT_EQ(spawner::lamp2spawned, std::string(kind) == "lamp2");
+    }
+}
+
+// Travellers move by their own mover from the spawner, so they need no tile and still come.
+TEST(Pool, NoFreeTileOnAFloorSpawnerStillSendsTravellers) {
+    TrackWorld w;
+    for (int i = 0; i < 9; ++i) {
+        w.random().script({0, 0.5});
+        w.floorSpawner->GetFromPool("empty-handed");
+    }
+    w.floorSpawner->GetFromPool("ufo");
+    ASSERT_EQ(w.usedList().size(), 10u);
+    Object* ufo = w.usedList().back();
+    EXPECT_EQ(ufo->tag(), "ufo");
+    EXPECT_EQ(ufo->parent(), &w.floorSpawner->object());
+    EXPECT_TRUE(ufo->get<mover>()->enabled());
+}
