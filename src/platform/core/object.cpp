@@ -149,7 +149,11 @@ void Component::setEnabled(bool enabled) {
 
 void Component::startRoutine(std::string_view name, float delay, std::function<void()> body) {
     World& w = world();
-    w.routines().start(*this, name, w.time().time() + delay, w.time().frameCount(), std::move(body));
+    // A wait started in a physics step counts from that step's time, not the frame's: routines
+    // restarted every step would otherwise lose up to a step and a frame on every wait.
+    const Time& t = w.time();
+    const double from = t.inFixedStep() ? t.fixedTime() : t.time();
+    w.routines().start(*this, name, from + delay, t.frameCount(), std::move(body));
 }
 
 void Component::stopRoutines(std::string_view name) { world().routines().stop(*this, name); }

@@ -19,6 +19,9 @@ public:
     // Scaled time since start, and real time since start.
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
+    // Scaled time at which the latest physics step began. Steps run on a grid of their own and
+    // lag the frame: a step can begin up to one step and one frame before time().
+    double fixedTime() const { return fixedTime_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     std::uint64_t frameCount() const { return frameCount_; }
@@ -40,6 +43,7 @@ private:
     float deltaTime_ = 0;
     float unscaledDeltaTime_ = 0;
     double time_ = 0;
+    double fixedTime_ = 0;
     double unscaledTime_ = 0;
     float timeScale_ = 1;
     std::uint64_t frameCount_ = 0;

@@ -212,6 +212,9 @@ void World::frame(float unscaledDt) {
                 physicsAccumulator_ = 0;  // drop the backlog rather than spiral
                 break;
             }
+            // The physics world stands where the last step left it, behind the frame's time by
+            // what is still to step.
+            time_.fixedTime_ = time_.time_ - physicsAccumulator_;
             time_.inFixedStep_ = true;
             forEachLive("physics step", [](Component& c) { c.fixedUpdate(); });
             forEachService([&](Service& s) { s.physicsStep(*this, Time::fixedDeltaTime); });

@@ -116,3 +116,25 @@ TEST(Routines, EarlierStartOfTheSameNameWins) {
     w.run(2.0);
     EXPECT_EQ(ran, (std::vector<int>{2}));
 }
+
+// Physics steps lag the frame: at 60 frames a second the first 0.02 s step runs in the second
+// frame (game time 1/30) and begins at time 0. A 0.05 s wait it starts ends at 0.05, in the third
+// frame; counted from the frame's time it would end two frames later.
+TEST(Routines, AWaitStartedInAPhysicsStepCountsFromThatStep) {
+    struct Stepper : Component {
+        double stepBegan = -1;
+        std::uint64_t startFrame = 0, ranFrame = 0;
+        void fixedUpdate() override {
+            if (startFrame) return;
+            stepBegan = world().time().fixedTime();
+            startFrame = world().time().frameCount();
+            startRoutine("Step", 0.05f, [this] { ranFrame = world().time().frameCount(); });
+        }
+    };
+    TestWorld w;
+    auto& s = w.createObject("s").add<Stepper>();
+    w.step(6, 1.0f / 60);
+    EXPECT_EQ(s.startFrame, 2u);
+    EXPECT_NEAR(s.stepBegan, 0.0, 1e-6);
+    EXPECT_EQ(s.ranFrame, 3u);
+}

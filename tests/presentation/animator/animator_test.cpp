@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,29 +91,42 @@ TEST_F(Animator, ShowsNothingUntilTheFirstAdvanceOnItsOwnMaterial) {
 
 struct Pace {
     const char* name;
+    float frameLength;
     bool jumping;
-    int stepsPerFrame;  // 0.0167 s and 0.13 s, counted in 0.02 s steps from the step that starts the wait
+    int pictures;  // advances in twelve seconds
 };
 
+// At the game's own frame lengths, where frames and 0.02 s physics steps do not line up. Each
+// wait counts from the step that starts it, which began up to a step and a frame before the
+// frame's time; a routine never resumes in the frame that started it, and the next wait starts
+// at the next step after the advance. Running (0.0167 s): the wait has ended by the next frame,
+// so a picture every two frames, 30 a second at 60 frames and 15 at 30. Jumping (0.13 s): about
+// 8 a second at 60 frames and 7.5 at 30. Counted from the frame's time instead, the gallop fell
+// to 20 a second at 60 frames and the jump to 6.5 and 6.
 class AnimatorPace : public Animator, public testing::WithParamInterface<Pace> {};
 
-TEST_P(AnimatorPace, AdvancesOncePerCompletedWait) {
+TEST_P(AnimatorPace, AdvancesOncePerWaitCountedFromItsPhysicsStep) {
+    const Pace& p = GetParam();
     ImageSequenceSingleTexture& a = animated("Run", 6);
-    steps(1);
-    a.jumping = GetParam().jumping;
-    const int period = GetParam().stepsPerFrame;
+    a.jumping = p.jumping;
+    world->step(1, p.frameLength);
+    a.jumping = p.jumping;  // set-up clears it
     int advances = 0;
     int last = a.frameIndex();
-    for (int i = 0; i < period * 10; ++i) {
-        steps(1);
+    const int frames = static_cast<int>(std::lround(12.0 / p.frameLength));
+    for (int i = 0; i < frames; ++i) {
+        world->step(1, p.frameLength);
         if (a.frameIndex() != last) ++advances;
         last = a.frameIndex();
     }
-    EXPECT_EQ(advances, 10);
+    EXPECT_NEAR(advances, p.pictures, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunningAndJumping, AnimatorPace,
-                         testing::Values(Pace{"running", false, 2}, Pace{"jumping", true, 8}),
+INSTANTIATE_TEST_SUITE_P(FrameLengthsRunningAndJumping, AnimatorPace,
+                         testing::Values(Pace{"running60", 1.0f / 60, false, 359},
+                                         Pace{"jumping60", 1.0f / 60, true, 95},
+                                         Pace{"running30", 1.0f / 30, false, 180},
+                                         Pace{"jumping30", 1.0f / 30, true, 90}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Animator, ASwitchFromSixToThreeFramesAtFrameFiveShowsFrameZeroNext) {
