@@ -1,5 +1,7 @@
 #include "menu/menu1.hpp"
 
+#include "common/look.hpp"
+#include "common/settings_keys.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -7,8 +9,6 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/toggle.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 
 namespace hoofbeat {
 

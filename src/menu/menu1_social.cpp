@@ -1,10 +1,10 @@
 // Game-services sign-in and the leaderboard and achievements screens. The wish to sign in is the
 // saved "Social"; the signed-in state is the client's own.
+#include "common/settings_keys.hpp"
 #include "menu/menu1.hpp"
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/ui/toggle.hpp"
-#include "run/settings_keys.hpp"
 #include "runner/GPGSIds.hpp"
 
 namespace hoofbeat {

@@ -1,15 +1,14 @@
 // The run-boost store: three boosts for the coming run, each bought once per scene load with the
 // saved coins; buying all three unlocks an achievement.
-#include <cstdint>
 #include <string>
 
+#include "common/coins.hpp"
+#include "common/look.hpp"
+#include "common/sound.hpp"
 #include "menu/menu1.hpp"
-#include "platform/audio/audio_service.hpp"
 #include "platform/core/world.hpp"
 #include "platform/ui/text.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 #include "runner/achievements.hpp"
 
 namespace hoofbeat {
@@ -78,11 +77,7 @@ void menu1::buy(const Item& item) {
         return;
     }
 
-    if (game::sfxON) {
-        if (auto* audio = w.service<platform::AudioService>())
-            audio->playOneShot(coinSplah, camera ? camera->transform().position() : platform::Vec3(0.0f),
-                               coinVolume);
-    }
+    sound::oneShot(w, coinSplah, camera, coinVolume);
     if (item.life) look::setActive(lifeObject, false);
     look::setActive(item.tick, true);
     look::playParticles(item.effect);
@@ -95,10 +90,8 @@ void menu1::buy(const Item& item) {
     look::setText(storeMessage, item.text);
 
     item.apply(*g);
-    // Prices are positive, so only a negative price could push the sum past the top; the
-    // balance never goes below 0 either way.
-    const long long left = static_cast<long long>(game::allcoins) - item.price;
-    game::allcoins = left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+    // The balance covers the price (checked above), so it never goes below 0.
+    bankCoins(w.store(), -static_cast<long long>(item.price), CoinSave::IfKept);
     look::setText(g->coinsbox, std::to_string(game::allcoins));
 
     if (item.life && g->heart3) {
@@ -106,11 +99,6 @@ void menu1::buy(const Item& item) {
         if (lifeObjectRef) g->heart3->transform().localRotation = lifeObjectRef->transform().localRotation;
     }
 
-    platform::SettingsStore& store = w.store();
-    if (store.hasKey(settingskeys::Coins)) {
-        store.set(settingskeys::Coins, game::allcoins);
-        store.save();
-    }
     startRoutine("hideMessage", hideMessageDelay, [this] { hideMessage(hideMessageDelay); });
     checkAll3Powerups();
 }

@@ -1,15 +1,15 @@
 // The two video placements: the rewarded video after a run pays the run's coins a second time,
 // and one restart in three shows a video before the scene loads again.
-#include <cstdint>
 #include <string>
 
+#include "common/coins.hpp"
+#include "common/game_state.hpp"
+#include "common/look.hpp"
+#include "common/saturating.hpp"
+#include "common/sound.hpp"
 #include "menu/menu1.hpp"
-#include "platform/audio/audio_service.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/score.hpp"
-#include "run/game.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 #include "runner/achievements.hpp"
 
 namespace hoofbeat {
@@ -17,13 +17,6 @@ namespace hoofbeat {
 namespace {
 
 constexpr float coinVolume = 0.5f;
-
-// Coin sums and the doubled score stop at the largest 32-bit value rather than wrap.
-int saturated(long long v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -63,24 +56,19 @@ void menu1::doCoinMagic() {
     score* shown = scoreIn ? scoreIn->get<score>() : nullptr;
     const int runScore = shown ? shown->currentscore : 0;
 
-    game::allcoins = saturated(static_cast<long long>(game::allcoins) + runScore);
-    w.store().set(settingskeys::Coins, game::allcoins);
-    w.store().save();
+    bankCoins(w.store(), runScore);
 
-    const int doubled = saturated(static_cast<long long>(runScore) * 2);
+    // The doubled score stops at the largest 32-bit value rather than wrap.
+    const int doubled = saturate(static_cast<long long>(runScore) * 2);
     if (shown) shown->currentscore = doubled;
     look::setText(scoreOut, std::to_string(doubled));
     look::setTextColour(scoreOut, bonusColour);
 
     look::setActive(doublecoinsButton, false);
     look::setActive(bonusCoinsScore, true);
-    look::setText(bonusCoinsScore, std::to_string(game::allcoins));
+    look::setText(bonusCoinsScore, std::to_string(gamestate::allcoins));
 
-    if (game::sfxON) {
-        if (auto* audio = w.service<platform::AudioService>())
-            audio->playOneShot(coinSplah, camera ? camera->transform().position() : platform::Vec3(0.0f),
-                               coinVolume);
-    }
+    sound::oneShot(w, coinSplah, camera, coinVolume);
     // Signed in and "achv22" still 0: reported once, then the key is saved.
     evaluateCoinDoublerAchievement(w);
 }

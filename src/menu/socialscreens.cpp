@@ -3,9 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
-#include "run/look.hpp"
 #include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
 

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "common/colours.hpp"
+#include "common/look.hpp"
+#include "common/settings_keys.hpp"
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 
 namespace hoofbeat {
 

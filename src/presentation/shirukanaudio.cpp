@@ -1,8 +1,8 @@
 #include "presentation/shirukanaudio.hpp"
 
+#include "common/sound.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
-#include "run/game.hpp"
 
 namespace hoofbeat {
 
@@ -14,9 +14,8 @@ void shirukanaudio::onEnable() {
 }
 
 void shirukanaudio::sound() {
-    if (!game::sfxON) return;
     auto* source = object().get<platform::AudioSource>();
-    if (source && !source->isPlaying()) source->play();
+    if (source && !source->isPlaying()) sound::play(source);
 }
 
 void shirukanaudio::update() {

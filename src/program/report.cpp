@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/settings_keys.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "run/settings_keys.hpp"
 #include "runner/achievements.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"

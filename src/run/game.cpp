@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/look.hpp"
+#include "common/settings_keys.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/scroll.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 #include "track/mover.hpp"
 #include "track/spawner.hpp"
 

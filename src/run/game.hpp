@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/colours.hpp"
+#include "common/game_state.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
@@ -20,22 +22,9 @@ namespace hoofbeat {
 
 using platform::Object;
 
-// Colours named across the game: messages, the score display, the store.
-namespace colours {
-inline constexpr platform::Colour white{1.0f, 1.0f, 1.0f, 1.0f};
-inline constexpr platform::Colour yellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
-inline constexpr platform::Colour dangerRed{0.9f, 0.3f, 0.3f, 1.0f};
-}  // namespace colours
-
-class game : public platform::Component {
+// The class-wide state (paused, ended, musicON, sfxON, allcoins) comes from gamestate.
+class game : public platform::Component, public gamestate {
 public:
-    // --- class-wide state: lives for the process, survives a scene load ------------------
-    static inline bool paused = false;
-    static inline bool ended = false;
-    static inline bool musicON = false;
-    static inline bool sfxON = false;
-    static inline int allcoins = 0;
-
     // --- run state (a fresh component, and so fresh values, with every scene load) -------
     bool matchStarted = false;
     int lives = 2;

@@ -1,13 +1,13 @@
 // The tap and power buttons of the run controller: the first tap starts the match, every tap
 // jumps (twice in the air, three times with the boost), and the power button fires the stored
 // power.
-#include "platform/audio/audio_service.hpp"
+#include "common/look.hpp"
+#include "common/sound.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 #include "runner/groundscript.hpp"
 #include "runner/horse.hpp"
 
@@ -21,13 +21,6 @@ constexpr float secondJumpForce = 2300.0f;
 constexpr float thirdJumpForce = 1900.0f;
 constexpr float jumpVolume = 0.1f;
 constexpr float sweepVolume = 0.3f;
-
-void playAt(platform::World& w, const platform::AudioClipPtr& clip, const Object* where, float volume) {
-    if (!game::sfxON) return;
-    auto* audio = w.service<platform::AudioService>();
-    if (!audio) return;
-    audio->playOneShot(clip, where ? where->transform().position() : platform::Vec3(0.0f), volume);
-}
 
 void fadeIn(Object* label) {
     look::setCrossFadeAlpha(label, 0.0f);
@@ -83,7 +76,7 @@ void game::chakraBtn() {
         if (ImageSequenceSingleTexture* a = runner->animator()) a->jumping = true;
         // Landing turns it back.
         horse->transform().rotate({0.0f, -groundscript::jumpTurn, 0.0f});
-        playAt(w, runner->jump, runner->audiotarget, jumpVolume);
+        sound::oneShot(w, runner->jump, runner->audiotarget, jumpVolume);
         if (body) body->addForce(up * firstJumpForce, platform::ForceMode::Force);
         doublejump = false;
         triplejump = false;
@@ -103,7 +96,7 @@ void game::chakraBtn() {
     }
     ++runner->jumps;
     look::playParticles(doublejumpParticle);
-    playAt(w, runner->jump, runner->audiotarget, jumpVolume);
+    sound::oneShot(w, runner->jump, runner->audiotarget, jumpVolume);
 }
 
 void game::chakra2Btn() {
@@ -112,7 +105,7 @@ void game::chakra2Btn() {
     look::setActive(chakra2button, false);
     hoofbeat::horse* runner = horse ? horse->get<hoofbeat::horse>() : nullptr;
     if (runner) {
-        playAt(world(), runner->sweep, runner->audiotarget, sweepVolume);
+        sound::oneShot(world(), runner->sweep, runner->audiotarget, sweepVolume);
         if (currentChakra == "crown")
             runner->CrownChakra();
         else if (currentChakra == "fire")

@@ -1,9 +1,9 @@
 // The message banner: one label in the middle of the screen that pops in with a burst, stays a
 // moment and fades. A newer message replaces the text at once; the banner's timing follows the
 // earliest message whose routines are still pending.
+#include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 
 namespace hoofbeat {
 

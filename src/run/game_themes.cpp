@@ -1,8 +1,8 @@
 // The four world themes. Each sets the background and ground textures, the point light and the
 // sky, records its name in backgroundname and plays the transition effect, all at once.
+#include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 
 namespace hoofbeat {
 

@@ -1,11 +1,10 @@
 #include "runner/groundscript.hpp"
 
-#include "platform/audio/audio_service.hpp"
+#include "common/look.hpp"
+#include "common/sound.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collision.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
-#include "run/game.hpp"
-#include "run/look.hpp"
 #include "runner/horse.hpp"
 
 namespace hoofbeat {
@@ -20,9 +19,7 @@ void groundscript::onCollisionEnter(const platform::Collision& collision) {
     if (floor == 0) {
         look::playParticles(runner->dust1);
         look::playParticles(runner->landingParticle);
-        if (game::sfxON)
-            if (auto* audio = world().service<platform::AudioService>())
-                audio->playOneShot(runner->thud, other->transform().position(), 0.8f);
+        sound::oneShot(world(), runner->thud, other, 0.8f);
     }
     if (runner->state != "running") {
         runner->resetHorsy();

@@ -1,12 +1,12 @@
 #include "runner/horse.hpp"
 
+#include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 #include "track/spawner.hpp"
 
 namespace hoofbeat {

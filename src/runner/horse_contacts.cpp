@@ -3,7 +3,12 @@
 #include <limits>
 #include <string>
 
-#include "platform/audio/audio_service.hpp"
+#include "common/coins.hpp"
+#include "common/colours.hpp"
+#include "common/look.hpp"
+#include "common/saturating.hpp"
+#include "common/settings_keys.hpp"
+#include "common/sound.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/particle_system.hpp"
@@ -12,8 +17,6 @@
 #include "presentation/score.hpp"
 #include "presentation/scroll.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
-#include "run/settings_keys.hpp"
 #include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
 #include "runner/horse.hpp"
@@ -23,14 +26,6 @@
 namespace hoofbeat {
 
 namespace {
-
-// Scores and the coin total are 32-bit: a sum that would pass the largest value stays there.
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
 
 constexpr platform::Vec3 arrowWhenDue{12.11969f, 6.5f, 0.8363594f};
 constexpr platform::Vec3 arrowAtNewWave{12.11969f, 1.25f, 0.8363594f};
@@ -72,10 +67,7 @@ void horse::setRunScore(int value) {
 }
 
 void horse::playSound(const platform::AudioClipPtr& clip, float volume) {
-    if (!game::sfxON) return;
-    if (auto* audio = world().service<platform::AudioService>())
-        audio->playOneShot(clip, audiotarget ? audiotarget->transform().position() : platform::Vec3(0.0f),
-                           volume);
+    sound::oneShot(world(), clip, audiotarget, volume);
 }
 
 void horse::touchBurst(Object& touched) {
@@ -159,9 +151,7 @@ void horse::endOfRun() {
     look::setText(g.maxscore, std::to_string(top));
     look::setActive(g.newtopscore, true);
 
-    game::allcoins = saturatingAdd(game::allcoins, points);
-    store.set(settingskeys::Coins, game::allcoins);
-    store.save();
+    bankCoins(store, points);
 
     platform::GameServices* services = w.service<platform::GameServices>();
     if (services) services->activate();

@@ -1,9 +1,9 @@
 // The four chakra powers and the power bar.
+#include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
 

@@ -1,12 +1,12 @@
 #include "track/mover.hpp"
 
+#include "common/game_state.hpp"
 #include "platform/core/world.hpp"
-#include "run/game.hpp"
 
 namespace hoofbeat {
 
 void mover::update() {
-    if (game::paused || game::ended) return;
+    if (gamestate::paused || gamestate::ended) return;
     const float dt = world().time().deltaTime();
     platform::Transform& t = object().transform();
     if (!homeinmode) {

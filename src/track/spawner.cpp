@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/colours.hpp"
+#include "common/sound.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "run/game.hpp"
@@ -25,10 +27,7 @@ void setMoverEnabled(Object& o, bool on) {
     if (auto* m = o.get<mover>()) m->setEnabled(on);
 }
 
-void playOwnSound(Object& o) {
-    if (!game::sfxON) return;
-    if (auto* s = o.getInChildren<platform::AudioSource>(true)) s->play();
-}
+void playOwnSound(Object& o) { sound::play(o.getInChildren<platform::AudioSource>(true)); }
 
 }  // namespace
 
@@ -199,7 +198,7 @@ void spawner::GetFromPool(std::string_view type) {
     if (type == "lamp2" && level == 1) lamp2spawned = true;
     if (type == "shurikan") {
         playOwnSound(*o);
-        if (g) g->PushMessage("DANGER !!", platform::Colour{0.9f, 0.3f, 0.3f, 1.0f});
+        if (g) g->PushMessage("DANGER !!", colours::dangerRed);
         backToSpawner();
     }
     if (type == "ghost") {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/look.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/text.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 #include "runner/GPGSIds.hpp"
 #include "support/menu_world.hpp"
 

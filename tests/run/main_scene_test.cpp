@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/look.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -14,7 +15,6 @@
 #include "presentation/score.hpp"
 #include "program/game_services.hpp"
 #include "run/game.hpp"
-#include "run/look.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
 

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
+#include "common/look.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
-#include "run/look.hpp"
 #include "support/run_world.hpp"
 
 namespace {

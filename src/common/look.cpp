@@ -1,4 +1,4 @@
-#include "run/look.hpp"
+#include "common/look.hpp"
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
