@@ -1,7 +1,8 @@
 # The README's commands. Each works from a fresh clone on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test bench release dev clean format format-check
+.PHONY: deps play test bench release dev clean format format-check cross-deps arm64 test-arm64 cross-check \
+	web serve-web test-web
 
 deps:
 	scripts/install-deps.sh
@@ -25,6 +26,30 @@ bench: release
 
 clean:
 	rm -rf build
+
+# Cross builds. Their tools come from Debian (scripts/install-cross-deps.sh); what they build
+# against is made once and kept under ~/.cache/hoofbeat, outside the build tree, so a clean
+# checkout (and CI) reuses it.
+CACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/hoofbeat
+ARM64_SYSROOT ?= $(CACHE_DIR)/arm64-sysroot
+
+cross-deps:
+	scripts/install-cross-deps.sh
+
+# arm64 Linux: g++-aarch64-linux-gnu against a sysroot of Debian's arm64 packages; the tests
+# run under qemu-aarch64.
+arm64: cross-deps
+	scripts/arm64-sysroot.sh $(ARM64_SYSROOT) >/dev/null
+	cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/arm64-toolchain.cmake \
+	  -DHOOFBEAT_SYSROOT=$(ARM64_SYSROOT) -DCMAKE_BUILD_TYPE=Release -DHOOFBEAT_TESTS=ON
+	cmake --build build/arm64 -j $(JOBS)
+
+test-arm64: arm64
+	ctest --test-dir build/arm64 --output-on-failure -j $(JOBS)
+
+# The same assets and the same runs from the native build and each cross build that is built.
+cross-check: dev
+	scripts/cross-check.sh build/dev
 
 # Formatting: `make format` rewrites every C++ file with the repository's .clang-format;
 # `make format-check` fails listing the files that differ (CI runs it).
