@@ -32,25 +32,16 @@ void music::start() {
         src->pause();
 }
 
-void music::update() {
-    const platform::Time& clock = world().time();
-    if (checkPending_ && clock.unscaledTime() >= checkAt_ && checkStartedIn_ < clock.frameCount()) {
-        // The check also ends every start pending beside it, this frame's included.
-        checkPending_ = false;
-        check();
-        return;
-    }
-    checkMusic(checkEvery);
-}
+void music::update() { checkMusic(checkEvery); }
 
 void music::checkMusic(float time) {
-    const platform::Time& clock = world().time();
-    const double at = clock.unscaledTime() + time;
-    if (checkPending_ && checkAt_ <= at) return;
-    checkPending_ = true;
-    checkAt_ = at;
-    checkStartedIn_ = clock.frameCount();
+    startRoutine("checkMusic", time, [this] {
+        check();
+        stopRoutines("checkMusic");
+    });
 }
+
+bool music::checkPending() const { return hasRoutine("checkMusic"); }
 
 void music::check() {
     platform::AudioSource* src = source();

@@ -2,11 +2,10 @@
 // and once it has ended switches to the tune that loops for the rest of the scene. It plays
 // through the audio source on its own object (the one the menu's music toggle pauses and resumes).
 //
-// The check for the end of the opening tune runs on real time, as the music itself does: the
-// music goes on in the pause menu and under the end panel, where game time stands still.
+// The check for the end of the opening tune waits on game time: in the pause menu and under the
+// end panel, where game time stands still, no check ends and nothing is switched. The source
+// itself plays on real time, so a tune already playing goes on there.
 #pragma once
-
-#include <cstdint>
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
@@ -31,7 +30,7 @@ public:
     void start() override;
     void update() override;
 
-    // Checks the music `time` seconds of real time from now. Of all pending checks only the
+    // Checks the music `time` seconds of game time from now. Of all pending checks only the
     // earliest is kept: started every frame, it runs once a second (plus up to a frame).
     void checkMusic(float time);
 
@@ -40,16 +39,12 @@ public:
     static constexpr float checkEvery = 1.0f;
 
     // Whether a check is waiting.
-    bool checkPending() const { return checkPending_; }
+    bool checkPending() const;
 
 private:
     // What a check does once its wait is over.
     void check();
     platform::AudioSource* source() const;
-
-    bool checkPending_ = false;
-    double checkAt_ = 0;
-    std::uint64_t checkStartedIn_ = 0;
 };
 
 }  // namespace hoofbeat

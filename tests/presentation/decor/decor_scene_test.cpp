@@ -68,10 +68,15 @@ TEST_F(DecorInMain, TheOpeningTuneOfTheFirstThemePlaysOnTheCamera) {
     EXPECT_GT(src->clip->length(), 1.0f);
     EXPECT_TRUE(src->isPlaying());
 
-    // Through the pause menu, where game time stands still, into the loop.
+    // The opening tune plays on under the pause menu, where game time stands still, and ends
+    // there; the loop waits for game time to run again.
     g->ShowInGameMenu();
-    const float opening = src->clip->length();
-    w.run(opening + 1.2);
+    const std::string opening = src->clip->name();
+    w.run(src->clip->length() + 1.2);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(src->clip->name(), opening);
+    g->HideInGameMenu();
+    w.run(1.1);
     EXPECT_TRUE(src->isPlaying());
     EXPECT_EQ(src->clip->name(), "music/loop");
 }

@@ -1,5 +1,5 @@
 // The music director: the opening tune by the first theme and the music setting, the looping tune
-// once the opening one has ended, and the music going on while game time stands still.
+// once the opening one has ended, and no switch while game time stands still.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,12 +129,22 @@ TEST_F(MusicDirector, APausedSourceIsReplacedByTheLoopFromItsStart) {
     EXPECT_LT(src->playbackTime(), 0.05);
 }
 
-TEST_F(MusicDirector, TheMusicGoesOnWhileGameTimeStandsStill) {
+TEST_F(MusicDirector, NothingSwitchesWhileGameTimeStandsStillAndTheLoopComesWhenItRunsAgain) {
     load("duneday", true);
+    w->run(1.0);
     w->time().setTimeScale(0);  // the pause menu, or the end of a run
-    EXPECT_LE(untilLooping(openingDay + 2), openingDay + 1.0 + 2.0 / 60 + 1e-6);
-    w->run(3 * loopLength);
+    // The opening tune plays on under the pause: the source keeps real time.
+    w->run(openingDay - 1.5);
     EXPECT_TRUE(src->isPlaying());
+    EXPECT_EQ(src->clip, day);
+    // It ends there, and no check finishes while time stands still.
+    w->run(3 * loopLength);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(src->clip, day);
+    EXPECT_TRUE(director->checkPending());
+
+    w->time().setTimeScale(1);
+    EXPECT_LE(untilLooping(2.0), 1.0 + 2.0 / 60 + 1e-6);
     EXPECT_EQ(src->clip, loop);
 }
 
