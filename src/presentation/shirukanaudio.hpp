@@ -2,8 +2,8 @@
 // onto the track, if sound effects are on at that moment. The pool makes its objects once and
 // switches them off at once, which stops their sources, so "coming onto the track" is each time
 // the object is switched on (its creation included). A change of the setting while the object is
-// on the track neither starts nor stops it. While game time stands still (pause, the end of a
-// run) the sound holds, as the object does.
+// on the track neither starts nor stops it. Like every sound effect it plays on real time, so it
+// goes on while game time stands still (pause, the end of a run).
 #pragma once
 
 #include "platform/core/component.hpp"
@@ -14,11 +14,9 @@ class shirukanaudio : public platform::Component {
 public:
     void awake() override;
     void onEnable() override;
-    void update() override;
 
 private:
     void sound();
-    bool heldForStillTime_ = false;
 };
 
 }  // namespace hoofbeat

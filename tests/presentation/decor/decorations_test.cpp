@@ -245,15 +245,14 @@ TEST_F(SoundStarter, WithSoundEffectsOffATripStaysSilentAndASwitchDuringItChange
     EXPECT_TRUE(src.isPlaying());
 }
 
-TEST_F(SoundStarter, HoldsWhileGameTimeStandsStill) {
+TEST_F(SoundStarter, GoesOnWhileGameTimeStandsStill) {
     platform::AudioSource& src = pooled(true);
     objects[0]->setActive(true);
     w.step(10);
     w.time().setTimeScale(0);
-    w.step(1);
-    EXPECT_TRUE(src.isPaused());
     w.run(2.0);
-    EXPECT_TRUE(src.isPaused());
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_FALSE(src.isPaused());
     w.time().setTimeScale(1);
     w.step(1);
     EXPECT_TRUE(src.isPlaying());
