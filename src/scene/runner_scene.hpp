@@ -25,6 +25,10 @@ inline constexpr platform::Vec3 bodyCentre{0.0f, bodySize.y * 0.5f - standY, 0.0
 // second jump at the top adds about 5.8 more, onto all but the highest row of tiles.
 inline constexpr float mass = 2.27f;
 inline constexpr platform::Vec3 gravity{0.0f, -35.2f, 0.0f};
+// The runner never rises faster than the second jump's push alone gives (2300 over a step): a
+// second or third tap right after the first would otherwise add up to a throw far off the top of
+// the screen; so capped, no timing lifts a double jump above one tapped at the top.
+inline constexpr float maxRiseSpeed = 2300.0f * 0.02f / mass;
 
 }  // namespace hoofbeat::runner_layout
 

@@ -48,10 +48,12 @@ void buildWorld(platform::World& w, game& run) {
     run.SkyTexture3 = tex("SkyTexture3");
 
     // The camera looks along +z at the track, which runs along x; objects come in from the right
-    // edge (x 21) and leave on the left.
+    // edge and leave on the left. It frames the runner
+    // from its hooves near the bottom to the top of the highest triple jump below the score strip,
+    // looking a little up, so the horizon lies just under the middle of the screen.
     Object& camera = w.createObject("Main Camera");
-    camera.transform().localPosition = {0, 4.5f, -19.5f};
-    camera.transform().setLocalEulerAngles({4, 0, 0});
+    camera.transform().localPosition = {0, 8.0f, -19.75f};
+    camera.transform().setLocalEulerAngles({-3.5f, 0, 0});
     auto& cam = camera.add<platform::Camera>();
     cam.fieldOfView = 60;
     cam.farClip = 200;

@@ -28,7 +28,7 @@ float pushOfTap(RunnerWorld& w) {
 
 struct JumpCase {
     bool boost;
-    std::vector<float> pushes;  // of four taps, 0.12 s apart
+    std::vector<float> pushes;  // of four taps, each at the top of the jump before
     bool doublejump, triplejump;
     int jumps;
 };
@@ -44,7 +44,8 @@ TEST_P(JumpTable, PushesAndStates) {
     for (std::size_t i = 0; i < c.pushes.size(); ++i) {
         EXPECT_NEAR(pushOfTap(w), c.pushes[i], 2.0f) << "tap " << i + 1;
         EXPECT_EQ(w.runner().state, "jumping");
-        w.seconds(0.1);
+        // At the top the runner is still: the push is not cut by its fastest rise.
+        for (int n = 0; n < 100 && w.body().velocity().y > 0; ++n) w.steps(1);
     }
     EXPECT_TRUE(w.run().matchStarted);
     EXPECT_EQ(w.run().doublejump, c.doublejump);
@@ -94,6 +95,19 @@ TEST(Jumps, SecondJumpAtTheTopReachesTheWaveLampsTilesAndTheThreeLowestRows) {
     // the wave lamp's tiles' origins at most at 9; the two highest rows are reached from a lower
     // tile.
     EXPECT_GT(top, std::max(9.0f, track::floorSpawnerY + 2) - 0.5f + 0.3f);
+}
+
+TEST(Jumps, ATapRightAfterTheFirstRisesNoFasterThanTheSecondPushAlone) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.2);
+    w.run().chakraBtn();
+    w.steps(2);
+    w.run().chakraBtn();
+    w.steps(1);
+    EXPECT_NEAR(w.body().velocity().y, layout::maxRiseSpeed, 0.05f);
+    EXPECT_NEAR(layout::maxRiseSpeed, 2300 * RunnerWorld::step / layout::mass, 1e-3f);
+    EXPECT_TRUE(w.run().doublejump);
 }
 
 TEST(Jumps, FirstTapStartsTheMatchAndResetsTheScoreDisplay) {

@@ -318,7 +318,7 @@ struct PhysicsWorld::Impl {
         b.inWorld = true;
     }
 
-    void syncBody(BodyEntry& b, const Vec3& gravity) {
+    void syncBody(BodyEntry& b, const Vec3& gravity, float step) {
         Rigidbody& rb = *b.rb;
         const Transform& t = rb.object().transform();
         const Vec3 pos = t.position();
@@ -392,6 +392,15 @@ struct PhysicsWorld::Impl {
             b.placed = true;
         }
         if (rb.pendingForce_ != Vec3(0.0f)) {
+            // A push that would lift the body past its fastest rise is cut to reach just that.
+            if (rb.maxRiseSpeed > 0 && rb.pendingForce_.y > 0) {
+                const float pull = rb.useGravity ? gravity.y : 0.0f;
+                const float risen =
+                    b.body->getLinearVelocity().y() + (rb.pendingForce_.y / mass + pull) * step;
+                if (risen > rb.maxRiseSpeed)
+                    rb.pendingForce_.y =
+                        std::max(0.0f, rb.pendingForce_.y - (risen - rb.maxRiseSpeed) * mass / step);
+            }
             b.body->applyCentralForce(toBt(rb.pendingForce_));
             rb.pendingForce_ = Vec3(0.0f);
         }
@@ -644,7 +653,7 @@ void PhysicsWorld::physicsStep(World& world, float step) {
     }
     im.resolveStructure();
     for (auto& b : im.bodies)
-        if (b->dynamic) im.syncBody(*b, gravity_);
+        if (b->dynamic) im.syncBody(*b, gravity_, step);
     for (auto& c : im.colliders)
         if (c->role == Role::Following) im.syncFollowing(*c);
 

@@ -49,6 +49,9 @@ public:
     // Linear and angular damping per second (0 = none).
     float drag = 0.0f;
     float angularDrag = 0.05f;
+    // The fastest the body may rise, in units a second (0: no limit). Forces that would lift it
+    // faster are cut to reach just that speed; gravity and set velocities are left alone.
+    float maxRiseSpeed = 0.0f;
     // RigidbodyConstraints bits, read every physics step.
     std::uint32_t constraints = RigidbodyConstraints::None;
 

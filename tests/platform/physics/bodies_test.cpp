@@ -293,3 +293,39 @@ TEST(Bodies, GravityCanBeChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RiseCase {
+    const char* name;
+    float push;         // force along y over one step
+    float startSpeed;   // set before the push
+    float expectSpeed;  // after the step
+};
+
+class FastestRise : public ::testing::TestWithParam<RiseCase> {};
+
+TEST_P(FastestRise, CutsOnlyPushesThatWouldPassIt) {
+    PhysicsTestWorld w;
+    Object& body = w.createObject("body");
+    auto& rb = body.add<Rigidbody>();
+    rb.mass = 2.0f;
+    rb.useGravity = false;
+    rb.maxRiseSpeed = 5.0f;
+    body.add<BoxCollider>();
+    w.steps(1);
+    rb.setVelocity({0, GetParam().startSpeed, 0});
+    rb.addForce({0, GetParam().push, 0});
+    w.steps(1);
+    EXPECT_NEAR(rb.velocity().y, GetParam().expectSpeed, 1e-3f);
+}
+
+// One step is 0.02 s: a push of 100 on 2 kg adds 1 a second.
+INSTANTIATE_TEST_SUITE_P(Pushes, FastestRise,
+                         testing::Values(RiseCase{"under", 300, 0, 3}, RiseCase{"cut", 300, 4, 5},
+                                         RiseCase{"from_a_fall", 1000, -8, 2},
+                                         RiseCase{"set_speed_kept", 0, 7, 7},
+                                         RiseCase{"downward_push_kept", -300, 7, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
