@@ -49,7 +49,7 @@ void buildMusic(platform::World& w, game& run) {
     source.loop = false;
 }
 
-// The ground moves with the track: one ground texture repeat is 20 units wide (140 units tiled 7
+// The ground moves with the track: one ground texture repeat is 20 units wide (200 units tiled 10
 // times) and the track comes at 11 units a second per unit of speed, so 0.55 repeats a second.
 // The skyline behind drifts far slower, and the clouds at their own pace whatever the run's speed.
 void scrollTheWorld(game& run) {

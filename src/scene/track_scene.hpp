@@ -11,8 +11,8 @@ namespace hoofbeat {
 class spawner;
 
 namespace track_layout {
-// Spawners sit just beyond the right edge of the view; objects travel towards -x.
-inline constexpr float spawnX = 25.0f;
+// Spawners sit just beyond the right edge of the widest view (21:9); objects travel towards -x.
+inline constexpr float spawnX = 32.0f;
 inline constexpr float groundSpawnerY = 0.8f;
 // The floating layer (floor tiles from here to 4 above, the floor spawner's ghosts and throwing
 // stars at this height) lies wholly above a single jump from the ground: the lowest tile's
@@ -24,9 +24,9 @@ inline constexpr float floorSpawnerY = 7.2f;
 inline constexpr float travelX = -10.0f;
 // The nearer gate returns everything but floor tiles; the farther one the tiles. The gap exceeds
 // the widest tile's half plus the farthest coin of a row, so a tile's riders are always back in
-// the pool before the tile itself. Both lie beyond the left edge of the view.
-inline constexpr float nearGateX = -24.0f;
-inline constexpr float farGateX = -33.0f;
+// the pool before the tile itself. Both lie beyond the left edge of the widest view.
+inline constexpr float nearGateX = -31.0f;
+inline constexpr float farGateX = -40.0f;
 }  // namespace track_layout
 
 // Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world.

@@ -47,8 +47,8 @@ void buildWorld(platform::World& w, game& run) {
     run.SkyTexture2 = tex("SkyTexture2");
     run.SkyTexture3 = tex("SkyTexture3");
 
-    // The camera looks along +z at the track, which runs along x; objects come in from the right
-    // edge and leave on the left. It frames the runner
+    // The camera looks along +z at the track, which runs along x; objects come in beyond the
+    // right edge and leave beyond the left one, at every width up to 21:9. It frames the runner
     // from its hooves near the bottom to the top of the highest triple jump below the score strip,
     // looking a little up, so the horizon lies just under the middle of the screen.
     Object& camera = w.createObject("Main Camera");
@@ -56,6 +56,7 @@ void buildWorld(platform::World& w, game& run) {
     camera.transform().setLocalEulerAngles({-3.5f, 0, 0});
     auto& cam = camera.add<platform::Camera>();
     cam.fieldOfView = 60;
+    cam.keepWidthBelowAspect = 4.0f / 3.0f;  // the runner and what comes at it stay in view
     cam.farClip = 200;
 
     auto& settings = platform::RenderSettings::of(w);
@@ -75,17 +76,20 @@ void buildWorld(platform::World& w, game& run) {
 
     // Far to near: the sky at the back, the background's skyline before it, the ground below.
     // The sky starts with the first sky texture; dune day keeps whatever sky it finds.
-    Object& sky = surface(w, "sky", platform::Mesh::quad({150, 80}), run.SkyTexture1, false);
-    sky.transform().localPosition = {0, 22, 46};
+    // Each reaches past the edges of the widest view (21:9) and the tallest (4:3 keeps its width
+    // and grows taller below it); the backdrop's picture carries twice its skyline's height of
+    // sky above it, up past the top of the view, so the far sky stays behind it.
+    Object& sky = surface(w, "sky", platform::Mesh::quad({220, 140}), run.SkyTexture1, false, {2, 1});
+    sky.transform().localPosition = {0, 50, 46};
     run.sky = &sky;
 
     Object& background =
-        surface(w, "background1", platform::Mesh::quad({120, 34}), run.dunebackground, false);
-    background.transform().localPosition = {0, 12, 32};
+        surface(w, "background1", platform::Mesh::quad({200, 102}), run.dunebackground, false, {2, 1});
+    background.transform().localPosition = {0, 46, 32};
     run.background1 = &background;
 
     Object& ground =
-        surface(w, "ground", platform::Mesh::plane({140, 84}, 4), run.duneground, true, {7, 4.2f});
+        surface(w, "ground", platform::Mesh::plane({200, 84}, 4), run.duneground, true, {10, 4.2f});
     ground.transform().localPosition = {0, -0.02f, 8};
     run.ground = &ground;
 

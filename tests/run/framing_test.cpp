@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/render/camera.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "program/game_services.hpp"
 #include "scene/main_scene.hpp"
 #include "scene/runner_scene.hpp"
@@ -97,6 +99,79 @@ TEST_P(JumpFraming, EveryJumpPeaksInsideTheView) {
 INSTANTIATE_TEST_SUITE_P(PhoneWidths, JumpFraming,
                          testing::Values(Aspect{"4x3", 1024, 768}, Aspect{"16x9", 1280, 720},
                                          Aspect{"2x1", 1440, 720}, Aspect{"19_5x9", 2340, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a ray from the camera through a screen point meets first: the ground plane or the backdrop
+// (both drawn in every theme), or neither, so that the far sky or the clear colour shows.
+enum class Meets { Ground, Backdrop, Neither };
+
+struct Surface {
+    platform::Vec3 min, max;  // world bounds
+};
+
+Surface boundsOf(platform::World& w, const char* name) {
+    platform::Object* o = w.find(name);
+    EXPECT_NE(o, nullptr) << name;
+    const auto* r = o ? o->get<platform::MeshRenderer>() : nullptr;
+    if (!r) return {};
+    const platform::Vec3 at = o->transform().position();
+    return {at + r->mesh()->boundsMin(), at + r->mesh()->boundsMax()};
+}
+
+Meets meets(const platform::Camera& camera, platform::Vec2 ndc, float aspect, const Surface& ground,
+            const Surface& backdrop) {
+    const platform::Mat4 inv = glm::inverse(camera.projectionMatrix(aspect) * camera.viewMatrix());
+    auto unproject = [&](float z) {
+        const platform::Vec4 p = inv * platform::Vec4(ndc.x, ndc.y, z, 1.0f);
+        return platform::Vec3(p) / p.w;
+    };
+    const platform::Vec3 from = unproject(-1), dir = unproject(1) - from;
+    float best = 1e30f;
+    Meets what = Meets::Neither;
+    if (dir.y < 0) {
+        const float t = (ground.max.y - from.y) / dir.y;
+        const platform::Vec3 p = from + dir * t;
+        if (p.x >= ground.min.x && p.x <= ground.max.x && p.z >= ground.min.z && p.z <= ground.max.z)
+            best = t, what = Meets::Ground;
+    }
+    if (dir.z > 0) {
+        const float t = (backdrop.min.z - from.z) / dir.z;
+        const platform::Vec3 p = from + dir * t;
+        if (t < best && p.x >= backdrop.min.x && p.x <= backdrop.max.x && p.y >= backdrop.min.y &&
+            p.y <= backdrop.max.y)
+            what = Meets::Backdrop;
+    }
+    return what;
+}
+
+class WorldCover : public testing::TestWithParam<Aspect> {};
+
+TEST_P(WorldCover, GroundAndBackdropFillTheWholeView) {
+    testing_support::TestWorld w;
+    hoofbeat::addGameServices(w, false);
+    hoofbeat::registerMainScene(w);
+    w.loadScene("main");
+    w.step(1);
+    const platform::Camera* camera = platform::Camera::current(w);
+    ASSERT_NE(camera, nullptr);
+    const Surface ground = boundsOf(w, "ground"), backdrop = boundsOf(w, "background1");
+    const float aspect = float(GetParam().width) / float(GetParam().height);
+    int uncovered = 0;
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            const platform::Vec2 ndc(-1.0f + 0.2f * float(i), -1.0f + 0.2f * float(j));
+            if (meets(*camera, ndc, aspect, ground, backdrop) == Meets::Neither) {
+                ++uncovered;
+                ADD_FAILURE() << "nothing drawn at " << ndc.x << ", " << ndc.y;
+            }
+        }
+    EXPECT_EQ(uncovered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourThreeToTwentyOneNine, WorldCover,
+                         testing::Values(Aspect{"4x3", 1024, 768}, Aspect{"16x9", 1280, 720},
+                                         Aspect{"19_5x9", 2340, 1080}, Aspect{"21x9", 2520, 1080},
+                                         Aspect{"portrait_9x16", 720, 1280}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JumpHeights, NoTapTimingLiftsADoubleJumpFarAboveOneTappedAtTheTop) {

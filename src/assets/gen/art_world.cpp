@@ -927,14 +927,38 @@ void paintCrown(Image& img, V c, float w) {
             hex(gems[i]));
 }
 
+// A theme's backdrop with twice its height of sky above it: its top row's colour, averaged across
+// so the seam stays clean, deepening upwards. The backdrop then reaches the top of the tallest
+// view (a portrait window's) and the far sky never shows over a day theme.
+Image withSkyAbove(const Image& scene) {
+    const int sky = scene.h() * 2;
+    Image img(scene.w(), scene.h() + sky);
+    Col top{0, 0, 0, 1};
+    for (int x = 0; x < scene.w(); ++x) {
+        const Col c = scene.get(x, 0);
+        top.r += c.r / float(scene.w());
+        top.g += c.g / float(scene.w());
+        top.b += c.b / float(scene.w());
+    }
+    for (int y = 0; y < sky; ++y) {
+        const float up = 1.0f - float(y) / float(sky);  // 1 at the very top
+        // The last rows above the seam blend into the scene's own top row.
+        const float seam = smooth(float(sky) - 24, float(sky), float(y));
+        for (int x = 0; x < img.w(); ++x)
+            img.blend(x, y, mix(shade(top, 1.0f - 0.4f * up), scene.get(x, 0), seam));
+    }
+    img.draw(scene, 0, sky);
+    return img;
+}
+
 void paintWorld(Sink& sink) {
-    sink.image("dunebackground.png", duneBackground(false), false);
+    sink.image("dunebackground.png", withSkyAbove(duneBackground(false)), false);
     sink.image("duneground.png", sandGround(false), false);
-    sink.image("dunebackgroundnight.png", duneBackground(true), false);
+    sink.image("dunebackgroundnight.png", withSkyAbove(duneBackground(true)), false);
     sink.image("dunegroundnight.png", sandGround(true), false);
-    sink.image("waterbackground.png", waterBackground(), false);
+    sink.image("waterbackground.png", withSkyAbove(waterBackground()), false);
     sink.image("waterground.png", waterGround(), false);
-    sink.image("darkbackground.png", darkBackground(), false);
+    sink.image("darkbackground.png", withSkyAbove(darkBackground()), false);
     sink.image("darkground.png", darkGround(), false);
     for (int i = 1; i <= 3; ++i) sink.image("SkyTexture" + std::to_string(i) + ".png", sky(i), false);
 

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/world.hpp"
 #include "platform/render/render_registry.hpp"
 
@@ -36,7 +39,11 @@ Mat4 Camera::viewMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.0f, nearClip, farClip);
+    if (aspect <= 0) aspect = 1.0f;
+    float fovy = glm::radians(fieldOfView);
+    if (keepWidthBelowAspect > 0 && aspect < keepWidthBelowAspect)
+        fovy = 2.0f * std::atan(std::tan(fovy * 0.5f) * keepWidthBelowAspect / aspect);
+    return glm::perspective(std::min(fovy, glm::radians(170.0f)), aspect, nearClip, farClip);
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 windowPixels) const {

@@ -18,6 +18,9 @@ public:
 
     // Vertical field of view in degrees.
     float fieldOfView = 60.0f;
+    // In windows narrower than this width over height, the view keeps the width it has at this
+    // aspect and grows taller instead, so what stands at the sides stays in view (0: never).
+    float keepWidthBelowAspect = 0.0f;
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Colour clearColour = Colour::fromBytes(49, 77, 121);
