@@ -28,7 +28,9 @@ Vec3 eulerDegreesFromQuat(const Quat& q) {
     }
     auto wrap = [](float deg) {
         deg = std::fmod(deg, 360.0f);
-        return deg < 0 ? deg + 360.0f : deg;
+        if (deg < 0) deg += 360.0f;
+        // A hair below zero rounds up to a whole turn when 360 is added: that is 0.
+        return deg >= 360.0f ? 0.0f : deg;
     };
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
