@@ -188,7 +188,8 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     ear.transform().localPosition = {0, 0, -1};
     h.audiotarget = &ear;
 
-    // The fire power's beam: a glowing box ahead of the runner that smashes what it meets.
+    // The fire power's beam: a glowing box ahead of the runner, a look only (it has no volume).
+    // What the power smashes is what the runner's own body meets while it is on.
     Object& beam = w.createObject("SuperbeamBox", &o);
     beam.transform().localPosition = {2.2f, 0.1f, 0};
     auto glow = platform::Material::create("superbeam", {1.0f, 0.55f, 0.15f, 0.55f}, tex("particles/flame"));

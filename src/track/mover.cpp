@@ -17,8 +17,8 @@ void mover::update() {
     newaxe = {axe.x * 1.3f * dt, axe.y * dt, axe.z * dt};
     t.translate(newaxe, platform::Space::Self);
     if (!target) return;
-    // A fixed nudge per frame, not per second: the flock settles at the runner's height at the
-    // same pace whatever the frame length.
+    // A fixed nudge per frame, not per second: the flock settles at the runner's height faster
+    // the more frames a second run (twice as fast at 60 as at 30).
     const float goal = target->transform().position().y;
     platform::Vec3 p = t.position();
     if (goal < p.y)
