@@ -21,6 +21,9 @@ void game::PushMessage(std::string_view msg, platform::Colour col) {
     if (!messagebox) return;
     platform::TweenEngine& tweens = world().tweens();
     tweens.stop(*messagebox);
+    // A pop stopped halfway would leave the banner at that scale, and the next pop would grow
+    // back to it: every message starts from the banner's own size.
+    messagebox->transform().localScale = platform::Vec3(1);
     messagebox->setActive(true);
     look::playParticles(messageboxParticles);
     look::setTextColour(messagebox, {col.r, col.g, col.b, bannerAlpha});

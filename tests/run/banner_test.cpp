@@ -118,6 +118,19 @@ TEST_F(Banner, ASecondMessageWhileTheFirstFadesIsHiddenWithIt) {
     EXPECT_FALSE(w.shown("messagebox"));
 }
 
+// Stopping the first pop halfway left the banner at that scale, and the second message showed
+// smaller than its own size for as long as it stayed.
+TEST_F(Banner, ASecondMessageDuringTheFirstsPopEndsAtFullSize) {
+    w.controller().PushMessage("A", platform::colours::white);
+    const std::vector<Sample> s = play(0.9, 0.05);
+    ASSERT_TRUE(w.shown("messagebox"));
+    EXPECT_EQ(label().text, "B");
+    const platform::Vec3 scale = w.obj("messagebox").transform().localScale;
+    EXPECT_FLOAT_EQ(scale.x, 1.0f);
+    EXPECT_FLOAT_EQ(scale.y, 1.0f);
+    EXPECT_EQ(w.tweens().count(w.obj("messagebox")), 0);
+}
+
 TEST_F(Banner, AlphaNeverPassesEightTenths) {
     w.controller().PushMessage("WAVE 2", {1, 1, 1, 1});
     for (const Sample& x : play(2.5, 0.2)) EXPECT_LE(x.drawnAlpha, 0.8f + 1e-6f) << "at " << x.t;
