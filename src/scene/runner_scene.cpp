@@ -33,17 +33,6 @@ using platform::Vec3;
 
 namespace {
 
-// The full-screen area that takes the first tap: it leaves once the match is on, checked after
-// every update so that a run started from the keyboard or a controller never leaves it over the
-// tap and power buttons for the next frame's presses.
-class startArea : public platform::Component {
-public:
-    game* run = nullptr;
-    void lateUpdate() override {
-        if (run && run->matchStarted) object().setActive(false);
-    }
-};
-
 // Shows its object's picture only once the match is on: the arrow towards the wave lamp would
 // otherwise peek out from behind the intro menu's right column.
 class shownInPlay : public platform::Component {
@@ -218,9 +207,10 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     Object& root = w.createObject("runnerCanvas");
     root.add<platform::Canvas>().sortingOrder = -1;
 
-    // Before the first tap the tap button is hidden: a press anywhere starts the run. Once the
-    // match is on, however it started (a press here, the keyboard, a controller), the tap button
-    // takes over and the area steps aside.
+    // The tap button's area is the whole screen beneath every other control: a press anywhere
+    // that no button, panel or menu takes starts the run and then jumps, as players of phone
+    // runners expect; the tap button's icon only shows where. The power button, above it on this
+    // canvas, and the pause button and panels, on the canvas above, keep their own presses.
     Object& area = w.createObject("taparea", &root);
     auto& rect = area.add<platform::RectTransform>();
     rect.anchorMin = {0, 0};
@@ -228,7 +218,6 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     rect.sizeDelta = {0, 0};
     area.add<platform::Image>().colour = {1, 1, 1, 0};
     area.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
-    area.add<startArea>().run = &run;
 
     const scene::Place tapPlace{{1, 0}, {-130, 120}, {170, 170}};
     Object& twin = scene::image(w, "chakrabuttonClone", root, tapPlace, tex("ui/button"), {1, 1, 1, 0.35f});

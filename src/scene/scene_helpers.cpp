@@ -41,6 +41,9 @@ Object& label(platform::World& world, const char* name, Object& parent, const Pl
     t.fontSize = fontSize;
     t.colour = colour;
     t.alignment = alignment;
+    // A label only shows: a press on it goes to the control beneath (a button it sits on, or the
+    // tap area under the score and the banner).
+    t.raycastTarget = false;
     return o;
 }
 

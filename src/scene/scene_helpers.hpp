@@ -48,7 +48,7 @@ Object& element(platform::World& world, const char* name, Object& parent, const 
 // An element showing a texture (or a plain colour when texture is null) in colour.
 Object& image(platform::World& world, const char* name, Object& parent, const Place& place,
               platform::TexturePtr texture, platform::Colour colour = platform::colours::white);
-// A text label.
+// A text label; it takes no presses.
 Object& label(platform::World& world, const char* name, Object& parent, const Place& place, const char* text,
               float fontSize, platform::Colour colour = platform::colours::white,
               platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter);

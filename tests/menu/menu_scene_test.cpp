@@ -18,6 +18,7 @@
 #include "program/game_services.hpp"
 #include "run/game.hpp"
 #include "runner/GPGSIds.hpp"
+#include "runner/horse.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
 
@@ -164,8 +165,10 @@ TEST_F(MenuScene, APressAnywhereOnASettingsRowFlipsItsSetting) {
     }
 }
 
-// However the run starts, the tap area that took the first tap leaves the tap button its presses.
-TEST_F(MenuScene, OnceTheRunIsOnTheTapButtonTakesItsPressesHoweverItStarted) {
+// However the run starts, a press anywhere no other control takes jumps: on the tap button, on
+// empty sky or ground, over the score, a heart or the coin count. The pause and power buttons keep
+// theirs.
+TEST_F(MenuScene, OnceTheRunIsOnAPressAnywhereFreeJumpsHoweverItStarted) {
     auto& input = platform::Input::install(w);
     for (bool byKeyboard : {false, true}) {
         SCOPED_TRACE(byKeyboard ? "started from the keyboard" : "started with a press");
@@ -176,11 +179,37 @@ TEST_F(MenuScene, OnceTheRunIsOnTheTapButtonTakesItsPressesHoweverItStarted) {
             canvas().injectPointerPress({640, 300});
         w.step(2);
         ASSERT_TRUE(g->matchStarted);
-        const Box tap = box(*g->chakrabutton);
-        Object* hit = canvas().hitTest((tap.min + tap.max) * 0.5f);
-        ASSERT_NE(hit, nullptr);
-        EXPECT_TRUE(hit == g->chakrabutton || hit->parent() == g->chakrabutton) << hit->name();
-        EXPECT_EQ(canvas().hitTest({640, 300}), nullptr) << "an empty spot still takes presses";
+        auto* runner = g->horse->get<hoofbeat::horse>();
+        const auto centre = [this](const Object* o) {
+            const Box b = box(*o);
+            return (b.min + b.max) * 0.5f;
+        };
+        for (Vec2 spot : {centre(g->chakrabutton), Vec2{640, 300}, Vec2{40, 680}, Vec2{1200, 400},
+                          centre(g->currentscore), centre(g->heart1), centre(g->coinsbox)}) {
+            w.run(1.5);  // back on the ground
+            ASSERT_EQ(runner->state, "running");
+            const int jumps = runner->jumps;
+            canvas().injectPointerPress(spot);
+            w.step(1);
+            EXPECT_EQ(runner->jumps, jumps + 1) << "a press at " << spot.x << ", " << spot.y;
+        }
+
+        // The power button fires the power and does not jump.
+        w.run(1.5);
+        g->currentChakra = "ghost";
+        g->chakra2button->setActive(true);
+        const int jumps = runner->jumps;
+        canvas().injectPointerPress(centre(g->chakra2button));
+        w.step(1);
+        EXPECT_TRUE(runner->ghostmode);
+        EXPECT_EQ(runner->jumps, jumps);
+
+        // The pause button pauses.
+        canvas().injectPointerPress(centre(g->pausebutton));
+        w.step(1);
+        EXPECT_TRUE(game::paused);
+        EXPECT_EQ(runner->jumps, jumps);
+        g->HideInGameMenu();
     }
 }
 
