@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
         ->check(finiteIn(0, 3600));
     bool noAds = false;
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
-    cli.add_option("--seed", opt.seed, "Seed of the game's random draws (default 1)");
+    auto* seedOpt =
+        cli.add_option("--seed", opt.seed,
+                       "Seed of the game's random draws (default 1; in a window, a new one each launch)");
     cli.add_option("--screenshot", opt.screenshot,
                    "Render without a display and write the last frame as a PNG")
         ->excludes(cli.get_option("--headless"));
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    opt.seedGiven = seedOpt->count() > 0;
     opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
     opt.ads.outcome = *platform::parseShowResult(adOutcomeText);
     opt.ads.supported = !noAds;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <tuple>
 
 #include "platform/core/world.hpp"
@@ -118,13 +119,25 @@ int runHeadless(const ProgramOptions& opt) {
     return 0;
 }
 
-int runWindow(const ProgramOptions& opt) {
+std::uint64_t launchSeed(const ProgramOptions& opt, bool windowed) {
+    if (opt.seedGiven || !windowed) return opt.seed;
+    std::random_device entropy;
+    std::uint64_t seed = (std::uint64_t(entropy()) << 32) ^ entropy();
+    seed ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return seed;
+}
+
+int runWindow(const ProgramOptions& options) {
+    ProgramOptions opt = options;
+    opt.seed = launchSeed(options, true);
     auto store = prepareDataDir(opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir));
     if (!store) return 2;
     platform::WindowConfig window;
     if (opt.size) std::tie(window.width, window.height) = *opt.size;
     auto world = makeDisplayWorld(opt, window, *store);
     if (!world) return 1;
+    world->log().info("seed " + std::to_string(opt.seed) + " (--seed " + std::to_string(opt.seed) +
+                      " plays this opening again)");
     if (world->storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
         fail("cannot use the settings in " + store->parent_path().string() +
              " (the reason is above); nothing there was changed");

@@ -17,6 +17,11 @@ int runHeadless(const ProgramOptions& options);
 // Renders fixed frames offscreen and writes the last one as a PNG.
 int runScreenshot(const ProgramOptions& options);
 
+// The seed a launch plays with: the one given with --seed; else 1 for headless runs and
+// screenshots, so they repeat, and one drawn from the system's entropy and the clock in a
+// window, so that each launch opens a new run.
+std::uint64_t launchSeed(const ProgramOptions& options, bool windowed);
+
 // The folder of the player's settings: $XDG_DATA_HOME/hoofbeat, else ~/.local/share/hoofbeat.
 std::filesystem::path defaultDataDir();
 // The settings file inside the data folder, which is created when missing; nullopt (with the

@@ -16,6 +16,8 @@ struct ProgramOptions {
     std::optional<std::uint64_t> frames;
     std::optional<double> seconds;
     std::uint64_t seed = 1;
+    // Whether --seed was given; without it a windowed launch draws its own (see launchSeed).
+    bool seedGiven = false;
     std::string dataDir;
     std::string screenshot;
     std::optional<std::pair<int, int>> size;
