@@ -2,6 +2,7 @@
 
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
+#include "menu/socialscreens.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -73,7 +74,17 @@ void menu1::update() {
     }
     // The settings and the store belong to the intro: they step aside for the run, and for the
     // pause menu, which may be opened before the first tap.
-    if (const game* g = run()) look::setActive(intromenu, !g->matchStarted && !game::paused && !game::ended);
+    const game* g = run();
+    if (!g) return;
+    look::setActive(intromenu, !g->matchStarted && !game::paused && !game::ended);
+    // A tap from the keys or a controller starts the run through any panel the intro opened
+    // (a pointer press meets the panel instead); the panels leave with the rest of the intro.
+    // Only at the start: a screen asked for later opens as before.
+    if (g->matchStarted && !matchWasOn_) {
+        closeCreditPanel();
+        if (auto* screens = object().get<socialscreens>()) screens->closeScreens();
+    }
+    matchWasOn_ = g->matchStarted;
 }
 
 void menu1::LoadLevel1Button() {

@@ -108,6 +108,9 @@ private:
 
     struct Item;
     void buy(const Item& item);
+
+    // The match had started at the last frame: the intro's panels close once, as it starts.
+    bool matchWasOn_ = false;
 };
 
 }  // namespace hoofbeat

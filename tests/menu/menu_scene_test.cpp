@@ -290,6 +290,32 @@ TEST_F(MenuScene, CreditsOpenOverEverythingAndClose) {
     EXPECT_FALSE(m->creditPanel->activeInHierarchy());
 }
 
+// The keyboard and a controller tap through whatever panel is open (a press of the pointer
+// meets the panel): the run starts, and the panel goes with the rest of the intro instead of
+// staying over the run.
+class OpenPanelAtTheFirstTap : public MenuScene, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OpenPanelAtTheFirstTap, ATapFromTheKeysStartsTheRunAndClosesThePanel) {
+    load(signedIn());
+    click(*w.find(GetParam()));
+    w.step(1);
+    Object* panels[] = {m->creditPanel, w.find("leaderboardPanel"), w.find("achievementsPanel")};
+    for (Object* p : panels) ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(
+        std::any_of(std::begin(panels), std::end(panels), [](Object* p) { return p->activeInHierarchy(); }));
+    w.service<platform::Input>()->pressKey("joystick button 0");
+    w.step(2);
+    EXPECT_TRUE(g->matchStarted);
+    for (Object* p : panels) EXPECT_FALSE(p->activeInHierarchy()) << p->name();
+    // Once the run is on, a screen asked for again opens as before.
+    w.service<platform::GameServices>()->showAchievements();
+    w.step(2);
+    EXPECT_TRUE(w.find("achievementsPanel")->activeInHierarchy());
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuScene, OpenPanelAtTheFirstTap,
+                         ::testing::Values("creditsbutton", "leaderboardbutton", "achievementsbutton"));
+
 TEST_F(MenuScene, TheLeaderboardScreenShowsTheBestScore) {
     load(signedIn());
     auto* client = w.service<platform::GameServices>();
