@@ -1,0 +1,66 @@
+// The whole game's scene "main" as the program builds it: a rendered frame at 1280x720
+// offscreen, with the heap allocations it makes through operator new (our code and the standard
+// library's, not the driver's own malloc calls).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/core/world.hpp"
+#include "platform/render/window.hpp"
+#include "program/game_services.hpp"
+#include "scene/main_scene.hpp"
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+// Out of line, so that the compiler does not pair the frees below with the news it sees.
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+// Counted for the whole benchmark program; one relaxed increment costs nothing beside malloc.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+std::unique_ptr<platform::World> gameWorld(bool display, std::string& error) {
+    platform::WorldConfig config;
+    config.echoLog = false;
+    config.headless = !display;
+    config.seed = 7;
+    auto world = std::make_unique<platform::World>(config);
+    platform::WindowConfig window;
+    window.offscreen = true;
+    window.vsync = false;
+    if (!hoofbeat::addGameServices(*world, display, window, &error)) return nullptr;
+    hoofbeat::registerMainScene(*world);
+    world->loadScene("main");
+    return world;
+}
+}  // namespace
+
+// The menu screen with the horse running behind it, as a player first sees it.
+static void BM_GameRenderedFrame(benchmark::State& state) {
+    std::string error;
+    auto world = gameWorld(true, error);
+    if (!world) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 120; ++i) world->frame(1.0f / 60);
+    const std::uint64_t before = allocations.load();
+    for (auto _ : state) world->frame(1.0f / 60);
+    state.counters["allocs_per_frame"] =
+        double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_GameRenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
