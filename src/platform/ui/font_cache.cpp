@@ -105,6 +105,7 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
 
     auto atlas = std::make_unique<GlyphAtlas>();
     atlas->pixelSize = pixelSize;
+    atlas->serial = ++baked_;
     atlas->font = &info_->font;
     atlas->scale = stbtt_ScaleForMappingEmToPixels(&info_->font, float(pixelSize));
     int ascent = 0, descent = 0, lineGap = 0;
@@ -183,6 +184,12 @@ float GlyphAtlas::kerning(std::uint32_t a, std::uint32_t b) const {
 
 std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
     std::vector<std::uint32_t> out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {
+    out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -210,7 +217,6 @@ std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
         out.push_back(cp);
         i += extra + 1;
     }
-    return out;
 }
 
 }  // namespace platform

@@ -37,6 +37,9 @@ struct GlyphAtlas {
     float scale = 1;             // font units to pixels
     mutable std::unordered_map<std::uint64_t, float> kerningPairs;
     std::uint64_t lastUse = 0;  // the cache's frame when it was last asked for
+    // Different for every atlas the cache bakes, so that a layout made with a dropped atlas
+    // knows it is stale when the size is baked again.
+    std::uint64_t serial = 0;
 };
 
 class FontCache {
@@ -70,9 +73,12 @@ private:
     std::unique_ptr<FontInfo> info_;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases_;
     std::uint64_t frame_ = 1;
+    std::uint64_t baked_ = 0;
 };
 
 // Decodes UTF-8 into code points; a malformed byte becomes U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(std::string_view text);
+// The same into `out`, which is cleared first (its room is kept).
+void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out);
 
 }  // namespace platform

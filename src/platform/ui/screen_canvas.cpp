@@ -76,8 +76,9 @@ void ScreenCanvas::setWindowPixels(Vec2 pixels) {
     if (pixels.x > 0 && pixels.y > 0) windowPixels_ = pixels;
 }
 
-std::vector<Canvas*> ScreenCanvas::sortedCanvases() const {
-    std::vector<Canvas*> roots;
+const std::vector<Canvas*>& ScreenCanvas::sortedCanvases() const {
+    std::vector<Canvas*>& roots = sorted_;
+    roots.clear();
     for (Canvas* c : canvases_) {
         // A canvas inside another is drawn as part of the outer one.
         if (rootCanvasOf(c->object()) != c) continue;
@@ -205,15 +206,15 @@ void ScreenCanvas::deliver(const Pending& press) {
 }
 
 void ScreenCanvas::uiEvents(World& world) {
-    std::vector<Pending> presses;
+    std::vector<Pending>& presses = delivering_;
+    presses.clear();
     if (const Input* input = world.service<Input>())
         for (const Input::PointerPress& p : input->pointerPresses())
             presses.push_back({false, p.position, nullptr});
     // Presses injected during this batch's clicks wait for the next frame.
-    std::vector<Pending> injected;
-    injected.swap(pending_);
-    presses.insert(presses.end(), injected.begin(), injected.end());
-    for (const Pending& p : presses) deliver(p);
+    presses.insert(presses.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    for (std::size_t i = 0; i < presses.size(); ++i) deliver(presses[i]);
 }
 
 void ScreenCanvas::sceneUnloading(World&) {

@@ -80,12 +80,17 @@ private:
         Object* object;
     };
     void deliver(const Pending& press);
-    std::vector<Canvas*> sortedCanvases() const;
+    // The root canvases to draw, in drawing order, into sorted_ (kept from frame to frame).
+    const std::vector<Canvas*>& sortedCanvases() const;
 
     World& world_;
     Vec2 windowPixels_{1280.0f, 720.0f};
     std::vector<Canvas*> canvases_;
     std::vector<Pending> pending_;
+    // Scratch, kept so that a frame allocates nothing: the canvases in drawing order and the
+    // presses being delivered.
+    mutable std::vector<Canvas*> sorted_;
+    std::vector<Pending> delivering_;
     std::unique_ptr<FontCache> fonts_;
     std::uint64_t pressesDelivered_ = 0;
 };

@@ -2,12 +2,15 @@
 // with an optional outline in its own colour.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/math.hpp"
 #include "platform/ui/graphic.hpp"
 
 namespace platform {
+
+struct TextLayout;
 
 // Where the text sits in its rectangle (lines are aligned the same way horizontally).
 enum class TextAnchor {
@@ -29,7 +32,8 @@ enum class TextAnchor {
 // off by default, as labels normally sit on buttons).
 class Text : public Graphic {
 public:
-    Text() { raycastTarget = false; }
+    Text();
+    ~Text() override;
 
     std::string text;
     // Pixel height of a line at the reference size (canvas units).
@@ -45,6 +49,13 @@ public:
     // Above 0: a text whose widest line would be wider than the rectangle is drawn smaller, down
     // to this size, so that it fits (a coin box with a million coins in it).
     float minFontSize = 0.0f;
+
+    // The glyphs as the screen canvas last laid them out (its own business: it lays the label
+    // out again only when what the layout depends on changes).
+    TextLayout& layoutCache() const;
+
+private:
+    mutable std::unique_ptr<TextLayout> layout_;
 };
 
 }  // namespace platform

@@ -2,62 +2,66 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/ui/font_cache.hpp"
-#include "platform/ui/text.hpp"
 
 namespace platform {
 
 namespace {
-struct Line {
-    std::vector<std::uint32_t> codepoints;
-    float width = 0;  // atlas pixels
-};
-
-std::vector<Line> splitLines(const std::vector<std::uint32_t>& codepoints, const GlyphAtlas& atlas) {
-    std::vector<Line> lines(1);
-    for (std::uint32_t cp : codepoints) {
-        if (cp == '\n') {
-            lines.emplace_back();
-            continue;
-        }
-        if (cp == '\r') continue;
-        lines.back().codepoints.push_back(cp);
-    }
-    for (Line& line : lines) {
-        for (std::size_t i = 0; i < line.codepoints.size(); ++i) {
-            if (const BakedGlyph* g = atlas.glyph(line.codepoints[i])) line.width += g->advance;
-            if (i + 1 < line.codepoints.size())
-                line.width += atlas.kerning(line.codepoints[i], line.codepoints[i + 1]);
-        }
-    }
-    return lines;
-}
 
 int column(TextAnchor a) { return int(a) % 3; }
 int row(TextAnchor a) { return int(a) / 3; }
-}  // namespace
 
-void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,
-                FontCache& fonts, ScreenDrawList& out) {
-    if (text.text.empty() || pixelsPerUnit <= 0) return;
+// Splits the decoded text at '\n' (dropping '\r') and measures each line with the atlas.
+void splitLines(TextLayout& l, const GlyphAtlas& atlas) {
+    l.lineText.clear();
+    l.lines.assign(1, {});
+    for (std::uint32_t cp : l.codepoints) {
+        if (cp == '\n') {
+            l.lines.back().end = l.lineText.size();
+            l.lines.push_back({l.lineText.size(), l.lineText.size(), 0.0f});
+            continue;
+        }
+        if (cp == '\r') continue;
+        l.lineText.push_back(cp);
+    }
+    l.lines.back().end = l.lineText.size();
+    for (TextLayout::Line& line : l.lines) {
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            if (const BakedGlyph* g = atlas.glyph(l.lineText[i])) line.width += g->advance;
+            if (i + 1 < line.end) line.width += atlas.kerning(l.lineText[i], l.lineText[i + 1]);
+        }
+    }
+}
+
+bool madeFrom(const TextLayout& l, const Text& text, const Rect& rect, float pixelsPerUnit) {
+    return l.made && l.text == text.text && l.fontSize == text.fontSize &&
+           l.minFontSize == text.minFontSize && l.lineSpacing == text.lineSpacing &&
+           l.alignment == text.alignment && l.rect == rect && l.pixelsPerUnit == pixelsPerUnit;
+}
+
+// Lays the label out anew into l; the atlas its glyphs come from, or nullptr without a font.
+const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float pixelsPerUnit,
+                         FontCache& fonts) {
+    l.made = false;
+    ++l.layouts;
+    l.glyphs.clear();
     const int wanted = int(std::lround(text.fontSize * pixelsPerUnit));
     const GlyphAtlas* atlas = fonts.atlas(wanted);
-    if (!atlas) return;
+    if (!atlas) return nullptr;
+    int asked = wanted;
 
-    const std::vector<std::uint32_t> codepoints = decodeUtf8(text.text);
-    std::vector<Line> lines = splitLines(codepoints, *atlas);
+    decodeUtf8(text.text, l.codepoints);
+    splitLines(l, *atlas);
     // Atlas pixels to canvas units; at rest an atlas pixel covers one window pixel. Sizes past
     // the atlases' range (a big label on a very tall screen) scale the nearest atlas instead.
     float unit = 1.0f / pixelsPerUnit;
     if (wanted > 0 && atlas->pixelSize != wanted) unit *= float(wanted) / float(atlas->pixelSize);
-    const Rect& r = layout.rect;
 
     if (text.minFontSize > 0 && text.minFontSize < text.fontSize) {
-        const auto widest = [&lines] {
+        const auto widest = [&l] {
             float w = 0;
-            for (const Line& line : lines) w = std::max(w, line.width);
+            for (const TextLayout::Line& line : l.lines) w = std::max(w, line.width);
             return w;
         };
         if (r.width > 0 && widest() > 0 && widest() * unit > r.width) {
@@ -71,21 +75,72 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
                 const GlyphAtlas* smaller = fonts.atlas(size);
                 if (!smaller) break;
                 atlas = smaller;
+                asked = size;
                 unit = float(size) / (pixelsPerUnit * float(atlas->pixelSize));  // past 256: scaled
-                lines = splitLines(codepoints, *atlas);
+                splitLines(l, *atlas);
                 if (widest() * unit <= r.width || size <= least) break;
             }
         }
     }
 
     const float lineHeight = (atlas->ascent - atlas->descent + atlas->lineGap) * text.lineSpacing;
-    const float blockHeight = lineHeight * float(lines.size() - 1) + (atlas->ascent - atlas->descent);
+    const float blockHeight = lineHeight * float(l.lines.size() - 1) + (atlas->ascent - atlas->descent);
 
     // The first baseline, in canvas units (y up).
     float top = r.y + r.height;
     if (row(text.alignment) == 1) top = r.y + r.height * 0.5f + blockHeight * unit * 0.5f;
     if (row(text.alignment) == 2) top = r.y + blockHeight * unit;
-    const float firstBaseline = top - atlas->ascent * unit;
+    float baseline = top - atlas->ascent * unit;
+
+    for (const TextLayout::Line& line : l.lines) {
+        float penX = r.x;
+        if (column(text.alignment) == 1) penX = r.x + (r.width - line.width * unit) * 0.5f;
+        if (column(text.alignment) == 2) penX = r.x + r.width - line.width * unit;
+        float pen = 0;  // atlas pixels along the line
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const BakedGlyph* g = atlas->glyph(l.lineText[i]);
+            if (!g) continue;
+            if (g->x1 > g->x0 && g->y1 > g->y0)
+                l.glyphs.push_back({Vec2(penX, baseline), (pen + g->x0) * unit, (pen + g->x1) * unit,
+                                    g->y0 * unit, g->y1 * unit, Vec2(g->u0, g->v0), Vec2(g->u1, g->v1)});
+            pen += g->advance;
+            if (i + 1 < line.end) pen += atlas->kerning(l.lineText[i], l.lineText[i + 1]);
+        }
+        baseline -= lineHeight * unit;
+    }
+
+    l.made = true;
+    l.text = text.text;
+    l.fontSize = text.fontSize;
+    l.minFontSize = text.minFontSize;
+    l.lineSpacing = text.lineSpacing;
+    l.alignment = text.alignment;
+    l.rect = r;
+    l.pixelsPerUnit = pixelsPerUnit;
+    l.pixelSize = asked;
+    l.atlasSerial = atlas->serial;
+    return atlas;
+}
+
+// The label's layout for this rectangle and scale, laid out again only when it is stale.
+const GlyphAtlas* currentLayout(const Text& text, const Rect& r, float pixelsPerUnit, FontCache& fonts) {
+    TextLayout& l = text.layoutCache();
+    if (madeFrom(l, text, r, pixelsPerUnit)) {
+        // Asking marks the atlas as drawn in this frame, so the cache keeps it.
+        const GlyphAtlas* atlas = fonts.atlas(l.pixelSize);
+        if (atlas && atlas->serial == l.atlasSerial) return atlas;
+    }
+    return layOut(l, text, r, pixelsPerUnit, fonts);
+}
+
+}  // namespace
+
+void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,
+                FontCache& fonts, ScreenDrawList& out) {
+    if (text.text.empty() || pixelsPerUnit <= 0) return;
+    const GlyphAtlas* atlas = currentLayout(text, layout.rect, pixelsPerUnit, fonts);
+    if (!atlas) return;
+    const TextLayout& l = text.layoutCache();
 
     // Unscaled, unturned labels put each glyph on whole window pixels so that it stays sharp.
     const Mat4& m = layout.toPixels;
@@ -97,55 +152,41 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
         Vec2 offset;
         Colour colour;
     };
-    std::vector<Pass> passes;
+    Pass passes[5];
+    int passCount = 0;
     const Colour body{text.colour.r, text.colour.g, text.colour.b, text.colour.a * alpha};
     if (text.outline) {
         const Colour oc{text.outlineColour.r, text.outlineColour.g, text.outlineColour.b,
                         text.outlineColour.a * body.a};
         const Vec2 d = text.outlineDistance;
         for (Vec2 o : {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)})
-            passes.push_back({o, oc});
+            passes[passCount++] = {o, oc};
     }
-    passes.push_back({Vec2(0.0f), body});
+    passes[passCount++] = {Vec2(0.0f), body};
 
-    for (const Pass& pass : passes) {
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
         if (pass.colour.a <= 0) continue;
-        float baseline = firstBaseline;
-        for (const Line& line : lines) {
-            float penX = r.x;
-            if (column(text.alignment) == 1) penX = r.x + (r.width - line.width * unit) * 0.5f;
-            if (column(text.alignment) == 2) penX = r.x + r.width - line.width * unit;
-            const Vec2 origin(penX + pass.offset.x, baseline + pass.offset.y);
-
-            float pen = 0;  // atlas pixels along the line
-            for (std::size_t i = 0; i < line.codepoints.size(); ++i) {
-                const BakedGlyph* g = atlas->glyph(line.codepoints[i]);
-                if (!g) continue;
-                if (g->x1 > g->x0 && g->y1 > g->y0) {
-                    // Glyph box in atlas pixels (y down from the baseline) to canvas units (y up).
-                    const float gx0 = origin.x + (pen + g->x0) * unit, gx1 = origin.x + (pen + g->x1) * unit;
-                    const float gyTop = origin.y - g->y0 * unit, gyBottom = origin.y - g->y1 * unit;
-                    ScreenQuad q;
-                    const Vec2 local[4] = {{gx0, gyTop}, {gx1, gyTop}, {gx1, gyBottom}, {gx0, gyBottom}};
-                    for (int k = 0; k < 4; ++k) q.corners[k] = Vec2(m * Vec4(local[k], 0.0f, 1.0f));
-                    if (axisAligned) {
-                        const Vec2 snap = glm::round(q.corners[0]) - q.corners[0];
-                        for (Vec2& c : q.corners) c += snap;
-                    }
-                    q.uv[0] = {g->u0, g->v0};
-                    q.uv[1] = {g->u1, g->v0};
-                    q.uv[2] = {g->u1, g->v1};
-                    q.uv[3] = {g->u0, g->v1};
-                    q.texture = atlas->texture;
-                    q.colour = pass.colour;
-                    q.alphaMask = true;
-                    out.add(std::move(q));
-                }
-                pen += g->advance;
-                if (i + 1 < line.codepoints.size())
-                    pen += atlas->kerning(line.codepoints[i], line.codepoints[i + 1]);
+        for (const TextLayout::Glyph& g : l.glyphs) {
+            const Vec2 origin(g.lineStart.x + pass.offset.x, g.lineStart.y + pass.offset.y);
+            // Glyph box in atlas pixels (y down from the baseline) to canvas units (y up).
+            const float gx0 = origin.x + g.x0, gx1 = origin.x + g.x1;
+            const float gyTop = origin.y - g.yTop, gyBottom = origin.y - g.yBottom;
+            ScreenQuad q;
+            const Vec2 local[4] = {{gx0, gyTop}, {gx1, gyTop}, {gx1, gyBottom}, {gx0, gyBottom}};
+            for (int k = 0; k < 4; ++k) q.corners[k] = Vec2(m * Vec4(local[k], 0.0f, 1.0f));
+            if (axisAligned) {
+                const Vec2 snap = glm::round(q.corners[0]) - q.corners[0];
+                for (Vec2& c : q.corners) c += snap;
             }
-            baseline -= lineHeight * unit;
+            q.uv[0] = {g.uv0.x, g.uv0.y};
+            q.uv[1] = {g.uv1.x, g.uv0.y};
+            q.uv[2] = {g.uv1.x, g.uv1.y};
+            q.uv[3] = {g.uv0.x, g.uv1.y};
+            q.texture = atlas->texture;
+            q.colour = pass.colour;
+            q.alphaMask = true;
+            out.add(std::move(q));
         }
     }
 }

@@ -1,13 +1,49 @@
 // Private to the screen canvas: a text label's glyph quads, laid out in its rectangle.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/render/screen_draw.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/text.hpp"
 
 namespace platform {
 
 class FontCache;
-class Text;
+struct GlyphAtlas;
+
+// A label's glyphs as last laid out, kept by the label: each glyph's box against its line's
+// start, in canvas units. Laying out decodes, splits and measures the text and may try several
+// sizes, so it is redone only when what it was made from changes (the text, its size, spacing
+// or alignment, the rectangle, the canvas scale) or its atlas was baked anew.
+struct TextLayout {
+    struct Glyph {
+        Vec2 lineStart;               // the pen's start of the glyph's line: left end, baseline
+        float x0, x1, yTop, yBottom;  // the box against lineStart (y down from the baseline)
+        Vec2 uv0, uv1;
+    };
+    std::vector<Glyph> glyphs;
+    // What it was made from.
+    bool made = false;
+    std::string text;
+    float fontSize = 0, minFontSize = 0, lineSpacing = 0, pixelsPerUnit = 0;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    Rect rect;
+    int pixelSize = 0;  // the atlas size asked for
+    std::uint64_t atlasSerial = 0;
+    // Times the label was laid out, for tests and benchmarks.
+    std::uint64_t layouts = 0;
+
+    // Scratch of the last layout, kept for the next one.
+    struct Line {
+        std::size_t begin = 0, end = 0;  // into lineText
+        float width = 0;                 // atlas pixels
+    };
+    std::vector<std::uint32_t> codepoints, lineText;
+    std::vector<Line> lines;
+};
 
 // Appends the label's glyphs (outline copies first) in window pixels. pixelsPerUnit is the
 // canvas scale: glyphs are baked at fontSize * pixelsPerUnit so that at rest one atlas pixel is

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/font_cache.hpp"
+#include "platform/ui/text_mesh.hpp"
 #include "ui_fixture.hpp"
 
 using namespace platform;
@@ -205,4 +207,67 @@ TEST(Text, BigLabelsKeepTheirSizeOnTallScreensAndResizingKeepsFewAtlases) {
     // Drawing the same frame again bakes nothing anew.
     const auto again = w.draw({1440.0f * 16 / 9, 1440.0f});
     EXPECT_EQ(again.quads()[0].texture, last.lock());
+}
+
+TEST(Text, ALabelIsLaidOutAgainOnlyWhenItsTextSizeRectangleOrScaleChanges) {
+    struct Case {
+        const char* change;
+        std::function<void(Text&, RectTransform&)> apply;
+        Vec2 window;
+        bool laysOut;
+    };
+    const Vec2 usual{1280, 720};
+    const Case cases[] = {
+        {"nothing", [](Text&, RectTransform&) {}, usual, false},
+        {"colour",
+         [](Text& t, RectTransform&) {
+             t.colour = {1, 0, 0, 0.5f};
+         },
+         usual, false},
+        {"outline", [](Text& t, RectTransform&) { t.outline = true; }, usual, false},
+        {"place", [](Text&, RectTransform& r) { r.anchoredPosition += Vec2(30, -12); }, usual, false},
+        {"text", [](Text& t, RectTransform&) { t.text = "WAVE 3"; }, usual, true},
+        {"size", [](Text& t, RectTransform&) { t.fontSize = 31; }, usual, true},
+        {"least size", [](Text& t, RectTransform&) { t.minFontSize = 8; }, usual, true},
+        {"spacing", [](Text& t, RectTransform&) { t.lineSpacing = 1.5f; }, usual, true},
+        {"alignment", [](Text& t, RectTransform&) { t.alignment = TextAnchor::LowerRight; }, usual, true},
+        {"rectangle", [](Text&, RectTransform& r) { r.sizeDelta.x += 40; }, usual, true},
+        {"scale", [](Text&, RectTransform&) {}, Vec2(1920, 1080), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        UiWorld w;
+        Text& text = label(w, "wave", 300, 200, 400, 120, "WAVE 2\nGO", 30, TextAnchor::MiddleCenter);
+        w.draw();
+        w.draw();
+        const std::uint64_t before = text.layoutCache().layouts;
+        EXPECT_EQ(before, 1u);
+        c.apply(text, *text.object().get<RectTransform>());
+        const auto drawn = w.draw(c.window);
+        EXPECT_EQ(text.layoutCache().layouts - before, c.laysOut ? 1u : 0u);
+
+        // What a label kept from before draws is what a new label with the same settings draws.
+        Text& fresh = w.element("fresh", 0, 0, 10, 10).add<Text>();
+        RectTransform& freshRect = *fresh.object().get<RectTransform>();
+        const RectTransform& keptRect = *text.object().get<RectTransform>();
+        freshRect.anchoredPosition = keptRect.anchoredPosition;
+        freshRect.sizeDelta = keptRect.sizeDelta;
+        fresh.text = text.text;
+        fresh.fontSize = text.fontSize;
+        fresh.minFontSize = text.minFontSize;
+        fresh.lineSpacing = text.lineSpacing;
+        fresh.alignment = text.alignment;
+        fresh.colour = text.colour;
+        fresh.outline = text.outline;
+        const auto both = w.draw(c.window);
+        ASSERT_EQ(both.quads().size(), drawn.quads().size() * 2);
+        for (std::size_t i = 0; i < drawn.quads().size(); ++i) {
+            const ScreenQuad &kept = both.quads()[i], &made = both.quads()[i + drawn.quads().size()];
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(kept.corners[k], made.corners[k]);
+                EXPECT_EQ(kept.uv[k], made.uv[k]);
+            }
+            EXPECT_EQ(kept.colour, made.colour);
+        }
+    }
 }
