@@ -52,8 +52,7 @@ void game::start() {
     musicON = store.get(keys::Music) == 1;
     sfxON = store.get(keys::SFX) == 1;
 
-    mover::movingspeed = startingSpeed;
-    scroll::movingspeed = startingSpeed;
+    setTrackSpeed(startingSpeed);
 
     look::setActive(intromsg1, true);
     look::setActive(intromsg2, false);
@@ -111,6 +110,16 @@ bool game::onMessage(std::string_view message, float) {
     return false;
 }
 
+void game::setTrackSpeed(float speed) {
+    mover::movingspeed = speed;
+    scroll::movingspeed = speed;
+}
+
+void game::raiseTrackSpeed(float step) {
+    mover::movingspeed += step;
+    scroll::movingspeed += step;
+}
+
 void game::pause() {
     paused = true;
     world().time().setTimeScale(0);
@@ -142,10 +151,7 @@ void game::Spawn(float) {
 
 void game::Ticktock(float) {
     if (updatetimer > 0.4f) updatetimer -= 0.01f;
-    if (mover::movingspeed <= 1.3f) {
-        mover::movingspeed += 0.005f;
-        scroll::movingspeed += 0.005f;
-    }
+    if (mover::movingspeed <= 1.3f) raiseTrackSpeed(0.005f);
     stopRoutines("Ticktock");
 }
 

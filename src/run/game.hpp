@@ -25,31 +25,34 @@ using platform::Object;
 // The class-wide state (paused, ended, musicON, sfxON, allcoins) comes from gamestate.
 class game : public platform::Component, public gamestate {
 public:
-    // --- run state (a fresh component, and so fresh values, with every scene load) -------
+    // --- run state: a fresh component, and so fresh values, with every scene load ----------
+    // The first tap has come.
     bool matchStarted = false;
+    // Lives left, and the store's boosts bought for this run.
     int lives = 2;
     int extraHeart = 0;
     float extraCharkatime = 0;
     bool triplejumpallowed = false;
+    // Jumps of the current flight beyond the first.
     bool doublejump = false;
     bool triplejump = false;
+    // The stored power, "" when none: "dark", "ghost", "crown" or "fire".
     std::string currentChakra;
+    // The dark power doubles each coin.
     bool multiplier = false;
+    // The wave, its length in points, the score it began at, and whether its lamp is due.
     int level = 1;
     int levelsize = 33;
     int scoreSwitchAt = 0;
     bool lamp2ready = false;
+    // The theme on show: "duneday", "dunenight", "waterday" or "dark".
     std::string backgroundname;
 
-    // --- scene references, all set by the scene ------------------------------------------
-    std::vector<Object*> spawners;
+    // --- scene references, all set by the scene, grouped by what the player sees ----------
+    // The track: the runner and the spawners the spawn tick drives.
     Object* horse = nullptr;
-    Object* Panel = nullptr;
-    Object* inGamePanel = nullptr;
-    Object* maxscore = nullptr;
-    Object* score = nullptr;
-    Object* newtopscore = nullptr;
-    Object* currentscore = nullptr;
+    std::vector<Object*> spawners;
+    // The themed world: the surfaces a theme retextures, its light, and the textures it picks.
     Object* background1 = nullptr;
     Object* ground = nullptr;
     Object* pointlight = nullptr;
@@ -57,32 +60,44 @@ public:
     platform::TexturePtr SkyTexture1, SkyTexture2, SkyTexture3;
     platform::TexturePtr dunebackground, duneground, waterbackground, waterground;
     platform::TexturePtr dunebackgroundnight, dunegroundnight, darkbackground, darkground;
-    Object* doublejumpParticle = nullptr;
+    // World effects: the theme change, the double jump, a touched object, a new wave's stars.
     Object* transitionParticles = nullptr;
+    Object* doublejumpParticle = nullptr;
+    Object* boomParticles = nullptr;
+    Object* starrain = nullptr;
+    // The coins' shared material, tinted by the dark power.
+    std::shared_ptr<platform::Material> coinMat;
+    // Screen, top: the coin box, the score display, the hearts and the pause button.
+    Object* coinsbox = nullptr;
+    Object* currentscore = nullptr;
+    Object* heart1 = nullptr;
+    Object* heart2 = nullptr;
+    Object* heart3 = nullptr;
+    Object* pausebutton = nullptr;
+    // Screen, middle: the intro until shortly after the first tap, and the message banner.
     Object* tapicon = nullptr;
     Object* intromsg1 = nullptr;
     Object* intromsg2 = nullptr;
     Object* intromsg3 = nullptr;
     Object* guiCoin2 = nullptr;
-    Object* pausebutton = nullptr;
     Object* messagebox = nullptr;
     Object* messageboxParticles = nullptr;
-    Object* heart1 = nullptr;
-    Object* heart2 = nullptr;
-    Object* heart3 = nullptr;
+    // Screen, bottom: the tap and power buttons, the power's pictures, bar and x2, the wave lamp.
     Object* chakrabutton = nullptr;
     Object* chakrabuttonClone = nullptr;
     Object* chakra2button = nullptr;
     platform::TexturePtr chakraTex2, chakraTex3, chakraTex4, chakraTex5;
     Object* tap2 = nullptr;
-    Object* multiplierGUI = nullptr;
-    std::shared_ptr<platform::Material> coinMat;
     Object* progressbar1 = nullptr;
+    Object* multiplierGUI = nullptr;
     Object* lamppickup = nullptr;
     Object* arrowicon = nullptr;
-    Object* boomParticles = nullptr;
-    Object* starrain = nullptr;
-    Object* coinsbox = nullptr;
+    // Panels: the end of a run with its numbers, and the in-game menu.
+    Object* Panel = nullptr;
+    Object* score = nullptr;
+    Object* maxscore = nullptr;
+    Object* newtopscore = nullptr;
+    Object* inGamePanel = nullptr;
 
     // --- set-up and the frame tick (game.cpp) --------------------------------------------
     void start() override;
@@ -128,6 +143,10 @@ public:
     static constexpr float startingSpeed = 0.85f;
 
     float spawnInterval() const { return updatetimer; }
+
+    // The track speed: every mover's and every scrolling texture's factor, set or raised together.
+    static void setTrackSpeed(float speed);
+    static void raiseTrackSpeed(float step);
 
 private:
     // The spawn interval, in seconds; shortened by each speed-up tick.

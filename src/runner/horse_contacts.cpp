@@ -20,7 +20,6 @@
 #include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
 #include "runner/horse.hpp"
-#include "track/mover.hpp"
 #include "track/spawner.hpp"
 
 namespace hoofbeat {
@@ -275,8 +274,7 @@ void horse::newWave(Object& touched) {
     g.levelsize = saturatingAdd(
         g.levelsize, growth < 2147483648.0f ? static_cast<int>(growth) : std::numeric_limits<int>::max());
     g.scoreSwitchAt = runScore();
-    mover::movingspeed = newWaveSpeed;
-    scroll::movingspeed = newWaveSpeed;
+    game::setTrackSpeed(newWaveSpeed);
     for (Object* o : {spawner0, spawner1})
         if (spawner* s = o ? o->get<spawner>() : nullptr) s->counter = 15;
     spawner::lamp2spawned = false;
