@@ -199,3 +199,23 @@ TEST(PowerButton, FiresTheStoredPowerOnceAndHidesItself) {
 }
 
 }  // namespace
+
+// The game asks whether the tap went down this frame; a hitch that queues several taps must
+// still give each its jump, a frame apart, where a jump is left.
+TEST(Jumps, TapsQueuedInOneSlowFrameEachJumpInTheFramesAfter) {
+    struct Case {
+        int taps;
+        int jumps;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps");
+        RunnerWorld w;
+        w.load();
+        w.seconds(0.2);
+        for (int i = 0; i < c.taps; ++i) w.input.pressKey("joystick button 0");
+        w.TestWorld::step(1, 0.1f);
+        w.steps(3);
+        EXPECT_EQ(w.runner().jumps, c.jumps);
+        EXPECT_EQ(w.input.keyDownsCarried("joystick button 0"), 0);
+    }
+}

@@ -176,10 +176,20 @@ void Input::warnUnknown(std::string_view name) const {
         world_.log().warning("no key or button is named \"" + std::string(name) + "\"");
 }
 
-bool Input::getKeyDown(std::string_view name) const { return keyDownCount(name) > 0; }
+bool Input::getKeyDown(std::string_view name) const {
+    if (auto it = keys_.find(name); it != keys_.end()) return it->second.due;
+    if (!knownKey(name)) warnUnknown(name);
+    return false;
+}
 
 int Input::keyDownCount(std::string_view name) const {
     if (auto it = keys_.find(name); it != keys_.end()) return it->second.downs;
+    if (!knownKey(name)) warnUnknown(name);
+    return 0;
+}
+
+int Input::keyDownsCarried(std::string_view name) const {
+    if (auto it = keys_.find(name); it != keys_.end()) return it->second.carried;
     if (!knownKey(name)) warnUnknown(name);
     return 0;
 }
@@ -191,7 +201,7 @@ bool Input::getKeyUp(std::string_view name) const {
 }
 
 bool Input::getKey(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.held > 0 || it->second.downs > 0;
+    if (auto it = keys_.find(name); it != keys_.end()) return it->second.held > 0 || it->second.due;
     if (!knownKey(name)) warnUnknown(name);
     return false;
 }
@@ -365,14 +375,21 @@ void Input::latch() {
     for (auto& [name, k] : keys_) {
         k.downs = 0;
         k.up = false;
+        k.due = false;
     }
-    std::erase_if(keys_, [](const auto& kv) { return kv.second.held == 0; });
+    std::erase_if(keys_, [](const auto& kv) { return kv.second.held == 0 && kv.second.carried == 0; });
     pointerPresses_.clear();
     focusLost_ = focusGained_ = false;
     focusChanges_.clear();
     std::vector<Event> events;
     events.swap(queued_);
     for (const Event& e : events) apply(e);
+    // One press of a button reaches the game a frame; the rest wait their turn, oldest first.
+    for (auto& [name, k] : keys_) {
+        const int waiting = k.carried + k.downs;
+        k.due = waiting > 0;
+        k.carried = waiting > 0 ? waiting - 1 : 0;
+    }
 }
 
 void Input::input(World&) {

@@ -30,8 +30,10 @@ class World;
 //
 // Events (from the window, or injected) queue up and become the state of the frame that follows
 // them, in order, so nothing is lost: a press and its release within one frame still count as a
-// key-down for that frame, and every pointer press reaches the canvas. Add Input to the world
-// after the window so that the window's events reach the same frame.
+// key-down for that frame, and every pointer press reaches the canvas. The game asks whether a
+// button went down this frame, so more presses of one button than one in a frame (two quick
+// taps in a slow frame) are carried into the following frames, one a frame. Add Input to the
+// world after the window so that the window's events reach the same frame.
 class Input : public Service, public SdlEventSink {
 public:
     struct PointerPress {
@@ -44,10 +46,13 @@ public:
     // Creates the service, adds it to the world and connects it to the window if there is one.
     static Input& install(World& world);
 
-    // Went down this frame (at least once); an unknown name gives false and one warning.
+    // Went down this frame, or a press carried from an earlier frame comes due (one a frame);
+    // an unknown name gives false and one warning.
     bool getKeyDown(std::string_view name) const;
-    // How many times it went down this frame.
+    // How many times it went down in this frame's own events.
     int keyDownCount(std::string_view name) const;
+    // Presses made but not yet due: each reaches getKeyDown in a frame of its own.
+    int keyDownsCarried(std::string_view name) const;
     // Went up this frame.
     bool getKeyUp(std::string_view name) const;
     // Held at the end of this frame's events, or went down this frame.
@@ -95,9 +100,11 @@ private:
         bool flag = false;
     };
     struct KeyState {
-        int downs = 0;
+        int downs = 0;  // in this frame's events
         bool up = false;
         int held = 0;
+        bool due = false;  // a press reaches the game this frame
+        int carried = 0;   // presses waiting for the frames after this one
     };
     void queue(Event event);
     void apply(const Event& event);

@@ -141,6 +141,8 @@ TEST(Input, APressAndReleaseWithinOneFrameStillCountsAndRepeatsDoNot) {
     EXPECT_TRUE(w.input.getKeyDown("space"));
     EXPECT_EQ(w.input.keyDownCount("joystick button 0"), 2);  // two taps in one slow frame
     w.step();
+    EXPECT_EQ(w.down(), (Names{"joystick button 0", "space"}));  // the second tap, carried
+    w.step();
     EXPECT_EQ(w.down(), Names{});
 
     // Auto-repeat of a held key is no new press.
@@ -151,6 +153,53 @@ TEST(Input, APressAndReleaseWithinOneFrameStillCountsAndRepeatsDoNot) {
     w.step();
     EXPECT_FALSE(w.input.getKeyDown("joystick button 1"));
     EXPECT_TRUE(w.input.getKey("joystick button 1"));
+}
+
+TEST(Input, PressesBeyondOneAFrameAreCarriedIntoTheFollowingFramesOneAFrame) {
+    struct Case {
+        const char* what;
+        float firstFrame;             // length of the frame the presses fall in
+        int taps;                     // press and release of space within that frame
+        int tapsInSecond;             // and in the frame after it
+        std::vector<bool> downs;      // getKeyDown("joystick button 0") in frames 1, 2, ...
+        std::vector<int> carriedNow;  // presses still waiting after each of those frames
+    };
+    const Case cases[] = {
+        {"two presses in one frame", 1.0f / 60, 2, 0, {true, true, false}, {1, 0, 0}},
+        {"a press and release in one frame", 1.0f / 60, 1, 0, {true, false, false}, {0, 0, 0}},
+        {"a 0.1 s frame with one press", 0.1f, 1, 0, {true, false, false}, {0, 0, 0}},
+        {"a 0.1 s frame with three presses", 0.1f, 3, 0, {true, true, true, false}, {2, 1, 0, 0}},
+        {"three, then one more while they wait",
+         0.1f,
+         3,
+         1,
+         {true, true, true, true, false},
+         {2, 2, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputWorld w;
+        std::vector<bool> downs;
+        std::vector<int> carried;
+        for (std::size_t frame = 0; frame < c.downs.size(); ++frame) {
+            const int taps = frame == 0 ? c.taps : frame == 1 ? c.tapsInSecond : 0;
+            for (int i = 0; i < taps; ++i) {
+                w.key(SDLK_SPACE, true);
+                w.key(SDLK_SPACE, false);
+            }
+            w.step(1, frame == 0 ? c.firstFrame : 1.0f / 60);
+            downs.push_back(w.input.getKeyDown("joystick button 0"));
+            carried.push_back(w.input.keyDownsCarried("joystick button 0"));
+            // The keyboard's own name is carried the same way, and the release is seen at once.
+            EXPECT_EQ(w.input.getKeyDown("space"), downs.back());
+            if (taps) {
+                EXPECT_TRUE(w.input.getKeyUp("joystick button 0"));
+            }
+            EXPECT_FALSE(w.input.getKey("joystick button 1"));
+        }
+        EXPECT_EQ(downs, c.downs);
+        EXPECT_EQ(carried, c.carriedNow);
+    }
 }
 
 TEST(Input, InjectedKeysReachTheNextFrameOnly) {
