@@ -30,6 +30,10 @@ struct Look {
     const char* texture;  // the picture, from the assets folder
     bool round = false;   // a ball of the volume's width: the throwing star spins, and a box
                           // turning with it would reach further at every eighth of a turn
+    float hit = 1.0f;     // the volume's edges as a share of the picture's: a blocker's volume
+                          // spares the rim of its picture (round ends, spines, the star's points),
+                          // so a jump that looks clear is clear
+    float reachDown = 0;  // how far the volume reaches below the picture
 };
 
 // A picture facing the camera, cut out by its alpha; one material per kind, shared by its copies.
@@ -51,11 +55,12 @@ void pickupOrBlocker(platform::World& world, const Look& look, platform::Materia
         volume.transform().localPosition = {0, look.lift, 0};
         if (look.round) {
             auto& ball = volume.add<platform::SphereCollider>();
-            ball.radius = look.size.x / 2;
+            ball.radius = look.size.x * look.hit / 2;
             ball.isTrigger = true;
         } else {
             auto& box = volume.add<platform::BoxCollider>();
-            box.size = look.size;
+            box.size = look.size * look.hit + Vec3(0, look.reachDown, 0);
+            box.centre = {0, -look.reachDown / 2, 0};
             box.isTrigger = true;
         }
         volume.add<platform::MeshRenderer>(picture, material);
@@ -71,6 +76,7 @@ void pickupOrBlocker(platform::World& world, const Look& look, platform::Materia
 void registerTrackTemplates(platform::World& world) {
     // Items float at their origin; blockers stand on it, their base 0.8 below (the ground
     // spawner sits 0.8 above the ground).
+    constexpr float blockerHit = 0.75f;
     const Look looks[] = {
         {"coinprefab", {1, 1, 0.4f}, 0, nullptr, "coin"},
         {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr, "badcoin"},
@@ -78,13 +84,16 @@ void registerTrackTemplates(platform::World& world) {
         {"heartprefab", {1, 1, 0.4f}, 0, nullptr, "heart"},
         {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost"},
         {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr, "lamp"},
-        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp"},
-        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel"},
-        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus"},
-        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk"},
+        // The wave lamp's tile floats at 7.3 to 9; its light reaches down to where a single
+        // jump's head gets (5.8), so a new player touches it jumping under it, not only by a
+        // double jump onto its tile.
+        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp", false, 1.0f, 3.0f},
+        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel", false, blockerHit},
+        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus", false, blockerHit},
+        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk", false, blockerHit},
         {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
         {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
-        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", true},
+        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", true, blockerHit},
     };
     scene::Textures tex(world);
     for (const Look& look : looks) pickupOrBlocker(world, look, cutout(look.name, tex(look.texture)));

@@ -1,6 +1,7 @@
 // No unavoidable hit: whatever the two spawners draw on one tick, some tap time carries the real
 // runner body past a ground blocker with the floating layer (a floor tile at every height the
-// pool can lay, or a ghost or throwing star of the floor spawner) right above it.
+// pool can lay, or a ghost or throwing star of the floor spawner) right above it. And the wave
+// lamp, whose tile floats above a single jump, still lies within a single jump's reach.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -120,5 +121,56 @@ TEST_P(FairTrack, SomeTapTimeClearsTheBlocker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHeightAndBlocker, FairTrack, testing::ValuesIn(crossings()), caseName);
+
+// A single tap at tapTime under the wave lamp riding its tile at this height: whether the runner
+// touched it (the wave moved on).
+bool touchesWaveLamp(float height, float speed, float tapTime) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.3);
+    hoofbeat::mover::movingspeed = speed;
+    const float startX = layout::x + lead;
+    platform::Object& tile = w.take("floor");
+    tile.transform().setPosition({startX, height, 0});
+    tile.transform().localScale = {0.6f, 1, 1};
+    tile.add<hoofbeat::groundscript>();
+    platform::Object& lamp = w.take("lamp2");
+    lamp.transform().setPosition({startX, height, 0});
+    w.run().matchStarted = true;
+    const int tapStep = static_cast<int>(tapTime / RunnerWorld::step + 0.5f);
+    for (int i = 0; lamp.transform().position().x > layout::x - 4.0f && i < 600; ++i) {
+        if (i == tapStep) w.run().chakraBtn();
+        w.steps(1);
+        if (w.run().level > 1) return true;
+    }
+    return false;
+}
+
+struct LampCase {
+    float height;  // the wave lamp's tiles float from 7.3 to 9
+    float speed;
+};
+
+class WaveLampReach : public testing::TestWithParam<LampCase> {
+protected:
+    void TearDown() override { hoofbeat::mover::movingspeed = 0.85f; }
+};
+
+TEST_P(WaveLampReach, ASingleTapTouchesIt) {
+    const LampCase& c = GetParam();
+    const float arrival = lead / (-track::travelX * 1.1f * c.speed);
+    bool touched = false;
+    for (float t = arrival - 0.45f; !touched && t > arrival - 1.0f; t -= 0.04f)
+        touched = touchesWaveLamp(c.height, c.speed, t);
+    EXPECT_TRUE(touched);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHeight, WaveLampReach,
+                         testing::Values(LampCase{7.3f, 0.85f}, LampCase{8.15f, 0.85f}, LampCase{9.0f, 0.85f},
+                                         LampCase{9.0f, 0.92f}, LampCase{9.0f, 1.305f}),
+                         [](const auto& info) {
+                             return "at_" + std::to_string(int(info.param.height * 100)) + "_speed_" +
+                                    std::to_string(int(info.param.speed * 1000));
+                         });
 
 }  // namespace
