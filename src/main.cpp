@@ -15,6 +15,7 @@
 #include "platform/services/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/options.hpp"
+#include "program/version.hpp"
 
 namespace fs = std::filesystem;
 using hoofbeat::fail;
@@ -37,13 +38,13 @@ CLI::Validator finiteIn(double least, double most) {
 int main(int argc, char** argv) {
     CLI::App cli{"Hoofbeat: a horse, a floating track, and as many waves as you can last."};
     hoofbeat::ProgramOptions opt;
-    cli.set_version_flag("--version", std::string("hoofbeat ") + HOOFBEAT_VERSION);
+    cli.set_version_flag("--version", std::string("hoofbeat ") + hoofbeat::programVersion());
     cli.add_flag("--headless", opt.headless,
                  "Run without a window or sound and print one JSON line of figures");
-    auto* framesOpt =
-        cli.add_option("--frames", opt.frames,
-                       "Headless: frames to run (default 600); screenshot: frames before it (default 60)")
-            ->check(finiteIn(0, 1e8));
+    auto* framesOpt = cli.add_option("--frames", opt.frames,
+                                     "Frames to run: headless 600 by default; screenshot: frames before it "
+                                     "(default 60); a window quits after them")
+                          ->check(finiteIn(0, 1e8));
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
         ->check(finiteIn(0, 1e6))
         ->excludes(framesOpt);
@@ -74,6 +75,16 @@ int main(int argc, char** argv) {
     cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
     cli.add_option("--data-dir", opt.dataDir,
                    "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
+    cli.add_option("--record", opt.record,
+                   "Write the run's seed, options, frame lengths and every input to FILE, to replay it");
+    auto* replayOpt =
+        cli.add_option("--replay", opt.replay,
+                       "Play back a recording: in a window at its pace, headless at full speed, or as a "
+                       "screenshot; --frames runs on past its end, idle");
+    // What a recording fixes cannot be asked for again beside it.
+    for (const char* fixed : {"--record", "--seed", "--tap-every", "--signed-in", "--sign-in-outcome",
+                              "--ad-outcome", "--ad-seconds", "--no-ads"})
+        replayOpt->excludes(cli.get_option(fixed));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -86,7 +97,8 @@ int main(int argc, char** argv) {
             << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
                " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
                " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
-               " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]\n";
+               " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
+               " [--record FILE | --replay FILE]\n";
         return 2;
     }
 
@@ -116,8 +128,8 @@ int main(int argc, char** argv) {
         return hoofbeat::runScreenshot(opt);
     }
     if (opt.headless) return hoofbeat::runHeadless(opt);
-    if (opt.frames || opt.seconds || opt.tapEvery) {
-        fail("--frames, --seconds and --tap-every need --headless or --screenshot");
+    if (opt.seconds || opt.tapEvery) {
+        fail("--seconds and --tap-every need --headless or --screenshot");
         return 2;
     }
     return hoofbeat::runWindow(opt);

@@ -1,17 +1,23 @@
 #include "program/modes.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/window_loop.hpp"
 #include "program/game_services.hpp"
 #include "program/report.hpp"
+#include "program/session.hpp"
+#include "program/version.hpp"
 #include "scene/main_scene.hpp"
 
 namespace hoofbeat {
@@ -27,7 +33,6 @@ fs::path defaultDataDir() {
 
 void fail(const std::string& line) { std::fprintf(stderr, "hoofbeat: %s\n", line.c_str()); }
 
-// The settings file inside the data folder, which is created when missing. Empty on failure.
 std::optional<fs::path> prepareDataDir(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -38,16 +43,25 @@ std::optional<fs::path> prepareDataDir(const fs::path& dir) {
     return dir / "settings.db";
 }
 
+std::uint64_t launchSeed(const ProgramOptions& opt, bool windowed) {
+    if (opt.seedGiven || !windowed) return opt.seed;
+    std::random_device entropy;
+    std::uint64_t seed = (std::uint64_t(entropy()) << 32) ^ entropy();
+    seed ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return seed;
+}
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Plays crudely without a player: presses controller button 0 (the tap) every `every` seconds of
 // game time from the first second on, through the input service's injection.
 class Tapper {
 public:
-    explicit Tapper(std::optional<double> every) : every_(every.value_or(0.0)) {}
+    explicit Tapper(double every) : every_(every) {}
     // Call before each frame: a press reaches the frame that follows it.
-    void beforeFrame(platform::World& world) {
-        if (every_ <= 0) return;
+    void operator()(platform::World& world) {
         platform::Input* input = world.service<platform::Input>();
         if (!input || world.time().time() + 1e-9 < next_) return;
         input->pressKey("joystick button 0");
@@ -59,121 +73,212 @@ private:
     double next_ = 1.0;
 };
 
-// A world with a display (and the game's other services), then the scene "main".
-std::unique_ptr<platform::World> makeDisplayWorld(const ProgramOptions& opt,
-                                                  const platform::WindowConfig& window,
-                                                  const fs::path& storePath) {
+enum class Display { None, Offscreen, Window };
+
+// The run as the options and the recording (if any) ask for it: the world with its services and
+// the scene "main" waiting to load, and the session that will play it. The store comes from the
+// data folder when one is given or when a window plays for real; otherwise it is kept in memory.
+struct Run {
+    std::unique_ptr<platform::World> world;
+    std::unique_ptr<Session> session;
+    std::optional<Recording> recording;
+    int status = 0;  // non-zero: what to exit with, the reason already said
+};
+
+const char* modeName(Display display) {
+    switch (display) {
+        case Display::None:
+            return "headless";
+        case Display::Offscreen:
+            return "screenshot";
+        case Display::Window:
+            return "window";
+    }
+    return "headless";
+}
+
+Run prepare(ProgramOptions opt, Display display) {
+    Run run;
+    if (!opt.replay.empty()) {
+        std::string why;
+        run.recording = readRecording(opt.replay, &why);
+        if (!run.recording) {
+            fail("cannot replay " + opt.replay + ": " + why);
+            run.status = 2;
+            return run;
+        }
+        const RecordingHeader& h = run.recording->header;
+        opt.seed = h.seed;
+        opt.services = h.services;
+        opt.ads = h.ads;
+        if (!opt.size) opt.size = h.window;
+    } else {
+        opt.seed = launchSeed(opt, display == Display::Window);
+    }
+
+    // A replay keeps nothing unless pointed at a data folder; nor do headless runs and
+    // screenshots. Only play in a window uses the player's folder by default.
+    fs::path storePath = ":memory:";
+    const bool playerFolder = display == Display::Window && opt.replay.empty();
+    if (!opt.dataDir.empty() || playerFolder) {
+        auto store = prepareDataDir(opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir));
+        if (!store) {
+            run.status = 2;
+            return run;
+        }
+        storePath = *store;
+    }
+
     platform::WorldConfig config;
     config.seed = opt.seed;
-    config.headless = false;
+    config.headless = display == Display::None;
     config.storePath = storePath;
-    auto world = std::make_unique<platform::World>(config);
-    std::string error;
-    if (!addGameServices(*world, true, window, &error, opt.services, opt.ads)) {
-        fail(error);
-        return nullptr;
+    run.world = std::make_unique<platform::World>(config);
+    platform::World& world = *run.world;
+    if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
+        fail("cannot use the settings in " + storePath.parent_path().string() +
+             " (the reason is above); nothing there was changed");
+        run.status = 2;
+        return run;
     }
-    registerMainScene(*world);
-    world->loadScene("main");
-    return world;
+    platform::WindowConfig window;
+    if (opt.size) std::tie(window.width, window.height) = *opt.size;
+    if (display == Display::Offscreen) {
+        window.offscreen = true;
+        window.vsync = false;
+    }
+    std::string error;
+    if (!addGameServices(world, display != Display::None, window, &error, opt.services, opt.ads)) {
+        fail(error);
+        run.status = 1;
+        return run;
+    }
+    registerMainScene(world);
+    world.loadScene("main");
+    if (display == Display::Window && !run.recording)
+        world.log().info("seed " + std::to_string(opt.seed) + " (--seed " + std::to_string(opt.seed) +
+                         " plays this opening again)");
+
+    run.session = std::make_unique<Session>(world);
+    if (run.recording) {
+        restoreSettings(world, run.recording->header.settings);
+        run.session->replay(*run.recording);
+        // A replay on screen shows the recorded inputs, not the keys pressed while it plays.
+        if (display == Display::Window)
+            if (auto* input = world.service<platform::Input>()) input->detachFromWindow();
+    } else {
+        if (opt.tapEvery) run.session->addPlayer(Tapper(*opt.tapEvery));
+    }
+    if (!opt.record.empty()) {
+        RecordingHeader h;
+        h.program = programVersion();
+        h.mode = modeName(display);
+        h.seed = opt.seed;
+        h.window = {window.width, window.height};
+        h.services = opt.services;
+        h.ads = opt.ads;
+        h.settings = settingsOf(world);
+        if (!run.session->record(opt.record, h, &error)) {
+            fail(error);
+            run.status = 2;
+            return run;
+        }
+    }
+    return run;
+}
+
+// The frames a headless run or a screenshot runs: --frames or --seconds, else the recording's
+// length, else the default.
+std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64_t otherwise) {
+    if (opt.frames) return *opt.frames;
+    if (opt.seconds) return static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
+    if (run.recording) return run.recording->frames.size();
+    return otherwise;
 }
 
 }  // namespace
 
-int runHeadless(const ProgramOptions& opt) {
-    platform::WorldConfig config;
-    config.seed = opt.seed;
-    config.headless = true;
-    // Simulations keep nothing of the player's unless pointed at a data folder.
-    if (!opt.dataDir.empty()) {
-        auto store = prepareDataDir(opt.dataDir);
-        if (!store) return 2;
-        config.storePath = *store;
-    }
-    platform::World world(config);
-    if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
-        fail("cannot use the settings in " + opt.dataDir +
-             " (the reason is above); nothing there was changed");
-        return 2;
-    }
-    addGameServices(world, false, {}, nullptr, opt.services, opt.ads);
-    registerMainScene(world);
-    world.loadScene("main");
+int runHeadless(const ProgramOptions& opt, std::string* line) {
+    Run run = prepare(opt, Display::None);
+    if (run.status) return run.status;
+    platform::World& world = *run.world;
+    const auto wallStart = Clock::now();
+    const std::uint64_t frames = framesToRun(opt, run, 600);
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i)
+        run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
+    world.store().save();
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const std::string json = run.session->finish(wall);
+    std::printf("%s\n", json.c_str());
+    if (line) *line = json;
+    return 0;
+}
 
-    const auto wallStart = std::chrono::steady_clock::now();
-    std::uint64_t frames = opt.frames.value_or(600);
-    if (opt.seconds) frames = static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
-    Tapper tapper(opt.tapEvery);
-    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i) {
-        tapper.beforeFrame(world);
-        world.frame(headlessFrameLength);
+int runWindow(const ProgramOptions& opt, std::string* line) {
+    Run run = prepare(opt, Display::Window);
+    if (run.status) return run.status;
+    platform::World& world = *run.world;
+    Session& session = *run.session;
+    const auto wallStart = Clock::now();
+    // A replay ends with its recording unless --frames asks for more (or fewer); play goes on
+    // until the player quits, or for --frames.
+    const std::uint64_t frames = opt.frames.value_or(session.recordedFrames());
+    const bool limited = session.replaying() || opt.frames.has_value();
+
+    RealFrameClock clock;
+    auto last = Clock::now();
+    // A replay keeps the recorded pace: each frame waits until the clock has caught up with it.
+    double replayedSeconds = 0;
+    const auto replayStart = Clock::now();
+    while (!world.app().quitRequested() && (!limited || session.framesRun() < frames)) {
+        const auto now = Clock::now();
+        std::uint32_t units = clock.next(std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (session.replaying()) {
+            units = session.nextFrameUnits(units);
+            replayedSeconds += double(units) / frameUnitsPerSecond;
+            const auto due = replayStart + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(replayedSeconds));
+            if (due > Clock::now()) std::this_thread::sleep_until(due);
+        }
+        session.runFrame(units);
+        // Vsync paces the swap to the display. A target below the display's rate (or a driver
+        // without vsync) is met by sleeping off the rest of the frame.
+        const int target = world.time().targetFrameRate();
+        if (target > 0 && !session.replaying()) {
+            const auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(1.0 / target));
+            const auto left = frameEnd - Clock::now();
+            if (left > std::chrono::milliseconds(1))
+                std::this_thread::sleep_for(left - std::chrono::microseconds(500));
+        }
     }
     world.store().save();
-
-    RunFigures figures;
-    figures.frames = world.time().frameCount();
-    figures.seconds = world.time().unscaledTime();
-    figures.seed = opt.seed;
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s\n", headlessReport(world, figures).c_str());
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const std::string json = session.finish(wall);
+    // Recorded and replayed sessions end with their line, to hold against each other.
+    if (!opt.record.empty() || !opt.replay.empty()) std::printf("%s\n", json.c_str());
+    if (line) *line = json;
     return 0;
 }
 
-std::uint64_t launchSeed(const ProgramOptions& opt, bool windowed) {
-    if (opt.seedGiven || !windowed) return opt.seed;
-    std::random_device entropy;
-    std::uint64_t seed = (std::uint64_t(entropy()) << 32) ^ entropy();
-    seed ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    return seed;
-}
-
-int runWindow(const ProgramOptions& options) {
-    ProgramOptions opt = options;
-    opt.seed = launchSeed(options, true);
-    auto store = prepareDataDir(opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir));
-    if (!store) return 2;
-    platform::WindowConfig window;
-    if (opt.size) std::tie(window.width, window.height) = *opt.size;
-    auto world = makeDisplayWorld(opt, window, *store);
-    if (!world) return 1;
-    world->log().info("seed " + std::to_string(opt.seed) + " (--seed " + std::to_string(opt.seed) +
-                      " plays this opening again)");
-    if (world->storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
-        fail("cannot use the settings in " + store->parent_path().string() +
-             " (the reason is above); nothing there was changed");
-        return 2;
-    }
-    platform::runWindowLoop(*world);
-    world->store().save();
-    return 0;
-}
-
-// Renders frames at the headless frame length without a display and writes the last one.
 int runScreenshot(const ProgramOptions& opt) {
-    platform::WindowConfig window;
-    window.offscreen = true;
-    window.vsync = false;
-    if (opt.size) std::tie(window.width, window.height) = *opt.size;
-    // Like a simulation, a screenshot keeps nothing of the player's unless pointed at a folder.
-    fs::path storePath = ":memory:";
-    if (!opt.dataDir.empty()) {
-        auto store = prepareDataDir(opt.dataDir);
-        if (!store) return 2;
-        storePath = *store;
-    }
-    auto world = makeDisplayWorld(opt, window, storePath);
-    if (!world) return 1;
+    Run run = prepare(opt, Display::Offscreen);
+    if (run.status) return run.status;
+    platform::World& world = *run.world;
+    auto* renderer = world.service<platform::Renderer>();
+    const auto wallStart = Clock::now();
+    const std::uint64_t frames = framesToRun(opt, run, 60);
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i)
+        run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
     std::string error;
-    std::uint64_t frames = opt.frames.value_or(60);
-    // With taps, the frames before the last one are run here so that each can get its press.
-    Tapper tapper(opt.tapEvery);
-    for (; opt.tapEvery && frames > 1; --frames) {
-        tapper.beforeFrame(*world);
-        world->frame(headlessFrameLength);
-    }
-    if (!platform::renderScreenshot(*world, frames, opt.screenshot, &error, headlessFrameLength)) {
-        fail(error);
+    if (!renderer || !renderer->captureFrame().writePng(opt.screenshot, &error)) {
+        fail(renderer ? error : "there is no renderer to take a screenshot with");
         return 1;
+    }
+    if (!opt.record.empty() || !opt.replay.empty()) {
+        const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+        run.session->finish(wall);
     }
     return 0;
 }

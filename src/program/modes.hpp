@@ -10,10 +10,11 @@
 
 namespace hoofbeat {
 
-// Plays in a window until the player quits; the settings live in the data folder.
-int runWindow(const ProgramOptions& options);
-// Runs fixed frames without a window or sound and prints the JSON line.
-int runHeadless(const ProgramOptions& options);
+// Plays in a window until the player quits (or --frames have run); the settings live in the data
+// folder. A recorded or replayed session prints its JSON line at the end, and gives it in *line.
+int runWindow(const ProgramOptions& options, std::string* line = nullptr);
+// Runs fixed frames without a window or sound and prints the JSON line (also given in *line).
+int runHeadless(const ProgramOptions& options, std::string* line = nullptr);
 // Renders fixed frames offscreen and writes the last one as a PNG.
 int runScreenshot(const ProgramOptions& options);
 

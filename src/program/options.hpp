@@ -24,6 +24,11 @@ struct ProgramOptions {
     std::optional<double> tapEvery;
     platform::GameServicesConfig services;
     platform::AdServiceConfig ads;
+    // Write every input of the run to this file, or play the run back from one.
+    std::string record;
+    std::string replay;
+    // The autoplayer presses the buttons.
+    bool bot = false;
 };
 
 // Headless runs and screenshots step fixed frames of this length.

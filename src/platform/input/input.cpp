@@ -230,9 +230,17 @@ bool Input::setKeyHeld(std::string_view name, bool held) {
     return true;
 }
 
-void Input::injectPointerPress(Vec2 windowPixels) { queue({EventKind::Pointer, {}, {}, windowPixels}); }
+void Input::injectPointerPress(Vec2 windowPixels) { queue({EventKind::Pointer, "inject", {}, windowPixels}); }
 
-void Input::injectFocus(bool focused) { queue({EventKind::Focus, {}, {}, Vec2(0.0f), focused}); }
+void Input::injectFocus(bool focused) { queue({EventKind::Focus, "inject", {}, Vec2(0.0f), focused}); }
+
+void Input::injectEvent(Event event) { queue(std::move(event)); }
+
+void Input::setEventObserver(std::function<void(const Event&)> observer) { observer_ = std::move(observer); }
+
+void Input::detachFromWindow() {
+    if (Window* window = world_.service<Window>()) window->removeEventSink(this);
+}
 
 void Input::queue(Event event) { queued_.push_back(std::move(event)); }
 
@@ -290,7 +298,7 @@ void Input::onSdlEvent(const void* sdlEvent) {
             // Touches arrive as finger events; their mouse copies would press twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
             queue({EventKind::Pointer,
-                   {},
+                   "mouse",
                    {},
                    Vec2(float(e.button.x), float(e.button.y)) * pointsToPixels(e.button.windowID)});
             return;
@@ -298,22 +306,22 @@ void Input::onSdlEvent(const void* sdlEvent) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
             // Finger positions are fractions of the window.
             queue({EventKind::Pointer,
-                   {},
+                   "finger",
                    {},
                    Vec2(e.tfinger.x, e.tfinger.y) * windowPixels(e.tfinger.windowID)});
             return;
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                queue({EventKind::Focus, {}, {}, Vec2(0.0f), false});
+                queue({EventKind::Focus, "window", {}, Vec2(0.0f), false});
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                queue({EventKind::Focus, {}, {}, Vec2(0.0f), true});
+                queue({EventKind::Focus, "window", {}, Vec2(0.0f), true});
             return;
         case SDL_APP_WILLENTERBACKGROUND:
-            queue({EventKind::Focus, {}, {}, Vec2(0.0f), false});
+            queue({EventKind::Focus, "window", {}, Vec2(0.0f), false});
             return;
         case SDL_APP_DIDENTERFOREGROUND:
-            queue({EventKind::Focus, {}, {}, Vec2(0.0f), true});
+            queue({EventKind::Focus, "window", {}, Vec2(0.0f), true});
             return;
         default:
             return;
@@ -383,7 +391,10 @@ void Input::latch() {
     focusChanges_.clear();
     std::vector<Event> events;
     events.swap(queued_);
-    for (const Event& e : events) apply(e);
+    for (const Event& e : events) {
+        if (observer_) observer_(e);
+        apply(e);
+    }
     // One press of a button reaches the game a frame; the rest wait their turn, oldest first.
     for (auto& [name, k] : keys_) {
         const int waiting = k.carried + k.downs;

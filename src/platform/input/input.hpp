@@ -40,6 +40,20 @@ public:
         Vec2 position;  // window pixels, (0,0) top left
     };
 
+    // One event as the input stage applies it: a key or button going down or up (from the physical
+    // key or button `source`, under the game's `name`), a pointer press at `position` (window
+    // pixels) or a focus change to `flag`. Recordings keep these and replays give them back.
+    enum class EventKind { Down, Up, Pointer, Focus };
+    struct Event {
+        EventKind kind;
+        // Where it came from: the physical key or button ("key:32", "pad:3:0"), "mouse" or "finger"
+        // for presses, "window" for focus, and "inject..." for injected ones ("inject:escape").
+        std::string source;
+        std::string name;  // the name the game reads
+        Vec2 position{0.0f};
+        bool flag = false;
+    };
+
     explicit Input(World& world) : world_(world) {}
     ~Input() override;
 
@@ -80,6 +94,14 @@ public:
     void injectPointerPress(Vec2 windowPixels);
     // The window gains or loses the focus.
     void injectFocus(bool focused);
+    // Any event as it was observed (a replay's): it reaches the next frame unchanged.
+    void injectEvent(Event event);
+    // Called with every event the input stage applies, in order, before the frame reads any of
+    // them; one observer (a recorder, an autoplayer watching for the player), or none.
+    void setEventObserver(std::function<void(const Event&)> observer);
+    // Stops taking the window's events, so that only injected ones reach the game (a replay on
+    // screen plays its file, not the keys pressed meanwhile). The window still closes and quits.
+    void detachFromWindow();
 
     // One SDL event (const SDL_Event*), as the window forwards them while polling.
     void onSdlEvent(const void* sdlEvent) override;
@@ -91,14 +113,6 @@ public:
     void input(World& world) override;
 
 private:
-    enum class EventKind { Down, Up, Pointer, Focus };
-    struct Event {
-        EventKind kind;
-        std::string source;  // the physical key or button ("key:space", "pad:3:0", "inject:escape")
-        std::string name;    // the name the game reads
-        Vec2 position{0.0f};
-        bool flag = false;
-    };
     struct KeyState {
         int downs = 0;  // in this frame's events
         bool up = false;
@@ -123,6 +137,7 @@ private:
     std::vector<bool> focusChanges_;
     std::vector<std::function<void(bool)>> focusListeners_;
     mutable std::set<std::string, std::less<>> warned_;
+    std::function<void(const Event&)> observer_;
     std::map<int, void*> controllers_;  // SDL instance id -> SDL_GameController*
     bool ownsControllerSubsystem_ = false;
 };

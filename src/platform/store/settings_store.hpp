@@ -35,6 +35,8 @@ public:
     // The value, or 0 when the key is absent.
     int get(std::string_view key) const;
     void set(std::string_view key, int value);
+    // Every key with its value (loaded or set, saved or not), in key order.
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
     // Writes every key set since the last save; false (and the keys stay pending) on failure.
     bool save();
     bool hasUnsavedChanges() const { return !dirty_.empty(); }

@@ -1,0 +1,127 @@
+// Recordings: everything that reaches a run from outside the world (the seed, the options that
+// change a run, the settings it started from, every frame's length, every input with its frame,
+// the screen size) kept in a small line-based text file, so that a replay is the same run. The
+// README describes the file; this header is its reader and writer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/input/input.hpp"
+#include "platform/services/ad_service.hpp"
+#include "platform/services/game_services.hpp"
+
+namespace hoofbeat {
+
+// The version of the file's layout: the first line says it, and a reader refuses any other.
+inline constexpr int recordingFormat = 1;
+
+// Frame lengths are whole numbers of these units, so that every length replays bit for bit: the
+// headless frame of 1/60 s is 1000 units, and a real frame is rounded to the unit it ends in.
+inline constexpr std::uint32_t frameUnitsPerSecond = 60000;
+inline constexpr std::uint32_t headlessFrameUnits = 1000;
+// The longest frame a file may hold (1 s); the window loop never runs one longer than 0.1 s.
+inline constexpr std::uint32_t longestFrameUnits = 60000;
+// The frame length the world is given for a length in units.
+float frameSeconds(std::uint32_t units);
+
+// Real frame lengths in whole units: the time since the last frame, with what rounding leaves
+// over carried into the next, so that game time keeps up with the clock. A length within half a
+// millisecond of the display's beat (learnt from the frames) counts as the beat itself: the
+// loop's wake-up jitter is not the game's, and steady frames keep a window's recording as small
+// as a headless one. The first frame has the headless length; a frame is at most 0.1 s, the rest
+// of a longer stall dropped.
+class RealFrameClock {
+public:
+    std::uint32_t next(double realSeconds);
+
+private:
+    bool first_ = true;
+    double carried_ = 0;
+    double beat_ = 0;  // in units
+    double beatUnits_ = 0;
+    int offBeat_ = 0;
+};
+
+// One thing from outside the world that reaches a frame before it runs: an input event as the
+// input stage applies it, or the screen size that layout and presses use from then on.
+struct Happening {
+    enum class Kind { Input, Size };
+    std::uint64_t frame = 0;  // the frame it reaches, counted from 0
+    Kind kind = Kind::Input;
+    platform::Input::Event event{platform::Input::EventKind::Down, {}, {}};
+    platform::Vec2 size{0.0f};
+};
+
+// What a run needs besides its inputs.
+struct RecordingHeader {
+    std::string program;  // the version of the program that made it
+    std::string mode;     // "window", "headless" or "screenshot"
+    std::uint64_t seed = 1;
+    std::pair<int, int> window{1280, 720};  // the window (or screenshot) size asked for
+    platform::GameServicesConfig services;
+    platform::AdServiceConfig ads;
+    // The settings store as the run found it: every key there was, with its value.
+    std::vector<std::pair<std::string, int>> settings;
+};
+
+struct Recording {
+    RecordingHeader header;
+    std::vector<std::uint32_t> frames;  // each frame's length in units
+    std::vector<Happening> happenings;  // in frame order
+    std::string result;                 // the run's JSON line less wall_seconds, if it was written
+};
+
+// Reads a whole recording. nullopt, with one line saying why in *error, for a file that cannot
+// be read, is not a recording, comes from another format or program version, is damaged or is
+// cut short.
+std::optional<Recording> readRecording(const std::filesystem::path& file, std::string* error);
+// The same from text already read.
+std::optional<Recording> parseRecording(const std::string& text, std::string* error);
+
+// Writes a recording as the run goes: the header at once, then frames and happenings as they
+// come (flushed now and then, so a long session holds little in memory), and the end when the
+// run is over. A file without its end is refused as cut short.
+class RecordingWriter {
+public:
+    // Opens (replaces) the file and writes the header; false with the reason in *error.
+    bool open(const std::filesystem::path& file, const RecordingHeader& header, std::string* error);
+    bool isOpen() const { return out_.is_open(); }
+    // A happening before the frame about to be counted next.
+    void happening(const Happening& h);
+    // The length of the frame just run.
+    void frame(std::uint32_t units);
+    // Writes the run's JSON line (less wall_seconds) and the end; false when the file could not
+    // be written in full.
+    bool finish(const std::string& result);
+
+private:
+    void flushFrames();
+    void key(const platform::Input::Event& e);
+    void writeKeys();
+    // Key events of one source waiting to share a line.
+    struct KeyLine {
+        bool open = false;
+        platform::Input::EventKind kind = platform::Input::EventKind::Down;
+        std::string source;
+        std::vector<std::string> names;
+        std::vector<std::string> ups;  // those of names released again in the same frame
+    };
+    std::ofstream out_;
+    KeyLine keys_;
+    std::vector<std::uint32_t> pending_;
+    std::uint32_t last_ = 0;  // the length of the last frame written
+    bool wroteFrame_ = false;
+    std::uint64_t frames_ = 0;
+};
+
+// The JSON line without its wall_seconds key: what a replay must give again.
+std::string withoutWallTime(const std::string& jsonLine);
+
+}  // namespace hoofbeat

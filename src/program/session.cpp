@@ -1,0 +1,117 @@
+#include "program/session.hpp"
+
+#include <cstdio>
+
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/screen_canvas.hpp"
+#include "program/report.hpp"
+
+namespace hoofbeat {
+
+Session::Session(platform::World& world) : world_(world) {
+    if (auto* input = world_.service<platform::Input>())
+        input->setEventObserver([this](const platform::Input::Event& e) { observe(e); });
+}
+
+Session::~Session() {
+    if (auto* input = world_.service<platform::Input>()) input->setEventObserver(nullptr);
+}
+
+void Session::replay(const Recording& recording) { replay_ = &recording; }
+
+std::uint64_t Session::recordedFrames() const { return replay_ ? replay_->frames.size() : 0; }
+
+bool Session::record(const std::string& file, const RecordingHeader& header, std::string* error) {
+    auto writer = std::make_unique<RecordingWriter>();
+    if (!writer->open(file, header, error)) return false;
+    recorder_ = std::move(writer);
+    return true;
+}
+
+void Session::addPlayer(Player player) { players_.push_back(std::move(player)); }
+
+void Session::watchInputs(std::function<void(const platform::Input::Event&)> watcher) {
+    watchers_.push_back(std::move(watcher));
+}
+
+std::uint32_t Session::nextFrameUnits(std::uint32_t otherwise) const {
+    if (replay_ && framesRun_ < replay_->frames.size()) return replay_->frames[framesRun_];
+    return otherwise;
+}
+
+void Session::observe(const platform::Input::Event& event) {
+    if (recorder_) {
+        Happening h;
+        h.frame = framesRun_;
+        h.event = event;
+        recorder_->happening(h);
+    }
+    for (const auto& watch : watchers_) watch(event);
+}
+
+void Session::runFrame(std::uint32_t units) {
+    auto* canvas = world_.service<platform::ScreenCanvas>();
+    if (replay_) {
+        auto* input = world_.service<platform::Input>();
+        const auto& list = replay_->happenings;
+        for (; nextHappening_ < list.size() && list[nextHappening_].frame == framesRun_; ++nextHappening_) {
+            const Happening& h = list[nextHappening_];
+            if (h.kind == Happening::Kind::Size)
+                replaySize_ = h.size;
+            else if (input)
+                input->injectEvent(h.event);
+        }
+        // On screen the renderer lays the canvas out for the real window after every frame; the
+        // presses of the next one must meet the layout they met when they were recorded.
+        if (replaySize_ && canvas) canvas->setWindowPixels(*replaySize_);
+    } else {
+        for (const Player& play : players_) play(world_);
+    }
+    // The screen size the coming frame lays out for and hit-tests presses against.
+    if (recorder_ && canvas && canvas->windowPixels() != lastSize_) {
+        lastSize_ = canvas->windowPixels();
+        Happening h;
+        h.frame = framesRun_;
+        h.kind = Happening::Kind::Size;
+        h.size = lastSize_;
+        recorder_->happening(h);
+    }
+    world_.frame(frameSeconds(units));
+    if (recorder_) recorder_->frame(units);
+    ++framesRun_;
+}
+
+std::string Session::finish(double wallSeconds) {
+    RunFigures figures;
+    figures.frames = world_.time().frameCount();
+    figures.seconds = world_.time().unscaledTime();
+    figures.seed = world_.config().seed;
+    figures.wallSeconds = wallSeconds;
+    const std::string line = headlessReport(world_, figures);
+    if (recorder_) {
+        if (!recorder_->finish(withoutWallTime(line)))
+            std::fprintf(stderr, "hoofbeat: the recording could not be written in full\n");
+        recorder_.reset();
+    }
+    if (replay_ && !replay_->result.empty() && framesRun_ == replay_->frames.size() &&
+        withoutWallTime(line) != replay_->result)
+        std::fprintf(
+            stderr,
+            "hoofbeat: warning: this replay ended unlike its recording\n  recorded %s\n  replayed %s\n",
+            replay_->result.c_str(), withoutWallTime(line).c_str());
+    return line;
+}
+
+std::vector<std::pair<std::string, int>> settingsOf(platform::World& world) {
+    const auto& values = world.store().values();
+    return {values.begin(), values.end()};
+}
+
+void restoreSettings(platform::World& world, const std::vector<std::pair<std::string, int>>& settings) {
+    if (settings.empty()) return;
+    for (const auto& [key, value] : settings) world.store().set(key, value);
+    world.store().save();
+}
+
+}  // namespace hoofbeat

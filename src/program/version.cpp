@@ -1,0 +1,7 @@
+#include "program/version.hpp"
+
+namespace hoofbeat {
+
+const char* programVersion() { return HOOFBEAT_VERSION; }
+
+}  // namespace hoofbeat
