@@ -1,0 +1,57 @@
+// Private to the renderer: the world drawn through the first active camera, in stages: collect
+// the mesh renderers, build the particles' quads, sort (opaque by material and mesh, transparent
+// back to front, additive last), upload the instances and quads, set the frame's uniforms, submit.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/render/gl_state.hpp"
+
+namespace platform {
+
+class Material;
+class MeshRenderer;
+class ParticleSystem;
+class RenderRegistry;
+class World;
+struct RenderStats;
+
+class WorldPass {
+public:
+    // Clears the frame and draws the world into it; black without a camera.
+    void draw(World& world, GlState& gl, Vec2 pixels, RenderStats& stats);
+    // Forgets this frame's items (the scene they point into is going).
+    void clear();
+
+private:
+    // The camera's view of this frame.
+    struct View {
+        Mat4 viewProjection;
+        Vec3 position, forward, right, up;
+    };
+    // One thing to draw this frame: a mesh renderer, or a particle system's run of quads.
+    struct Item {
+        const Material* material;
+        const MeshRenderer* renderer;  // nullptr: particles
+        const ParticleSystem* particles;
+        const Mesh* mesh;
+        Mat4 model;
+        float depth;                       // distance along the view direction
+        std::size_t firstQuad, quadCount;  // particles' quads, or a mesh's instance index
+    };
+
+    void collect(const RenderRegistry& registry, const View& view);
+    void particleQuads(const RenderRegistry& registry, const View& view, RenderStats& stats);
+    void sort();
+    void upload(GlState& gl);
+    void frameUniforms(World& world, const RenderRegistry& registry, GlState& gl, const View& view);
+    void submit(GlState& gl, RenderStats& stats);
+
+    std::vector<Item> opaque_, blended_;
+    std::vector<Instance> instances_;
+    std::vector<SpriteVertex> sprites_;
+};
+
+}  // namespace platform
