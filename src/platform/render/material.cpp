@@ -1,5 +1,7 @@
 #include "platform/render/material.hpp"
 
+#include <algorithm>
+
 namespace platform {
 
 Material::Material(std::string name, Colour colour, TexturePtr texture)
@@ -22,6 +24,8 @@ void Material::setFloat(std::string_view property, float value) {
     else
         it->second = value;
     ++floatsVersion_;
+    specularExponent_ = hasFloat("_Shininess") ? std::max(1.0f, getFloat("_Shininess") * 128.0f) : 0.0f;
+    specularStrength_ = getFloat("_Specular", 0.5f);
 }
 
 float Material::getFloat(std::string_view property, float fallback) const {

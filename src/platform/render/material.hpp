@@ -54,12 +54,19 @@ public:
     float getFloat(std::string_view property, float fallback = 0.0f) const;
     bool hasFloat(std::string_view property) const;
 
-    // Bumped by every setFloat; the renderer caches the derived shading values by it.
+    // Bumped by every setFloat.
     std::uint64_t floatsVersion() const { return floatsVersion_; }
+
+    // The shading values the named properties come to, resolved at each setFloat so that
+    // drawing never looks a name up: the highlight's exponent (0: no highlight) and strength.
+    float specularExponent() const { return specularExponent_; }
+    float specularStrength() const { return specularStrength_; }
 
 private:
     std::map<std::string, float, std::less<>> floats_;
     std::uint64_t floatsVersion_ = 0;
+    float specularExponent_ = 0.0f;
+    float specularStrength_ = 0.5f;
 };
 
 }  // namespace platform

@@ -248,9 +248,8 @@ void WorldPass::submit(GlState& gl, RenderStats& stats) {
                 glUniform4f(mp.uUvTransform, m.mainTextureScale.x, m.mainTextureScale.y,
                             m.mainTextureOffset.x, m.mainTextureOffset.y);
                 glUniform1i(mp.uLit, m.lit ? 1 : 0);
-                const bool shiny = m.hasFloat("_Shininess");
-                glUniform1f(mp.uShininess, shiny ? std::max(1.0f, m.getFloat("_Shininess") * 128.0f) : 0.0f);
-                glUniform1f(mp.uSpecular, m.getFloat("_Specular", 0.5f));
+                glUniform1f(mp.uShininess, m.specularExponent());
+                glUniform1f(mp.uSpecular, m.specularStrength());
             }
             if (bound.mesh != item.mesh) {
                 GpuCache::Mesh* gpu = gl.cache.mesh(item.renderer->mesh(), gl.buffers.instanceVbo);

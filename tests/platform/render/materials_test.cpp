@@ -55,6 +55,31 @@ TEST(Materials, FloatPropertiesFallBackWhenUnset) {
     EXPECT_EQ(m.getFloat("_Shininess"), 0.9f);
 }
 
+TEST(Materials, ShadingValuesFollowTheNamedPropertiesAndTheirCopies) {
+    struct Case {
+        float shininess;  // negative: never set
+        float specular;   // negative: never set
+        float exponent, strength;
+    };
+    const Case cases[] = {
+        {-1, -1, 0.0f, 0.5f},      // no highlight
+        {0.2f, -1, 25.6f, 0.5f},   // 0..1 to an exponent of 128 at most, strength as it defaults
+        {0.0f, 1.0f, 1.0f, 1.0f},  // a set shininess of 0 still lights a broad highlight
+        {-1, 0.8f, 0.0f, 0.8f},    // a strength alone turns nothing on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shininess << " " << c.specular);
+        auto m = Material::create("m");
+        if (c.shininess >= 0) m->setFloat("_Shininess", c.shininess);
+        if (c.specular >= 0) m->setFloat("_Specular", c.specular);
+        EXPECT_FLOAT_EQ(m->specularExponent(), c.exponent);
+        EXPECT_FLOAT_EQ(m->specularStrength(), c.strength);
+        const MaterialPtr copy = m->clone();
+        EXPECT_FLOAT_EQ(copy->specularExponent(), c.exponent);
+        EXPECT_FLOAT_EQ(copy->specularStrength(), c.strength);
+    }
+}
+
 TEST(Meshes, GeneratedShapesAreClosedOutwardAndSized) {
     struct Case {
         const char* what;
