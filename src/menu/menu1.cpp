@@ -1,5 +1,6 @@
 #include "menu/menu1.hpp"
 
+#include "common/buttons.hpp"
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
 #include "menu/socialscreens.hpp"
@@ -68,7 +69,7 @@ void menu1::start() {
 }
 
 void menu1::update() {
-    if (auto* input = world().service<platform::Input>(); input && input->getKeyDown("escape")) {
+    if (auto* input = world().service<platform::Input>(); input && input->getKeyDown(buttons::back)) {
         QuitMe();
         return;
     }

@@ -14,6 +14,9 @@ public:
     platform::Object* spriteBox = nullptr;
 
     void start() override;
+    // Each fade's completion names the next one.
+    static constexpr std::string_view switchFade1Message = "switchFade1";
+    static constexpr std::string_view switchFade2Message = "switchFade2";
     bool onMessage(std::string_view message, float value) override;
 
     // Fade to full, then call switchFade2.
@@ -26,7 +29,7 @@ public:
     static constexpr float fadeTime = 1.0f;
 
 private:
-    void fade(float alpha, const char* then);
+    void fade(float alpha, std::string_view then);
 };
 
 }  // namespace hoofbeat

@@ -14,13 +14,13 @@ void music::start() {
     src->setVolume(volume);
     // The run controller's set-up comes first (it is created first), so this is the first theme.
     const game* run = maingame ? maingame->get<game>() : nullptr;
-    const std::string theme = run ? run->backgroundname : std::string();
-    if (theme == "duneday") {
+    const Theme theme = run ? run->backgroundname : Theme::None;
+    if (theme == Theme::DuneDay) {
         src->clip = music1;
         src->setVolume(volume);
-    } else if (theme == "dunenight" || theme == "waterday") {
+    } else if (theme == Theme::DuneNight || theme == Theme::WaterDay) {
         src->clip = music2;
-    } else if (theme == "dark") {
+    } else if (theme == Theme::Dark) {
         src->clip = music1;
         src->setVolume(darkVolume);
     }

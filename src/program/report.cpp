@@ -61,7 +61,7 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     // The run: the theme on show at the end, the saved top score and the coin balance.
     const platform::Object* controller = world.find("maingame");
     const game* run = controller ? controller->get<game>() : nullptr;
-    json.add("theme", run ? run->backgroundname : std::string());
+    json.add("theme", std::string(text(run ? run->backgroundname : Theme::None)));
     json.add("topscore", world.store().get(settingskeys::Score));
     json.add("coins", game::allcoins);
     // The runner: jumps made (every tap that pushed), landings after a jump, its state at the end.
@@ -69,7 +69,7 @@ std::string headlessReport(platform::World& world, const RunFigures& figures) {
     const horse* runner = runnerObject ? runnerObject->get<horse>() : nullptr;
     json.add("jumps", runner ? runner->jumps : 0);
     json.add("landings", runner ? runner->landings : 0);
-    json.add("state", runner ? runner->state : std::string());
+    json.add("state", runner ? std::string(text(runner->state)) : std::string());
     // The run's score, lives left, its wave and whether it ended.
     const platform::Object* scoreObject = run ? run->currentscore : nullptr;
     const score* display = scoreObject ? scoreObject->get<score>() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/buttons.hpp"
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
 #include "platform/core/world.hpp"
@@ -65,7 +66,7 @@ void game::start() {
                              look::tween(0.7f, platform::Ease::Linear, platform::Loop::PingPong));
 
     look::setActive(chakra2button, false);
-    currentChakra.clear();
+    currentChakra = Power::None;
     look::setActive(tap2, false);
 
     look::setMaterialColour(coinMat, platform::colours::white);
@@ -79,12 +80,12 @@ void game::update() {
     // Phones have only the screen's buttons; elsewhere a controller (or the keyboard, which
     // feeds the same named buttons) may tap, fire and open the menu.
     const bool controller = !w.app().isPhone();
-    auto pressed = [&](const char* button) { return controller && look::buttonDown(w, button); };
+    auto pressed = [&](std::string_view button) { return controller && look::buttonDown(w, button); };
 
-    if (pressed("joystick button 0")) chakraBtn();
+    if (pressed(buttons::tap)) chakraBtn();
     if (!matchStarted) return;
 
-    if (pressed("joystick button 7")) {
+    if (pressed(buttons::menu)) {
         if (ended) return;
         if (paused)
             HideInGameMenu();
@@ -93,7 +94,7 @@ void game::update() {
     }
     if (paused) return;
 
-    if (pressed("joystick button 1")) chakra2Btn();
+    if (pressed(buttons::power)) chakra2Btn();
 
     // One start of each per frame: the scheduler keeps only the earliest, so the work happens
     // once per wait and the next wait starts in the frame after it.
@@ -103,7 +104,7 @@ void game::update() {
 }
 
 bool game::onMessage(std::string_view message, float) {
-    if (message == "disableChakra") {
+    if (message == disableChakraMessage) {
         disableChakra();
         return true;
     }

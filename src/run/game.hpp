@@ -12,6 +12,8 @@
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
+#include "run/power.hpp"
+#include "run/theme.hpp"
 
 namespace platform {
 class Object;
@@ -36,8 +38,8 @@ public:
     // Jumps of the current flight beyond the first.
     bool doublejump = false;
     bool triplejump = false;
-    // The stored power, "" when none: "dark", "ghost", "crown" or "fire".
-    std::string currentChakra;
+    // The stored power, if any.
+    Power currentChakra = Power::None;
     // The dark power doubles each coin.
     bool multiplier = false;
     // The wave, its length in points, the score it began at, and whether its lamp is due.
@@ -45,8 +47,8 @@ public:
     int levelsize = 33;
     int scoreSwitchAt = 0;
     bool lamp2ready = false;
-    // The theme on show: "duneday", "dunenight", "waterday" or "dark".
-    std::string backgroundname;
+    // The theme on show.
+    Theme backgroundname = Theme::None;
 
     // --- scene references, all set by the scene, grouped by what the player sees ----------
     // The track: the runner and the spawners the spawn tick drives.
@@ -102,7 +104,8 @@ public:
     // --- set-up and the frame tick (game.cpp) --------------------------------------------
     void start() override;
     void update() override;
-    // Tween completions address operations by name: "disableChakra".
+    // Tween completions address operations by name.
+    static constexpr std::string_view disableChakraMessage = "disableChakra";
     bool onMessage(std::string_view message, float value) override;
 
     void pause();

@@ -66,8 +66,8 @@ void game::chakraBtn() {
     platform::Rigidbody* body = horse->get<platform::Rigidbody>();
     const platform::Vec3 up = object().transform().up();
 
-    if (runner->state == "running") {
-        runner->state = "jumping";
+    if (runner->state == RunnerState::Running) {
+        runner->state = RunnerState::Jumping;
         look::stopParticles(runner->dust1);
         if (body) {
             body->setVelocity(platform::Vec3(0.0f));
@@ -83,7 +83,7 @@ void game::chakraBtn() {
         ++runner->jumps;
         return;
     }
-    if (runner->state != "jumping") return;
+    if (runner->state != RunnerState::Jumping) return;
     if (!doublejump) {
         if (body) body->addForce(up * secondJumpForce, platform::ForceMode::Force);
         doublejump = true;
@@ -100,22 +100,30 @@ void game::chakraBtn() {
 }
 
 void game::chakra2Btn() {
-    if (paused || ended || currentChakra.empty()) return;
+    if (paused || ended || currentChakra == Power::None) return;
     look::setActive(tap2, false);
     look::setActive(chakra2button, false);
     hoofbeat::horse* runner = horse ? horse->get<hoofbeat::horse>() : nullptr;
     if (runner) {
         sound::oneShot(world(), runner->sweep, runner->audiotarget, sweepVolume);
-        if (currentChakra == "crown")
-            runner->CrownChakra();
-        else if (currentChakra == "fire")
-            runner->FireChakra();
-        else if (currentChakra == "dark")
-            runner->DarkChakra();
-        else if (currentChakra == "ghost")
-            runner->GhostChakra();
+        switch (currentChakra) {
+            case Power::Crown:
+                runner->CrownChakra();
+                break;
+            case Power::Fire:
+                runner->FireChakra();
+                break;
+            case Power::Dark:
+                runner->DarkChakra();
+                break;
+            case Power::Ghost:
+                runner->GhostChakra();
+                break;
+            case Power::None:
+                break;
+        }
     }
-    currentChakra.clear();
+    currentChakra = Power::None;
 }
 
 void game::disableChakra() { look::setActive(chakra2button, false); }

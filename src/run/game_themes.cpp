@@ -11,8 +11,8 @@ namespace {
 enum class LightRule { On, Off, SetThenOff };
 enum class SkyRule { Keep, OneOfTwo, OneOfThree };
 
-struct Theme {
-    const char* name;
+struct ThemeLook {
+    Theme theme;
     platform::TexturePtr background;
     platform::TexturePtr ground;
     LightRule light;
@@ -24,7 +24,7 @@ constexpr float lightIntensity = 0.85f;
 
 }  // namespace
 
-static void applyTheme(game& g, const Theme& t) {
+static void applyTheme(game& g, const ThemeLook& t) {
     look::setMainTexture(g.background1, t.background);
     look::setMainTexture(g.ground, t.ground);
 
@@ -46,42 +46,48 @@ static void applyTheme(game& g, const Theme& t) {
     }
     look::setActive(g.sky, true);
 
-    g.backgroundname = t.name;
+    g.backgroundname = t.theme;
     look::playParticles(g.transitionParticles);
     look::setMaterialFloat(g.ground, "_Shininess", t.shininess);
 }
 
 void game::setbackgroundDuneDay() {
-    applyTheme(*this, {"duneday", dunebackground, duneground, LightRule::On, SkyRule::Keep, 0.2453521f});
+    applyTheme(*this, {Theme::DuneDay, dunebackground, duneground, LightRule::On, SkyRule::Keep, 0.2453521f});
 }
 
 void game::setbackgroundDuneNight() {
-    applyTheme(*this, {"dunenight", dunebackgroundnight, dunegroundnight, LightRule::Off, SkyRule::OneOfTwo,
-                       0.2453521f});
+    applyTheme(*this, {Theme::DuneNight, dunebackgroundnight, dunegroundnight, LightRule::Off,
+                       SkyRule::OneOfTwo, 0.2453521f});
 }
 
 void game::setWaterground() {
-    applyTheme(*this,
-               {"waterday", waterbackground, waterground, LightRule::On, SkyRule::OneOfThree, 0.4453521f});
+    applyTheme(*this, {Theme::WaterDay, waterbackground, waterground, LightRule::On, SkyRule::OneOfThree,
+                       0.4453521f});
 }
 
 void game::setDarkground() {
     applyTheme(*this,
-               {"dark", darkbackground, darkground, LightRule::SetThenOff, SkyRule::OneOfThree, 0.09f});
+               {Theme::Dark, darkbackground, darkground, LightRule::SetThenOff, SkyRule::OneOfThree, 0.09f});
 }
 
 bool game::nextTheme() {
-    if (backgroundname == "duneday")
-        setbackgroundDuneNight();
-    else if (backgroundname == "dunenight")
-        setWaterground();
-    else if (backgroundname == "waterday")
-        setDarkground();
-    else if (backgroundname == "dark")
-        setbackgroundDuneDay();
-    else
-        return false;
-    return true;
+    switch (backgroundname) {
+        case Theme::DuneDay:
+            setbackgroundDuneNight();
+            return true;
+        case Theme::DuneNight:
+            setWaterground();
+            return true;
+        case Theme::WaterDay:
+            setDarkground();
+            return true;
+        case Theme::Dark:
+            setbackgroundDuneDay();
+            return true;
+        case Theme::None:
+            break;
+    }
+    return false;
 }
 
 }  // namespace hoofbeat

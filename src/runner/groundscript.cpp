@@ -21,7 +21,7 @@ void groundscript::onCollisionEnter(const platform::Collision& collision) {
         look::playParticles(runner->landingParticle);
         sound::oneShot(world(), runner->thud, other, 0.8f);
     }
-    if (runner->state != "running") {
+    if (runner->state != RunnerState::Running) {
         runner->resetHorsy();
         if (ImageSequenceSingleTexture* a = runner->animator()) a->jumping = false;
         other->transform().rotate({0.0f, jumpTurn, 0.0f});

@@ -33,7 +33,7 @@ game* horse::run() const { return maingame ? maingame->get<game>() : nullptr; }
 ImageSequenceSingleTexture* horse::animator() const { return object().get<ImageSequenceSingleTexture>(); }
 
 void horse::start() {
-    state = "running";
+    state = RunnerState::Running;
     ghostmode = false;
     setColour(white(invisible));
     Fadein(1.0f);
@@ -46,7 +46,7 @@ void horse::update() {
 }
 
 bool horse::onMessage(std::string_view message, float value) {
-    if (message == "changeChakrabar") {
+    if (message == changeChakrabarMessage) {
         changeChakrabar(value);
         return true;
     }
@@ -54,7 +54,7 @@ bool horse::onMessage(std::string_view message, float value) {
 }
 
 void horse::resetHorsy() {
-    state = "running";
+    state = RunnerState::Running;
     if (game* g = run()) {
         g->doublejump = false;
         g->triplejump = false;

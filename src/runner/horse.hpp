@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -20,6 +21,12 @@ using platform::Object;
 class game;
 class ImageSequenceSingleTexture;
 class score;
+
+// The runner's two states, and their names as the report shows them.
+enum class RunnerState { Running, Jumping };
+inline constexpr Named<RunnerState> runnerStateNames[] = {{RunnerState::Running, "running"},
+                                                          {RunnerState::Jumping, "jumping"}};
+constexpr std::string_view text(RunnerState s) { return textOf(runnerStateNames, s); }
 
 class horse : public platform::Component {
 public:
@@ -34,8 +41,8 @@ public:
     platform::AudioClipPtr gold, diamond, neigh, jump, penalty, lamp, thud, sweep;
     // Where the runner's one-shot sounds play (all but the landing thud).
     Object* audiotarget = nullptr;
-    // "running" on the ground, "jumping" in the air.
-    std::string state = "running";
+    // On the ground or in the air.
+    RunnerState state = RunnerState::Running;
     // Obstacles pass through and bad coins cost nothing; drawn see-through meanwhile.
     bool ghostmode = false;
     Object* maingame = nullptr;
@@ -61,12 +68,13 @@ public:
     void start() override;
     void update() override;
     // The power bar's value tween addresses changeChakrabar by name.
+    static constexpr std::string_view changeChakrabarMessage = "changeChakrabar";
     bool onMessage(std::string_view message, float value) override;
 
     // The contact rules: the runner entered a track object's trigger volume.
     void onTriggerEnter(platform::Collider& volume) override;
 
-    // Back on the ground: state "running", the jump chain cleared.
+    // Back on the ground: running, the jump chain cleared.
     void resetHorsy();
 
     // The powers: each ends whatever power was on and lasts its base time plus the run's boost.

@@ -85,24 +85,23 @@ void horse::giveBack(Object& touched) {
 void horse::onTriggerEnter(platform::Collider& volume) {
     Object* touched = volume.object().parent();
     if (!touched || game::paused || game::ended || !run()) return;
-    const std::string& name = touched->name();
-    if (name == "trunkprefab(Clone)" || name == "barrelprefab(Clone)" || name == "cactusprefab(Clone)" ||
-        name == "shurikanprefab(Clone)" || name == "ghostprefab(Clone)")
-        obstacle(*touched);
-    else if (name == "pumpkinprefab(Clone)")
-        fullLife(*touched);
-    else if (name == "coinprefab(Clone)")
-        coin(*touched);
-    else if (name == "badcoinprefab(Clone)")
-        badCoin(*touched);
-    else if (name == "heartprefab(Clone)")
-        heart(*touched);
-    else if (name == "diamondprefab(Clone)")
-        diamondPickup(*touched);
-    else if (name == "lampprefab(Clone)")
-        powerPickup(*touched);
-    else if (name == "lamp2prefab(Clone)")
-        newWave(*touched);
+    // A pooled copy is named after its template; the name picks the rule.
+    struct ContactRule {
+        std::string_view name;
+        void (horse::*rule)(Object&);
+    };
+    static constexpr ContactRule rules[] = {
+        {"trunkprefab(Clone)", &horse::obstacle},   {"barrelprefab(Clone)", &horse::obstacle},
+        {"cactusprefab(Clone)", &horse::obstacle},  {"shurikanprefab(Clone)", &horse::obstacle},
+        {"ghostprefab(Clone)", &horse::obstacle},   {"pumpkinprefab(Clone)", &horse::fullLife},
+        {"coinprefab(Clone)", &horse::coin},        {"badcoinprefab(Clone)", &horse::badCoin},
+        {"heartprefab(Clone)", &horse::heart},      {"diamondprefab(Clone)", &horse::diamondPickup},
+        {"lampprefab(Clone)", &horse::powerPickup}, {"lamp2prefab(Clone)", &horse::newWave}};
+    for (const ContactRule& r : rules)
+        if (touched->name() == r.name) {
+            (this->*r.rule)(*touched);
+            return;
+        }
 }
 
 void horse::obstacle(Object& touched) {
@@ -240,22 +239,22 @@ void horse::powerPickup(Object& touched) {
         // unless the run controller sits there: the button then stays until it is pressed.
         platform::TweenOptions pop{.time = 0.5f, .ease = platform::Ease::Spring};
         pop.target = &object();
-        pop.message = "disableChakra";
+        pop.message = game::disableChakraMessage;
         w.tweens().scaleFrom(*g.chakra2button, 1.2f, 1.2f, pop);
     }
     look::setActive(g.tap2, true);
-    struct Power {
+    struct PowerRow {
         const char* message;
-        const char* name;
+        Power power;
         platform::TexturePtr game::*image;
     };
-    static constexpr Power table[] = {{"X2 CHAKRA !", "dark", &game::chakraTex4},
-                                      {"GOD CHAKRA !", "ghost", &game::chakraTex3},
-                                      {"GOLD CHAKRA !", "crown", &game::chakraTex2},
-                                      {"FIRE CHAKRA !", "fire", &game::chakraTex5}};
-    const Power& p = table[r - 1];
+    static constexpr PowerRow table[] = {{"X2 CHAKRA !", Power::Dark, &game::chakraTex4},
+                                         {"GOD CHAKRA !", Power::Ghost, &game::chakraTex3},
+                                         {"GOLD CHAKRA !", Power::Crown, &game::chakraTex2},
+                                         {"FIRE CHAKRA !", Power::Fire, &game::chakraTex5}};
+    const PowerRow& p = table[r - 1];
     g.PushMessage(p.message, colours::yellow);
-    g.currentChakra = p.name;
+    g.currentChakra = p.power;
     if (auto* image = g.chakra2button ? g.chakra2button->get<platform::Image>() : nullptr)
         image->sprite = g.*p.image;
     touchBurst(touched);

@@ -76,7 +76,7 @@ void horse::chakrabar(float time) {
     o.time = time;
     o.ease = platform::Ease::Linear;
     o.target = &object();
-    o.message = "changeChakrabar";
+    o.message = changeChakrabarMessage;
     world().tweens().value(*bar, powerBarWidth, 0.0f, o);
 }
 

@@ -254,7 +254,7 @@ void spawner::Spawn() {
                 if (counter >= 81) GetFromPool("cactus");
                 break;
             default:
-                if (g && g->backgroundname == "dark") {
+                if (g && g->backgroundname == Theme::Dark) {
                     GetFromPool("ufo");
                 } else if (rnd.range(1, 30) == 11 && wave >= 5) {
                     GetFromPool("pumpkin");

@@ -187,7 +187,7 @@ TEST_F(MenuScene, OnceTheRunIsOnAPressAnywhereFreeJumpsHoweverItStarted) {
         for (Vec2 spot : {centre(g->chakrabutton), Vec2{640, 300}, Vec2{40, 680}, Vec2{1200, 400},
                           centre(g->currentscore), centre(g->heart1), centre(g->coinsbox)}) {
             w.run(1.5);  // back on the ground
-            ASSERT_EQ(runner->state, "running");
+            ASSERT_EQ(runner->state, hoofbeat::RunnerState::Running);
             const int jumps = runner->jumps;
             canvas().injectPointerPress(spot);
             w.step(1);
@@ -196,7 +196,7 @@ TEST_F(MenuScene, OnceTheRunIsOnAPressAnywhereFreeJumpsHoweverItStarted) {
 
         // The power button fires the power and does not jump.
         w.run(1.5);
-        g->currentChakra = "ghost";
+        g->currentChakra = hoofbeat::Power::Ghost;
         g->chakra2button->setActive(true);
         const int jumps = runner->jumps;
         canvas().injectPointerPress(centre(g->chakra2button));

@@ -108,8 +108,8 @@ TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
 
 TEST_F(MainScene, TheFirstThemeIsOnShow) {
     load();
-    const bool water = g->backgroundname == "waterday";
-    ASSERT_TRUE(water || g->backgroundname == "duneday");
+    const bool water = g->backgroundname == hoofbeat::Theme::WaterDay;
+    ASSERT_TRUE(water || g->backgroundname == hoofbeat::Theme::DuneDay);
     EXPECT_EQ(hoofbeat::look::mainTexture(g->background1), water ? g->waterbackground : g->dunebackground);
     EXPECT_EQ(hoofbeat::look::mainTexture(g->ground), water ? g->waterground : g->duneground);
     EXPECT_NE(hoofbeat::look::mainTexture(g->sky), nullptr);

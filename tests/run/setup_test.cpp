@@ -77,7 +77,7 @@ TEST(Setup, ShowsTheIntroAndHidesThePanels) {
         EXPECT_FALSE(w.shown(hidden)) << hidden;
     for (const char* shown : {"intromsg1", "guiCoin2", "pausebutton", "tapicon"})
         EXPECT_TRUE(w.shown(shown)) << shown;
-    EXPECT_TRUE(w.controller().currentChakra.empty());
+    EXPECT_EQ(w.controller().currentChakra, hoofbeat::Power::None);
     EXPECT_EQ(w.controller().coinMat->colour, platform::colours::white);
     EXPECT_TRUE(w.app().keepScreenAwake());
     EXPECT_EQ(w.time().targetFrameRate(), 60);

@@ -44,7 +44,7 @@ TEST_P(Theme, SetsTexturesLightSkyAndShininess) {
         w.random().script({static_cast<double>(draw)});
         (w.controller().*c.setter)();
 
-        EXPECT_EQ(w.controller().backgroundname, c.name);
+        EXPECT_EQ(hoofbeat::text(w.controller().backgroundname), c.name);
         EXPECT_EQ(hoofbeat::look::mainTexture(&w.obj("background1")), w.texture(c.background));
         EXPECT_EQ(hoofbeat::look::mainTexture(&w.obj("ground")), w.texture(c.ground));
         EXPECT_EQ(w.shown("pointlight"), c.lightOn);
@@ -102,7 +102,7 @@ TEST(Themes, TheFirstThemeIsDuneDayOrWaterOverManySeeds) {
     for (std::uint64_t seed = 1; seed <= 120; ++seed) {
         RunWorld w(seed);
         w.load();
-        seen.insert(w.controller().backgroundname);
+        seen.emplace(hoofbeat::text(w.controller().backgroundname));
     }
     EXPECT_EQ(seen.count("duneday") + seen.count("waterday"), 120u);
     EXPECT_GT(seen.count("duneday"), 30u);
@@ -114,7 +114,7 @@ TEST(Themes, TheFirstThemeFollowsTheDraw) {
         RunWorld w;
         w.random().script({draw});
         w.load();
-        EXPECT_EQ(w.controller().backgroundname, name);
+        EXPECT_EQ(hoofbeat::text(w.controller().backgroundname), name);
     }
 }
 
@@ -122,26 +122,27 @@ TEST(Themes, TheCycleFromWaterAndDuneDayKeepingDarksSky) {
     RunWorld w;
     w.random().script({2});  // water first
     w.load();
-    ASSERT_EQ(w.controller().backgroundname, "waterday");
+    ASSERT_EQ(hoofbeat::text(w.controller().backgroundname), "waterday");
 
     w.random().script({3});
     ASSERT_TRUE(w.controller().nextTheme());
-    EXPECT_EQ(w.controller().backgroundname, "dark");
+    EXPECT_EQ(hoofbeat::text(w.controller().backgroundname), "dark");
     EXPECT_EQ(hoofbeat::look::mainTexture(&w.obj("sky")), w.texture("SkyTexture3"));
 
     ASSERT_TRUE(w.controller().nextTheme());
-    EXPECT_EQ(w.controller().backgroundname, "duneday");
+    EXPECT_EQ(hoofbeat::text(w.controller().backgroundname), "duneday");
     EXPECT_EQ(hoofbeat::look::mainTexture(&w.obj("sky")), w.texture("SkyTexture3"))
         << "dune day keeps dark's sky";
 
     for (const char* next : {"dunenight", "waterday", "dark", "duneday"}) {
         ASSERT_TRUE(w.controller().nextTheme());
-        EXPECT_EQ(w.controller().backgroundname, next);
+        EXPECT_EQ(hoofbeat::text(w.controller().backgroundname), next);
     }
 
-    w.controller().backgroundname = "somewhere else";
+    // A theme outside the cycle switches nothing.
+    w.controller().backgroundname = hoofbeat::Theme::None;
     EXPECT_FALSE(w.controller().nextTheme());
-    EXPECT_EQ(w.controller().backgroundname, "somewhere else");
+    EXPECT_EQ(w.controller().backgroundname, hoofbeat::Theme::None);
 }
 
 TEST(Themes, CallingASetterAgainDrawsAnotherSkyAndReplaysTheEffect) {

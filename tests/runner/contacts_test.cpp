@@ -270,14 +270,14 @@ TEST_F(Contacts, ThePumpkinShowsThreeIconsAndTheNextCrashOne) {
 TEST_F(Contacts, ASecondLampReplacesTheStoredPowerAndItsImage) {
     w.random().script({1});
     w.touch(w.take("lamp"));
-    EXPECT_EQ(w.run().currentChakra, "dark");
+    EXPECT_EQ(w.run().currentChakra, hoofbeat::Power::Dark);
     EXPECT_EQ(w.banner(), "X2 CHAKRA !");
     EXPECT_TRUE(w.obj("chakra2button").activeSelf());
     EXPECT_TRUE(w.obj("tap2").activeSelf());
     EXPECT_EQ(w.obj("chakra2button").get<platform::Image>()->sprite, w.run().chakraTex4);
     w.random().script({4});
     w.touch(w.take("lamp"));
-    EXPECT_EQ(w.run().currentChakra, "fire");
+    EXPECT_EQ(w.run().currentChakra, hoofbeat::Power::Fire);
     EXPECT_EQ(w.obj("chakra2button").get<platform::Image>()->sprite, w.run().chakraTex5);
     w.seconds(1);  // the appearance tween's end addresses the runner's object: the button stays
     EXPECT_TRUE(w.obj("chakra2button").activeSelf());
@@ -290,7 +290,7 @@ TEST_F(Contacts, TheWaveLampStartsTheNextWaveAndTheNextTheme) {
     std::vector<std::string> themes;
     for (int wave = 0; wave < 4; ++wave) {
         w.touch(w.take("lamp2"));
-        themes.push_back(w.run().backgroundname);
+        themes.emplace_back(hoofbeat::text(w.run().backgroundname));
         if (wave == 0) {
             EXPECT_EQ(w.run().level, 2);
             EXPECT_EQ(w.banner(), "WAVE 2");

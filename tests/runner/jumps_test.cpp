@@ -19,7 +19,7 @@ namespace track = hoofbeat::track_layout;
 // gravity's share, times the mass over the step.
 float pushOfTap(RunnerWorld& w) {
     // The first jump starts from rest; the others add to the velocity the runner has.
-    const float before = w.runner().state == "running" ? 0.0f : w.body().velocity().y;
+    const float before = w.runner().state == hoofbeat::RunnerState::Running ? 0.0f : w.body().velocity().y;
     w.run().chakraBtn();
     w.steps(1);
     const float after = w.body().velocity().y;
@@ -43,7 +43,7 @@ TEST_P(JumpTable, PushesAndStates) {
     w.run().triplejumpallowed = c.boost;
     for (std::size_t i = 0; i < c.pushes.size(); ++i) {
         EXPECT_NEAR(pushOfTap(w), c.pushes[i], 2.0f) << "tap " << i + 1;
-        EXPECT_EQ(w.runner().state, "jumping");
+        EXPECT_EQ(w.runner().state, hoofbeat::RunnerState::Jumping);
         // At the top the runner is still: the push is not cut by its fastest rise.
         for (int n = 0; n < 100 && w.body().velocity().y > 0; ++n) w.steps(1);
     }
@@ -69,7 +69,7 @@ TEST(Jumps, FirstJumpClearsTheTallestBlockerAndStaysUnderTheFloatingLayerInAbout
         w.steps(1);
         ++frames;
         top = std::max(top, w.obj("horse").transform().position().y);
-    } while (w.runner().state != "running" && frames < 200);
+    } while (w.runner().state != hoofbeat::RunnerState::Running && frames < 200);
     const float feet = top - layout::standY;
     EXPECT_GT(feet, 2.6f + 1.0f);  // the cactus stands 2.6 tall
     // The lowest of the floating layer: a tile's underside, 1 below its origin.
@@ -146,7 +146,7 @@ TEST(Jumps, ControllerButtonZeroTaps) {
     w.input.pressKey("joystick button 0");
     w.steps(1);
     EXPECT_TRUE(w.run().matchStarted);
-    EXPECT_EQ(w.runner().state, "jumping");
+    EXPECT_EQ(w.runner().state, hoofbeat::RunnerState::Jumping);
 }
 
 struct Refusal {
@@ -161,13 +161,13 @@ TEST_P(RefusedTaps, DoNothing) {
     w.load();
     hoofbeat::game::paused = GetParam().paused;
     hoofbeat::game::ended = GetParam().ended;
-    w.run().currentChakra = "dark";
+    w.run().currentChakra = hoofbeat::Power::Dark;
     w.run().chakraBtn();
     w.run().chakra2Btn();
     EXPECT_FALSE(w.run().matchStarted);
-    EXPECT_EQ(w.runner().state, "running");
+    EXPECT_EQ(w.runner().state, hoofbeat::RunnerState::Running);
     EXPECT_EQ(w.tweens().count(w.obj("chakrabutton")), 0);
-    EXPECT_EQ(w.run().currentChakra, "dark");
+    EXPECT_EQ(w.run().currentChakra, hoofbeat::Power::Dark);
     EXPECT_FALSE(w.run().multiplier);
     EXPECT_EQ(w.audio.oneShotCount(), 0u);
     hoofbeat::game::paused = false;
@@ -182,12 +182,12 @@ TEST(PowerButton, FiresTheStoredPowerOnceAndHidesItself) {
     RunnerWorld w;
     w.load();
     hoofbeat::game::sfxON = true;
-    w.run().currentChakra = "ghost";
+    w.run().currentChakra = hoofbeat::Power::Ghost;
     w.obj("chakra2button").setActive(true);
     w.obj("tap2").setActive(true);
     w.run().chakra2Btn();
     EXPECT_TRUE(w.runner().ghostmode);
-    EXPECT_TRUE(w.run().currentChakra.empty());
+    EXPECT_EQ(w.run().currentChakra, hoofbeat::Power::None);
     EXPECT_FALSE(w.obj("chakra2button").activeSelf());
     EXPECT_FALSE(w.obj("tap2").activeSelf());
     ASSERT_EQ(w.audio.oneShots().size(), 1u);

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Tiles, Landing,
 TEST(Runner, StartsInvisibleAndFadesInAfterOneSecond) {
     RunnerWorld w;
     w.load();
-    EXPECT_EQ(w.runner().state, "running");
+    EXPECT_EQ(w.runner().state, hoofbeat::RunnerState::Running);
     EXPECT_FLOAT_EQ(w.runner().colour().a, 0.0f);
     w.seconds(0.9);
     EXPECT_FLOAT_EQ(w.runner().colour().a, 0.0f);

@@ -188,10 +188,10 @@ platform::ParticleSystem& RunnerWorld::fx(std::string_view name) const {
 
 bool RunnerWorld::landed() {
     for (int i = 0; i < 400; ++i) {
-        if (runner().state == "running") return true;
+        if (runner().state == hoofbeat::RunnerState::Running) return true;
         steps(1);
     }
-    return runner().state == "running";
+    return runner().state == hoofbeat::RunnerState::Running;
 }
 
 Object& RunnerWorld::take(std::string_view kind) {

@@ -30,7 +30,7 @@ TEST_P(Tick, TakesWhatTheRulesGive) {
     s.counter = c.counter;
     s.goldrushmode = c.goldRush;
     w.run->level = c.wave;
-    w.run->backgroundname = c.theme;
+    w.run->backgroundname = hoofbeat::themeNamed(c.theme);
     w.run->lamp2ready = c.lampDue;
     for (double d : c.draws) w.random().script({d});
     const auto drawsBefore = w.random().draws();

@@ -8,6 +8,8 @@ namespace platform {
 
 const char* toString(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:

@@ -1,4 +1,4 @@
-// Information, warning and error lines on stderr, with level and time; the last lines are kept
+// Debug, information, warning and error lines on stderr, with level and time; the last lines are kept
 // so that tests and the headless report can read them.
 #pragma once
 
@@ -9,10 +9,12 @@
 
 namespace platform {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines (what a developer may want to trace) reach stderr only when asked for.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
+    void debug(std::string_view text) { write(LogLevel::Debug, text); }
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -34,7 +36,7 @@ public:
 private:
     static constexpr std::size_t kept = 256;
     std::deque<Line> lines_;
-    std::size_t counts_[3] = {};
+    std::size_t counts_[4] = {};
     LogLevel echoLevel_ = LogLevel::Info;
     bool echo_ = true;
 };

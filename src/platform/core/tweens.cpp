@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/world.hpp"
 
 namespace platform {
 
@@ -74,7 +76,7 @@ void TweenEngine::apply(Tween& tw, float t) {
             Object* target = tw.options.target ? tw.options.target : tw.object;
             if (tw.options.message.empty()) break;
             const std::string message = tw.options.message;  // tw may move while the message runs
-            target->sendMessage(message, v);
+            if (!target->sendMessage(message, v)) unanswered(*target, message);
             break;
         }
         case Kind::Fade:
@@ -89,7 +91,13 @@ void TweenEngine::finish(Tween& tw) {
     if (tw.kind == Kind::Value || !tw.options.target || tw.options.message.empty()) return;
     Object* target = tw.options.target;
     const std::string message = tw.options.message;  // tw may move while the message runs
-    target->sendMessage(message);
+    if (!target->sendMessage(message)) unanswered(*target, message);
+}
+
+void TweenEngine::unanswered(const Object& target, std::string_view message) {
+    // Not an error: a tween may name an operation that only some objects carry.
+    target.world().log().debug("tween message \"" + std::string(message) + "\": no component of \"" +
+                               target.name() + "\" answers it");
 }
 
 void TweenEngine::advance(float dt) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -46,6 +47,9 @@ public:
     void advance(float dt);
 
 private:
+    // Logs, at debug level, a named message that no component of its target answered.
+    static void unanswered(const Object& target, std::string_view message);
+
     enum class Kind { ScaleFrom, Value, Fade };
     struct Tween {
         Kind kind;

@@ -91,3 +91,19 @@ TEST(Tweens, SpringEasingOvershootsAndEndsExactly) {
     EXPECT_FLOAT_EQ(ease(Ease::Spring, 2, 5, 0), 2.0f);
     EXPECT_FLOAT_EQ(ease(Ease::Linear, 2, 4, 0.5f), 3.0f);
 }
+
+TEST(Tweens, AMessageNoComponentAnswersLeavesADebugLine) {
+    TestWorld w;
+    std::vector<std::string> j;
+    Object& label = w.createObject("label");
+    Object& listener = w.createObject("listener");
+    listener.add<Recorder>(j);
+    Object& deaf = w.createObject("deaf");
+    w.step();
+    w.tweens().scaleFrom(label, 1.5f, 1.5f, opts(0.1f, &listener, "popped"));
+    w.tweens().scaleFrom(label, 1.5f, 1.5f, opts(0.1f, &deaf, "popped"));
+    w.run(0.2);
+    EXPECT_EQ(w.log().count(LogLevel::Debug), 1u);
+    EXPECT_TRUE(w.log().contains(LogLevel::Debug, "\"popped\": no component of \"deaf\""));
+    EXPECT_EQ(w.log().count(LogLevel::Warning) + w.log().count(LogLevel::Error), 0u);
+}

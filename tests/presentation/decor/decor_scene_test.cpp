@@ -63,7 +63,8 @@ TEST_F(DecorInMain, TheOpeningTuneOfTheFirstThemePlaysOnTheCamera) {
     ASSERT_NE(src, nullptr);
     ASSERT_TRUE(game::musicON);  // a fresh installation has music on
     ASSERT_NE(src->clip, nullptr);
-    const bool night = g->backgroundname == "dunenight" || g->backgroundname == "waterday";
+    const bool night =
+        g->backgroundname == hoofbeat::Theme::DuneNight || g->backgroundname == hoofbeat::Theme::WaterDay;
     EXPECT_EQ(src->clip->name(), night ? "music/opening_night" : "music/opening_day");
     EXPECT_GT(src->clip->length(), 1.0f);
     EXPECT_TRUE(src->isPlaying());

@@ -32,7 +32,7 @@ protected:
             auto& controller = world.createObject("maingame");
             auto& run = controller.add<game>();
             run.setEnabled(false);
-            run.backgroundname = theme;
+            run.backgroundname = hoofbeat::themeNamed(theme);
             auto& camera = world.createObject("Main Camera");
             src = &camera.add<AudioSource>();
             director = &camera.add<hoofbeat::music>();
