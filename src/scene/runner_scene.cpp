@@ -20,6 +20,7 @@
 #include "platform/ui/image.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
+#include "run/shownInPlay.hpp"
 #include "runner/groundscript.hpp"
 #include "runner/horse.hpp"
 #include "scene/scene_helpers.hpp"
@@ -32,17 +33,6 @@ using platform::Vec2;
 using platform::Vec3;
 
 namespace {
-
-// Shows its object's picture only once the match is on: the arrow towards the wave lamp would
-// otherwise peek out from behind the intro menu's right column.
-class shownInPlay : public platform::Component {
-public:
-    game* run = nullptr;
-    void lateUpdate() override {
-        if (auto* picture = object().get<platform::MeshRenderer>())
-            picture->setEnabled(run && run->matchStarted);
-    }
-};
 
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,

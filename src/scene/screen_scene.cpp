@@ -2,7 +2,6 @@
 // left, the score top centre, hearts and the pause button top right, the banner in the middle,
 // the intro below it, and the end and in-game panels on top of everything.
 #include "platform/core/world.hpp"
-#include "platform/input/input.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -10,6 +9,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
+#include "run/pauseWhenAway.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 
@@ -20,18 +20,6 @@ using platform::Vec2;
 using scene::Place;
 
 namespace {
-
-// A run in progress pauses, with the in-game menu, when the window loses focus (another window
-// in front, the phone's home button, a call): the player comes back to a waiting game.
-class pauseWhenAway : public platform::Component {
-public:
-    game* run = nullptr;
-    void update() override {
-        auto* input = world().service<platform::Input>();
-        if (!run || !input || !input->focusLostThisFrame()) return;
-        if (run->matchStarted && !run->paused) run->ShowInGameMenu();
-    }
-};
 
 constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
 constexpr platform::Colour dim{0, 0, 0, 0.6f};

@@ -1,0 +1,12 @@
+#include "run/shownInPlay.hpp"
+
+#include "platform/render/mesh_renderer.hpp"
+#include "run/game.hpp"
+
+namespace hoofbeat {
+
+void shownInPlay::lateUpdate() {
+    if (auto* picture = object().get<platform::MeshRenderer>()) picture->setEnabled(run && run->matchStarted);
+}
+
+}  // namespace hoofbeat

@@ -1,0 +1,19 @@
+// Shows its object's picture only once the match is on: the arrow towards the wave lamp would
+// otherwise peek out from behind the intro menu's right column.
+#pragma once
+
+#include "platform/core/component.hpp"
+
+namespace hoofbeat {
+
+class game;
+
+class shownInPlay : public platform::Component {
+public:
+    // The run controller whose first tap shows the picture.
+    game* run = nullptr;
+
+    void lateUpdate() override;
+};
+
+}  // namespace hoofbeat
