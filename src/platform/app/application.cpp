@@ -8,8 +8,8 @@ void Application::loadScene(std::string_view name) { world_.loadScene(name); }
 
 void Application::openLink(std::string_view url) {
     lastLink_ = std::string(url);
-    if (linkOpener_ && linkOpener_(lastLink_)) return;
-    world_.log().info("no handler could open the link " + lastLink_);
+    const std::string why = linkOpener_ ? linkOpener_(lastLink_) : "nothing opens links in this mode";
+    if (!why.empty()) world_.log().info("could not open the link " + lastLink_ + ": " + why);
 }
 
 void Application::setTargetFrameRate(int fps) { world_.time().setTargetFrameRate(fps); }

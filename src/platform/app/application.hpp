@@ -22,9 +22,12 @@ public:
     // Loads the scene at the start of the next frame.
     void loadScene(std::string_view name);
 
-    // Opens a link with the platform's handler; without one (headless) it is only logged.
+    // Opens a link with the platform's opener. A link it cannot open, and any link without an
+    // opener (headless), gives one log line saying why.
     void openLink(std::string_view url);
-    void setLinkOpener(std::function<bool(const std::string&)> opener) { linkOpener_ = std::move(opener); }
+    // The opener answers empty when the link is on its way, else the reason it is not.
+    using LinkOpener = std::function<std::string(const std::string& url)>;
+    void setLinkOpener(LinkOpener opener) { linkOpener_ = std::move(opener); }
     const std::string& lastLink() const { return lastLink_; }
 
     PlatformIdentity platform() const { return platform_; }
@@ -41,7 +44,7 @@ public:
 private:
     World& world_;
     bool quitRequested_ = false;
-    std::function<bool(const std::string&)> linkOpener_;
+    LinkOpener linkOpener_;
     std::string lastLink_;
     PlatformIdentity platform_ = PlatformIdentity::Desktop;
     bool keepScreenAwake_ = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/core/world.hpp"
+#include "platform/render/link_opener.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace platform {
@@ -16,6 +17,8 @@ bool installDisplay(World& world, const WindowConfig& config, std::string* error
     try {
         Window& window = Window::install(world, config);
         Renderer::install(world, window);
+        // A window on a desktop opens links (the rate-us page); screenshots open nothing.
+        if (!config.offscreen) world.app().setLinkOpener(openLinkWithSdl);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

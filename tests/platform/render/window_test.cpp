@@ -4,10 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/camera.hpp"
+#include "platform/render/link_opener.hpp"
 #include "platform/render/window_loop.hpp"
 #include "support/offscreen.hpp"
 #include "support/test_world.hpp"
@@ -152,4 +156,32 @@ TEST(Window, SizeOptionTakesWidthByHeight) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseWindowSize(c.text), c.expected) << c.text;
+}
+
+// The rate-us link on a desktop with nothing registered for "market:" links: refused with the
+// reason, never handed to an opener that would drop it without a word. A screenshot's offscreen
+// window installs no opener at all.
+TEST(Window, AStoreLinkNothingIsRegisteredForIsRefusedWithTheReason) {
+    const std::filesystem::path root = testing_support::freshTempDir("empty-desktop");
+    const char* vars[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* v : vars) {
+        const char* old = std::getenv(v);
+        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(v, root.c_str(), 1);
+    }
+    const std::string why = openLinkWithSdl("market://details?id=com.hoofbeat.game");
+    EXPECT_NE(why.find("market: links"), std::string::npos) << why;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            setenv(vars[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+    std::filesystem::remove_all(root);
+
+    TestWorld w;
+    if (!testing_support::addOffscreenDisplay(w, 64, 48)) return;
+    w.app().openLink("market://details?id=com.hoofbeat.game");
+    EXPECT_TRUE(w.log().contains(LogLevel::Info, "nothing opens links in this mode"));
 }
