@@ -1,6 +1,7 @@
 // The base of every behaviour: hooks the world calls, timed routines, and reach to the services.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -31,9 +32,11 @@ public:
     virtual void awake() {}
     // Set-up: once, before the first frame, or before the first update for one added later.
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
-    virtual void lateUpdate() {}
+    // The frame hooks. The base versions do nothing but tell the world so, which then stops
+    // calling them on this component: an override must not call them.
+    virtual void update() { unusedHooks_ |= 1u << 0; }
+    virtual void fixedUpdate() { unusedHooks_ |= 1u << 1; }
+    virtual void lateUpdate() { unusedHooks_ |= 1u << 2; }
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
     // Called when the component starts or stops being active and enabled (after its creation).
@@ -56,7 +59,10 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;  // last reported state of onEnable/onDisable
+    bool live_ = false;             // last reported state of onEnable/onDisable
+    std::uint64_t order_ = 0;       // creation order in the world, from 1
+    std::uint8_t unusedHooks_ = 0;  // frame hooks found not overridden (bits by World::Hook)
+    std::uint8_t listedHooks_ = 0;  // frame hooks whose live list holds it
 };
 
 // A component whose look has an alpha that fade tweens can drive.

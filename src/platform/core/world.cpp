@@ -89,6 +89,7 @@ Object& World::instantiate(std::string_view templateName, Object* parent) {
 }
 
 void World::registerComponent(Component& component) {
+    component.order_ = nextOrder_++;
     components_.push_back(&component);
     pendingAwake_.push_back(&component);
 }
@@ -114,6 +115,12 @@ void World::updateLive(Component& c) {
     const bool live = c.isActiveAndEnabled();
     if (live == c.live_) return;
     c.live_ = live;
+    if (c.started_) {
+        if (live)
+            list(c);
+        else
+            unlist(c, c.listedHooks_);
+    }
     if (live)
         guarded(&c.object(), "enable", [&c] { c.onEnable(); });
     else
@@ -132,6 +139,7 @@ void World::runStarts() {
     });
     for (Component* c : ready) {
         c->started_ = true;
+        if (c->isActiveAndEnabled()) list(*c);
         guarded(&c->object(), "set-up", [c] { c->start(); });
     }
     flushCreated();
@@ -145,6 +153,10 @@ void World::unloadScene() {
     pendingAwake_.clear();
     pendingStart_.clear();
     components_.clear();
+    for (LiveList& l : live_) {
+        l.items.clear();
+        ++l.changes;
+    }
     // Components first (they may look at their objects as they go), then the objects.
     for (auto& o : objects_) o->components_.clear();
     objects_.clear();
@@ -162,18 +174,62 @@ void World::forEachService(Stage stage) {
     for (std::size_t i = 0; i < services_.size(); ++i) stage(*services_[i]);
 }
 
-template <class Hook>
-void World::forEachLive(const char* what, Hook hook) {
-    // Components added during the pass have not had their set-up and are skipped.
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+void World::list(Component& c) {
+    for (int h = 0; h < HookCount; ++h) {
+        const unsigned bit = 1u << h;
+        if ((c.listedHooks_ & bit) || (c.unusedHooks_ & bit)) continue;
+        std::vector<Component*>& items = live_[h].items;
+        const auto at = std::lower_bound(items.begin(), items.end(), c.order_,
+                                         [](const Component* a, std::uint64_t o) { return a->order_ < o; });
+        items.insert(at, &c);
+        ++live_[h].changes;
+        c.listedHooks_ |= bit;
+    }
+}
+
+void World::unlist(Component& c, unsigned hooks) {
+    for (int h = 0; h < HookCount; ++h) {
+        const unsigned bit = 1u << h;
+        if (!(hooks & bit) || !(c.listedHooks_ & bit)) continue;
+        std::vector<Component*>& items = live_[h].items;
+        const auto at = std::lower_bound(items.begin(), items.end(), c.order_,
+                                         [](const Component* a, std::uint64_t o) { return a->order_ < o; });
+        if (at != items.end() && *at == &c) items.erase(at);
+        ++live_[h].changes;
+        c.listedHooks_ &= ~bit;
+    }
+}
+
+template <class Call>
+void World::forEachLive(Hook hook, const char* what, Call call) {
+    // In creation order, as the list stands when each is reached: a hook may enable, disable,
+    // activate or deactivate others, ahead of the pass or behind it. Components added during
+    // the pass have not had their set-up and are skipped.
+    LiveList& list = live_[hook];
+    const std::uint64_t limit = nextOrder_;
+    const unsigned bit = 1u << hook;
+    std::uint64_t after = 0;  // the order of the last one called
+    std::uint64_t seen = list.changes;
+    std::size_t i = 0;
+    for (;;) {
+        if (list.changes != seen) {
+            seen = list.changes;
+            i = static_cast<std::size_t>(
+                std::upper_bound(list.items.begin(), list.items.end(), after,
+                                 [](std::uint64_t o, const Component* a) { return o < a->order_; }) -
+                list.items.begin());
+        }
+        if (i >= list.items.size()) break;
+        Component* c = list.items[i++];
+        if (c->order_ >= limit) break;
+        after = c->order_;
         try {
-            hook(*c);
+            call(*c);
         } catch (const std::exception& e) {
             log_.error(std::string(what) + " of " + c->object().name() + " failed: " + e.what());
         }
+        // The base hook ran: the component has none of its own, and is never asked again.
+        if (c->unusedHooks_ & bit) unlist(*c, bit);
     }
 }
 
@@ -216,7 +272,7 @@ void World::frame(float unscaledDt) {
             // what is still to step.
             time_.fixedTime_ = time_.time_ - physicsAccumulator_;
             time_.inFixedStep_ = true;
-            forEachLive("physics step", [](Component& c) { c.fixedUpdate(); });
+            forEachLive(FixedUpdateHook, "physics step", [](Component& c) { c.fixedUpdate(); });
             forEachService([&](Service& s) { s.physicsStep(*this, Time::fixedDeltaTime); });
             time_.inFixedStep_ = false;
             physicsAccumulator_ -= step;
@@ -232,7 +288,7 @@ void World::frame(float unscaledDt) {
 
     // 5. Every-frame hooks.
     stageStart = Clock::now();
-    forEachLive("update", [](Component& c) { c.update(); });
+    forEachLive(UpdateHook, "update", [](Component& c) { c.update(); });
     stats_.updateMs = msSince(stageStart);
 
     // 6. Timed routines whose wait has ended.
@@ -243,7 +299,7 @@ void World::frame(float unscaledDt) {
     stats_.routinesMs = msSince(stageStart);
 
     // 8. After-update hooks.
-    forEachLive("after-update", [](Component& c) { c.lateUpdate(); });
+    forEachLive(LateUpdateHook, "after-update", [](Component& c) { c.lateUpdate(); });
     flushCreated();
     forEachService([&](Service& s) { s.endOfFrame(*this); });
 

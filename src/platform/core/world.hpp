@@ -129,8 +129,13 @@ private:
     void updateLive(Component& c);
     void runStarts();
     void unloadScene();
-    template <class Hook>
-    void forEachLive(const char* what, Hook hook);
+    // The frame hooks with live lists, in the bit order of Component::unusedHooks_.
+    enum Hook : int { UpdateHook, FixedUpdateHook, LateUpdateHook, HookCount };
+    template <class Call>
+    void forEachLive(Hook hook, const char* what, Call call);
+    // Into (or out of) the live list of every frame hook it may use, kept in creation order.
+    void list(Component& c);
+    void unlist(Component& c, unsigned hooks);
     template <class Stage>
     void forEachService(Stage stage);
 
@@ -154,6 +159,15 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
+    // Per frame hook, the components it runs on: set up, active and enabled, and not known to
+    // leave the hook empty, in creation order. Changed as components start, are enabled,
+    // disabled, activated or deactivated, so that a pass walks only what it calls.
+    struct LiveList {
+        std::vector<Component*> items;
+        std::uint64_t changes = 0;  // bumped by every insertion and removal
+    };
+    LiveList live_[HookCount];
+    std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingAwake_;
     int flushDepth_ = 0;  // passes of flushCreated under way (a creation hook may instantiate)
     std::vector<Component*> pendingStart_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -149,4 +152,93 @@ TEST(FrameLoop, AServiceAddedDuringAStageIsSafeAndJoinsThatStage) {
     w.step(2);
     ASSERT_NE(w.service<Late>(), nullptr);
     EXPECT_EQ(w.service<Late>()->frames, 2);
+}
+
+namespace {
+// Updates in turn, noting its name; the first of them changes another as it updates.
+class Toggler : public Component {
+public:
+    Toggler(std::vector<std::string>& j, std::string n) : journal(j), name(std::move(n)) {}
+    void update() override {
+        journal.push_back(name);
+        if (change) std::exchange(change, nullptr)();
+    }
+    std::vector<std::string>& journal;
+    std::string name;
+    std::function<void()> change;
+};
+// Has no every-frame hook of its own.
+class Quiet : public Component {};
+}  // namespace
+
+TEST(FrameLoop, AChangeMidPassReachesWhatComesLaterInCreationOrderAndNotWhatCameBefore) {
+    struct Case {
+        const char* what;
+        std::function<void(Object& a, Object& c, Toggler& tc, Toggler& ta)> change;  // made by b
+        std::vector<std::string> firstFrame, secondFrame;
+    };
+    const Case cases[] = {
+        {"nothing", [](Object&, Object&, Toggler&, Toggler&) {}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"a later one disabled",
+         [](Object&, Object&, Toggler& tc, Toggler&) { tc.setEnabled(false); },
+         {"a", "b"},
+         {"a", "b"}},
+        {"a later one deactivated",
+         [](Object&, Object& c, Toggler&, Toggler&) { c.setActive(false); },
+         {"a", "b"},
+         {"a", "b"}},
+        {"an earlier one disabled",
+         [](Object&, Object&, Toggler&, Toggler& ta) { ta.setEnabled(false); },
+         {"a", "b", "c"},
+         {"b", "c"}},
+        {"an earlier one disabled and enabled again",
+         [](Object&, Object&, Toggler&, Toggler& ta) {
+             ta.setEnabled(false);
+             ta.setEnabled(true);
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        std::vector<std::string> j;
+        Object& oa = w.createObject("a");
+        Object& ob = w.createObject("b");
+        Object& oc = w.createObject("c");
+        ob.add<Quiet>();  // passed over, and never in the way
+        Toggler& ta = oa.add<Toggler>(j, "a");
+        Toggler& tb = ob.add<Toggler>(j, "b");
+        Toggler& tc = oc.add<Toggler>(j, "c");
+        w.step();
+        j.clear();
+        tb.change = [&] { c.change(oa, oc, tc, ta); };
+        w.step();
+        EXPECT_EQ(j, c.firstFrame);
+        j.clear();
+        w.step();
+        EXPECT_EQ(j, c.secondFrame);
+    }
+
+    // One brought back to life ahead of the pass runs in it; one behind it waits a frame.
+    TestWorld w;
+    std::vector<std::string> j;
+    Toggler& ta = w.createObject("a").add<Toggler>(j, "a");
+    Toggler& tb = w.createObject("b").add<Toggler>(j, "b");
+    Object& oc = w.createObject("c");
+    oc.add<Toggler>(j, "c");
+    w.step();
+    oc.setActive(false);
+    ta.setEnabled(false);
+    w.step();
+    j.clear();
+    tb.change = [&] {
+        oc.setActive(true);
+        ta.setEnabled(true);
+    };
+    w.step();
+    EXPECT_EQ(j, (std::vector<std::string>{"b", "c"}));
+    j.clear();
+    w.step();
+    EXPECT_EQ(j, (std::vector<std::string>{"a", "b", "c"}));
 }
