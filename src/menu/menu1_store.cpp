@@ -91,8 +91,7 @@ void menu1::buy(const Item& item) {
 
     item.apply(*g);
     // The balance covers the price (checked above), so it never goes below 0.
-    bankCoins(w.store(), -static_cast<long long>(item.price), CoinSave::IfKept);
-    look::setText(g->coinsbox, std::to_string(game::allcoins));
+    bankCoins(w.store(), g->coinsbox, -static_cast<long long>(item.price), CoinSave::IfKept);
 
     if (item.life && g->heart3) {
         look::setActive(g->heart3, true);

@@ -10,6 +10,7 @@
 #include "menu/menu1.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/score.hpp"
+#include "run/game.hpp"
 #include "runner/achievements.hpp"
 
 namespace hoofbeat {
@@ -56,7 +57,8 @@ void menu1::doCoinMagic() {
     score* shown = scoreIn ? scoreIn->get<score>() : nullptr;
     const int runScore = shown ? shown->currentscore : 0;
 
-    bankCoins(w.store(), runScore);
+    const game* g = run();
+    bankCoins(w.store(), g ? g->coinsbox : nullptr, runScore);
 
     // The doubled score stops at the largest 32-bit value rather than wrap.
     const int doubled = saturate(static_cast<long long>(runScore) * 2);

@@ -149,7 +149,7 @@ void horse::endOfRun() {
     look::setText(g.maxscore, std::to_string(top));
     look::setActive(g.newtopscore, true);
 
-    bankCoins(store, points);
+    bankCoins(store, g.coinsbox, points);
 
     platform::GameServices* services = w.service<platform::GameServices>();
     if (services) services->activate();

@@ -11,6 +11,7 @@
 #include "menu/menu1.hpp"
 #include "menu/socialscreens.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
@@ -21,6 +22,7 @@
 #include "runner/horse.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
+#include "track/spawner.hpp"
 
 namespace {
 
@@ -276,6 +278,42 @@ TEST_F(MenuScene, TheCoinBonusShowsTheNewTotalWhereItsButtonWas) {
     EXPECT_TRUE(m->bonusCoinsScore->activeInHierarchy());
     EXPECT_EQ(m->bonusCoinsScore->get<platform::Text>()->text, "42");
     EXPECT_EQ(g->score->get<platform::Text>()->text, "24");
+}
+
+// Wherever coins are banked (a purchase, the end of a run, the video bonus) the coin box shows
+// the new balance, the one saved and the one the end panel's bonus line shows; it kept the
+// balance of the run's start through the end panel and the bonus.
+TEST_F(MenuScene, TheCoinBoxShowsTheBalanceWheneverCoinsAreBanked) {
+    w.store().set("Coins", 350);
+    w.store().save();
+    load();
+    const auto coinBox = [this] { return g->coinsbox->get<platform::Text>()->text; };
+    EXPECT_EQ(coinBox(), "350");
+
+    click(*w.find("lifebutton"));  // a purchase
+    EXPECT_EQ(coinBox(), "50");
+    EXPECT_EQ(w.store().get("Coins"), 50);
+
+    w.service<platform::Input>()->pressKey("joystick button 0");
+    w.step(2);
+    ASSERT_TRUE(g->matchStarted);
+    g->currentscore->get<hoofbeat::score>()->currentscore = 40;
+    g->lives = 1;
+    auto* runner = g->horse->get<hoofbeat::horse>();
+    runner->spawner0->get<hoofbeat::spawner>()->GetFromPool("barrel");
+    Object* barrel = nullptr;
+    for (Object* o : hoofbeat::spawner::usedList())
+        if (o->tag() == "barrel") barrel = o;
+    ASSERT_NE(barrel, nullptr);
+    runner->onTriggerEnter(*barrel->findChild("volume")->get<platform::Collider>());  // the end of a run
+    ASSERT_TRUE(game::ended);
+    EXPECT_EQ(coinBox(), "90");
+    EXPECT_EQ(w.store().get("Coins"), 90);
+
+    m->doCoinMagic();  // the video bonus, paid
+    EXPECT_EQ(coinBox(), "130");
+    EXPECT_EQ(w.store().get("Coins"), 130);
+    EXPECT_EQ(m->bonusCoinsScore->get<platform::Text>()->text, "130");
 }
 
 TEST_F(MenuScene, CreditsOpenOverEverythingAndClose) {
