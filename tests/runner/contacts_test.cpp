@@ -7,6 +7,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/scroll.hpp"
+#include "run/class_wide_state.hpp"
 #include "runner/GPGSIds.hpp"
 #include "support/runner_world.hpp"
 #include "track/mover.hpp"
@@ -23,12 +24,7 @@ protected:
         w.load();
         w.seconds(1.2);
     }
-    void TearDown() override {
-        game::ended = false;
-        game::paused = false;
-        game::allcoins = 0;
-        hoofbeat::scroll::ended = false;
-    }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
     // A sign-in finishes in a later frame.
     void signIn() {
         w.services.signIn(nullptr);

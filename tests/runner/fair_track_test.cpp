@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "run/class_wide_state.hpp"
 #include "runner/groundscript.hpp"
 #include "scene/runner_scene.hpp"
 #include "scene/track_scene.hpp"
@@ -109,10 +110,7 @@ std::optional<float> clearingTap(const Crossing& c) {
 
 class FairTrack : public testing::TestWithParam<Crossing> {
 protected:
-    void TearDown() override {
-        hoofbeat::game::ended = false;
-        hoofbeat::mover::movingspeed = 0.85f;
-    }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
 };
 
 TEST_P(FairTrack, SomeTapTimeClearsTheBlocker) {
@@ -153,7 +151,7 @@ struct LampCase {
 
 class WaveLampReach : public testing::TestWithParam<LampCase> {
 protected:
-    void TearDown() override { hoofbeat::mover::movingspeed = 0.85f; }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
 };
 
 TEST_P(WaveLampReach, ASingleTapTouchesIt) {

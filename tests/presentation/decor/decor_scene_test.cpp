@@ -13,6 +13,7 @@
 #include "presentation/music.hpp"
 #include "presentation/scroll.hpp"
 #include "program/game_services.hpp"
+#include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
@@ -33,10 +34,7 @@ protected:
         g = w.find("maingame")->get<game>();
         ASSERT_NE(g, nullptr);
     }
-    void TearDown() override {
-        game::paused = game::ended = false;
-        hoofbeat::scroll::ended = false;
-    }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
     // A pooled copy of a template, put on the track as the spawner does (switched on).
     Object* fromPool(const std::string& name) {
         for (Object* o : hoofbeat::spawner::freeList())

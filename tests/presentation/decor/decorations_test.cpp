@@ -16,6 +16,7 @@
 #include "presentation/lookat.hpp"
 #include "presentation/scroll.hpp"
 #include "presentation/shirukanaudio.hpp"
+#include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "support/test_world.hpp"
 
@@ -49,10 +50,7 @@ TEST(UIscroll, StepsTheImageEveryFrameWhateverTheFrameLength) {
 class Scroller : public ::testing::Test {
 protected:
     void SetUp() override { make(false); }
-    void TearDown() override {
-        hoofbeat::scroll::ended = false;
-        hoofbeat::scroll::movingspeed = 0.85f;
-    }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
     // A fresh world with one scrolling surface, as a previous run left the shared flags.
     void make(bool fixed) {
         hoofbeat::scroll::ended = true;
@@ -200,7 +198,7 @@ protected:
             root.add<hoofbeat::shirukanaudio>();
         });
     }
-    void TearDown() override { hoofbeat::game::sfxON = false; }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
     // Made like the pool makes its objects: created, then switched off at once.
     platform::AudioSource& pooled(bool sfx) {
         hoofbeat::game::sfxON = sfx;

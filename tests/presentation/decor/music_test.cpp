@@ -8,6 +8,7 @@
 #include "platform/audio/audio_service.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "presentation/music.hpp"
+#include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "support/test_world.hpp"
 
@@ -21,7 +22,7 @@ constexpr float openingDay = 3.0f, openingNight = 4.0f, loopLength = 2.0f;
 
 class MusicDirector : public ::testing::Test {
 protected:
-    void TearDown() override { game::musicON = false; }
+    void TearDown() override { hoofbeat::resetClassWideState(); }
 
     // A scene with the run controller (its set-up left out: the theme is given here) and the
     // music director on the camera; runs the first frame, so the set-ups have run.
