@@ -121,6 +121,9 @@ void Renderer::render(World&) {
     impl_->lastRender = now;
     impl_->draw();
     impl_->window.present();
+    // Offscreen, nothing waits on the swap: without a flush the driver queues frame after frame
+    // (hundreds of MB by a thousand frames).
+    if (impl_->window.offscreen()) glFlush();
 }
 
 void Renderer::sceneUnloading(World&) {
