@@ -206,7 +206,9 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
     const std::uint64_t frames = framesToRun(opt, run, 600);
     for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i)
         run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
-    world.store().save();
+    // Nothing is saved at the end: the game saves each value as it sets it, and the one it
+    // leaves unsaved (the sign-in wish a finished sign-in writes) waits for the next save of
+    // another key, so a quit alone must not write it.
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const std::string json = run.session->finish(wall);
     std::printf("%s\n", json.c_str());
@@ -253,7 +255,7 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
                 std::this_thread::sleep_for(left - std::chrono::microseconds(500));
         }
     }
-    world.store().save();
+    // As headless: quitting saves nothing the game itself left unsaved.
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const std::string json = session.finish(wall);
     // Recorded and replayed sessions end with their line, to hold against each other.
