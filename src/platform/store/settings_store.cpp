@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 
 #include "platform/app/log.hpp"
@@ -36,35 +38,91 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
     movedAside_.clear();
     values_.clear();
     dirty_.clear();
-    if (!db_.open(path.string()))
-        return fail("cannot open the settings store " + path.string() + ": " + db_.error());
-    // SQLite quietly opens a file it may not write read-only; every save would then fail.
-    if (sqlite3_db_readonly(db_.handle(), "main") == 1)
-        return fail("cannot write the settings store " + path.string() + ": the file is read-only");
-    Check check = prepare();
+    failure_.clear();
+    failing_ = false;
+    noticePending_ = false;
+    noticeGiven_ = false;
+    const bool memory = path == ":memory:";
+    std::error_code ec;
+    createdFile_ = !memory && !std::filesystem::exists(path, ec);
+    Check check = memory ? Check::Good : checkHeader();
     if (check == Check::Good) {
-        if (load()) return OpenResult::Opened;
-        // Only damage moves the file aside: a read that failed for another reason (busy, out of
-        // memory, a passing I/O error) leaves a good store where it is, with every saved coin.
-        check = lastFailure();
-        values_.clear();
+        if (!db_.open(path.string()))
+            return fail("cannot open the settings store " + path.string() + ": " + db_.error());
+        // SQLite quietly opens a file it may not write read-only; every save would then fail.
+        if (sqlite3_db_readonly(db_.handle(), "main") == 1)
+            return fail("cannot write the settings store " + path.string() + ": the file is read-only");
+        check = prepare();
+        if (check == Check::Good) {
+            if (load()) return trialSave() ? opened(OpenResult::Opened) : cannotSave();
+            // Only damage moves the file aside: a read that failed for another reason (busy, out
+            // of memory, a passing I/O error) leaves a good store where it is, with every coin.
+            check = lastFailure();
+            values_.clear();
+        }
+        if (check == Check::Unusable)
+            return fail("cannot use the settings store " + path.string() + ": " + failure_);
     }
-    if (check == Check::Unusable)
-        return fail("cannot use the settings store " + path.string() + ": " + db_.error());
-    moveAside();
-    if (!db_.open(path.string()) || prepare() != Check::Good || !load())
+    if (std::string why = moveAside(); !why.empty())
+        return fail("cannot move the damaged settings store " + path.string() + " aside: " + why);
+    createdFile_ = !std::filesystem::exists(path, ec);
+    if (!db_.open(path.string()))
         return fail("cannot start a fresh settings store at " + path.string() + ": " + db_.error());
-    return OpenResult::Recovered;
+    if (prepare() != Check::Good || !load())
+        return fail("cannot start a fresh settings store at " + path.string() + ": " + failure_);
+    return trialSave() ? opened(OpenResult::Recovered) : cannotSave();
+}
+
+SettingsStore::OpenResult SettingsStore::opened(OpenResult result) {
+    // A save in play waits only briefly for a lock another process holds: it is tried again at
+    // the next save, and the game should not freeze meanwhile.
+    sqlite3_busy_timeout(db_.handle(), 100);
+    return result;
+}
+
+SettingsStore::OpenResult SettingsStore::cannotSave() {
+    values_.clear();
+    return fail("cannot save to the settings store " + path_.string() + ": " + failure_);
 }
 
 SettingsStore::OpenResult SettingsStore::fail(const std::string& why) {
     log_.error(why);
     db_.close();
+    // A file this open created and could not make a store of would pass at the next start for
+    // a fresh store, hiding the fault.
+    if (createdFile_) {
+        std::error_code ec;
+        std::filesystem::remove(path_.string() + "-journal", ec);
+        std::filesystem::remove(path_, ec);
+    }
     return OpenResult::Failed;
 }
 
-SettingsStore::Check SettingsStore::lastFailure() const {
+SettingsStore::Check SettingsStore::lastFailure() {
+    failure_ = db_.error();
     return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
+}
+
+SettingsStore::Check SettingsStore::checkHeader() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return Check::Good;  // not readable as a file: SQLite says why
+    char header[100] = {};
+    in.read(header, sizeof header);
+    const std::streamsize size = in.gcount();
+    // An empty file is a fresh store; a shorter one SQLite would take for empty and overwrite.
+    if (size == 0) return Check::Good;
+    if (size < 100 || std::memcmp(header, "SQLite format 3", 16) != 0) return Check::Damaged;
+    const auto byte = [&](int at) { return static_cast<unsigned>(static_cast<unsigned char>(header[at])); };
+    const unsigned pageSize = byte(16) << 8 | byte(17);
+    const bool pageSizeOk = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+    const bool versionsOk = byte(18) >= 1 && byte(18) <= 2 && byte(19) >= 1 && byte(19) <= 2;
+    const bool fractionsOk = byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
+    const std::uint32_t schemaFormat = byte(44) << 24 | byte(45) << 16 | byte(46) << 8 | byte(47);
+    const std::uint32_t encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
+    // SQLite refuses an unknown schema format as an unsupported file, every start: on a phone
+    // that is a player who can never play again, so a flipped bit there is damage.
+    if (!pageSizeOk || !versionsOk || !fractionsOk || schemaFormat > 4 || encoding > 3) return Check::Damaged;
+    return Check::Good;
 }
 
 SettingsStore::Check SettingsStore::prepare() {
@@ -73,9 +131,12 @@ SettingsStore::Check SettingsStore::prepare() {
     if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE"))
         return lastFailure();
     {
-        Statement quick = db_.prepare("PRAGMA quick_check");
-        if (!quick.step()) return lastFailure();
-        if (quick.columnText(0) != "ok") return Check::Damaged;
+        // The full check, not the quick one: a damaged index passes a quick check, and saves by
+        // key through it then add a second row of a key instead of updating the first. The file
+        // is a few pages, so the full check costs next to nothing.
+        Statement check = db_.prepare("PRAGMA integrity_check");
+        if (!check.step()) return lastFailure();
+        if (check.columnText(0) != "ok") return Check::Damaged;
     }
     // A file of ours, another program's, or a new one: only a missing table may be created.
     Statement tables = db_.prepare("SELECT count(*) FROM sqlite_schema WHERE type='table'");
@@ -83,12 +144,12 @@ SettingsStore::Check SettingsStore::prepare() {
     const bool empty = tables.columnInt(0) == 0;
     Statement columns = db_.prepare("SELECT key, value FROM settings LIMIT 0");
     if (columns.ok()) {
-        // Ours only if each key is unique (saves update by key): another program's table of the
-        // same name and columns is another schema.
+        // Ours only if each key is unique as written (saves update by key): another program's
+        // table of the same name and columns, or keys unique regardless of case, is another schema.
         Statement unique = db_.prepare(
-            "SELECT count(*) FROM pragma_index_list('settings') AS l, pragma_index_info(l.name) AS i "
-            "WHERE l.\"unique\" AND NOT l.partial AND i.name = 'key' "
-            "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1");
+            "SELECT count(*) FROM pragma_index_list('settings') AS l, pragma_index_xinfo(l.name) AS i "
+            "WHERE l.\"unique\" AND NOT l.partial AND i.key AND i.name = 'key' AND i.coll = 'BINARY' "
+            "AND (SELECT count(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1");
         if (!unique.step()) return lastFailure();
         return unique.columnInt(0) > 0 ? Check::Good : Check::Damaged;
     }
@@ -108,7 +169,7 @@ bool SettingsStore::load() {
     return !rows.failed();
 }
 
-void SettingsStore::moveAside() {
+std::string SettingsStore::moveAside() {
     db_.close();
     // Named by the second; a second damaged file within it gets a number rather than replacing
     // the first.
@@ -117,15 +178,13 @@ void SettingsStore::moveAside() {
         aside = path_.string() + ".damaged-" + timestamp() + "-" + std::to_string(n);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
-    if (ec) {
-        log_.error("cannot move the damaged settings store aside: " + ec.message());
-        return;
-    }
+    if (ec) return ec.message();
     // A leftover rollback journal belongs to the damaged file, not to the fresh one.
     std::filesystem::rename(path_.string() + "-journal", aside.string() + "-journal", ec);
     movedAside_ = aside;
     log_.warning("the settings store " + path_.string() + " was not readable; moved it to " + aside.string() +
                  " and started a fresh one");
+    return {};
 }
 
 bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -147,13 +206,24 @@ void SettingsStore::set(std::string_view key, int value) {
     dirty_.emplace(key);
 }
 
-bool SettingsStore::save() {
-    if (dirty_.empty()) return true;
-    if (!db_.isOpen()) return false;
-    if (!db_.exec("BEGIN IMMEDIATE")) {
-        log_.error("settings not saved: " + db_.error());
-        return false;
+bool SettingsStore::trialSave() {
+    // One new key (an insert) and, when there is one, a saved key rewritten (an update): a
+    // column, a type or a trigger that would refuse a save refuses this.
+    if (!db_.exec("BEGIN IMMEDIATE")) return lastFailure(), false;
+    Statement upsert = db_.prepare(upsertSql);
+    bool ok = upsert.ok() && upsert.bind(1, std::string_view("\x01trial")).bind(2, std::int64_t(0)).run();
+    if (ok && !values_.empty()) {
+        upsert.reset();
+        const auto& [key, value] = *values_.begin();
+        ok = upsert.bind(1, key).bind(2, std::int64_t(value)).run();
     }
+    if (!ok) lastFailure();
+    db_.exec("ROLLBACK");
+    return ok;
+}
+
+bool SettingsStore::write() {
+    if (!db_.exec("BEGIN IMMEDIATE")) return lastFailure(), false;
     Statement upsert = db_.prepare(upsertSql);
     bool ok = upsert.ok();
     for (const std::string& key : dirty_) {
@@ -161,13 +231,32 @@ bool SettingsStore::save() {
         upsert.reset();
         ok = upsert.bind(1, key).bind(2, std::int64_t(values_[key])).run();
     }
-    if (ok && db_.exec("COMMIT")) {
-        dirty_.clear();
-        return true;
-    }
-    log_.error("settings not saved: " + db_.error());
+    if (ok && db_.exec("COMMIT")) return true;
+    lastFailure();
     db_.exec("ROLLBACK");
     return false;
+}
+
+bool SettingsStore::save() {
+    if (dirty_.empty()) return true;
+    if (!db_.isOpen()) return false;
+    if (write()) {
+        dirty_.clear();
+        failing_ = false;
+        return true;
+    }
+    // Logged each time, shown once: the keys stay pending and the next save tries them again.
+    log_.error("settings not saved: " + failure_);
+    failing_ = true;
+    if (!noticeGiven_) noticePending_ = true;
+    return false;
+}
+
+bool SettingsStore::takeFailureNotice() {
+    if (!noticePending_) return false;
+    noticePending_ = false;
+    noticeGiven_ = true;
+    return true;
 }
 
 }  // namespace platform

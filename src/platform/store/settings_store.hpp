@@ -22,7 +22,7 @@ public:
     enum class OpenResult {
         Opened,     // an existing or new store
         Recovered,  // the file was not a readable store: moved aside, a fresh store started
-        Failed,     // the file cannot be created or written
+        Failed,     // the file cannot be created, read or written: left as it was
     };
     // Opens the store at path, or an in-memory one for ":memory:".
     OpenResult open(const std::filesystem::path& path);
@@ -37,22 +37,38 @@ public:
     void set(std::string_view key, int value);
     // Every key with its value (loaded or set, saved or not), in key order.
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
-    // Writes every key set since the last save; false (and the keys stay pending) on failure.
+    // Writes every key set since the last save; false (and the keys stay pending, for the next
+    // save to try again) on failure.
     bool save();
     bool hasUnsavedChanges() const { return !dirty_.empty(); }
+    // Whether the last save failed.
+    bool savesFailing() const { return failing_; }
+    // True once after saves start failing, for whoever tells the player; once a session, as
+    // saves that keep failing are logged each time.
+    bool takeFailureNotice();
 
     // The connection, for pieces that keep tables of their own in the same file.
     Database& database() { return db_; }
 
 private:
     enum class Check { Good, Damaged, Unusable };
+    // Damage SQLite itself would not report, or would report as an unsupported file.
+    Check checkHeader() const;
     Check prepare();
+    // A save that is rolled back: a store that opens but cannot take saves is refused at open.
+    bool trialSave();
     // What the connection's last error says of the file: damage, or a failure of another kind.
-    Check lastFailure() const;
+    // Keeps the error's text, which the next statement to finish would reset.
+    Check lastFailure();
     // Logs why the open failed and closes the connection.
     OpenResult fail(const std::string& why);
+    OpenResult cannotSave();
+    OpenResult opened(OpenResult result);
+    // Writes the pending keys in one transaction; false on failure with the reason kept.
+    bool write();
     bool load();
-    void moveAside();
+    // Empty when the file was moved aside, else why not.
+    std::string moveAside();
 
     Log& log_;
     Database db_;
@@ -60,6 +76,11 @@ private:
     std::filesystem::path movedAside_;
     std::map<std::string, int, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
+    std::string failure_;
+    bool createdFile_ = false;
+    bool failing_ = false;
+    bool noticePending_ = false;
+    bool noticeGiven_ = false;
 };
 
 }  // namespace platform
