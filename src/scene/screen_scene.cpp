@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "presentation/save_notice.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
 #include "run/pauseWhenAway.hpp"
@@ -131,6 +132,12 @@ void buildScreen(platform::World& w, game& run) {
     scene::labelledButton(w, "resumebutton", menu, {middle, {0, -10}, {320, 96}}, tex("ui/button"), "RESUME",
                           44, [&run] { run.HideInGameMenu(); });
     run.inGamePanel = &menu;
+
+    // Over everything, near the bottom: saves have started failing.
+    Object& saveWarning = scene::label(w, "savewarning", screen, {{0.5f, 0}, {0, 70}, {1100, 60}},
+                                       "PROGRESS IS NOT BEING SAVED", 36, colours::yellow);
+    saveWarning.get<platform::Text>()->outline = true;
+    screen.add<SaveNotice>().label = &saveWarning;
 }
 
 }  // namespace hoofbeat
