@@ -149,17 +149,15 @@ void horse::endOfRun() {
     look::setText(g.maxscore, std::to_string(top));
     look::setActive(g.newtopscore, true);
 
+    // The coins and a new top score in one save: a kill between two saves would drop the score.
+    if (points > top) store.set(settingskeys::Score, points);
     bankCoins(store, g.coinsbox, points);
 
     platform::GameServices* services = w.service<platform::GameServices>();
     if (services) services->activate();
     const bool signedIn = services && services->isSignedIn();
     if (signedIn) services->reportScore(GPGSIds::leaderboard_topscore, points, [](bool) {});
-    if (points > top) {
-        store.set(settingskeys::Score, points);
-        store.save();
-        return;
-    }
+    if (points > top) return;
     look::setText(g.newtopscore, "");
     evaluateEndOfRunAchievements(w, game::allcoins, points);
 }

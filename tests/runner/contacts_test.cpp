@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <sqlite3.h>
+
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/scroll.hpp"
@@ -158,6 +160,27 @@ TEST_F(Contacts, TheCoinTotalSaturatesAtTheLargest32BitValue) {
     w.touch(w.take("barrel"));
     EXPECT_EQ(game::allcoins, std::numeric_limits<int>::max());
     EXPECT_EQ(w.store().get("Coins"), std::numeric_limits<int>::max());
+}
+
+// A kill between two saves would keep the run's coins and drop its new top score.
+TEST_F(Contacts, ARunsCoinsAndItsNewTopScoreAreSavedInOneTransaction) {
+    int commits = 0;
+    sqlite3* db = w.store().database().handle();
+    sqlite3_commit_hook(
+        db,
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &commits);
+    w.setScore(40);
+    w.run().lives = 1;
+    w.touch(w.take("barrel"));
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(w.store().get("Coins"), 40);
+    EXPECT_EQ(w.store().get("Score"), 40);
+    EXPECT_FALSE(w.store().hasUnsavedChanges());
 }
 
 TEST_F(Contacts, AScoreAndAWaveLengthAtTheLargestValueStayThere) {
