@@ -16,11 +16,10 @@
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
-#include "program/game_services.hpp"
 #include "run/game.hpp"
 #include "runner/GPGSIds.hpp"
 #include "runner/horse.hpp"
-#include "scene/main_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
 #include "track/spawner.hpp"
 
@@ -47,11 +46,7 @@ platform::GameServicesConfig signedIn() {
 class MenuScene : public ::testing::Test {
 protected:
     void load(platform::GameServicesConfig services = {}) {
-        hoofbeat::addGameServices(w, false, {}, nullptr, services);
-        hoofbeat::registerMainScene(w);
-        w.loadScene("main");
-        w.step(1);
-        g = w.find("maingame")->get<game>();
+        g = testing_support::loadMainScene(w, services);
         m = w.find("menu")->get<menu1>();
         ASSERT_NE(g, nullptr);
         ASSERT_NE(m, nullptr);

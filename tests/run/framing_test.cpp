@@ -9,9 +9,8 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "program/game_services.hpp"
-#include "scene/main_scene.hpp"
 #include "scene/runner_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/runner_world.hpp"
 #include "support/test_world.hpp"
 
@@ -70,10 +69,7 @@ class JumpFraming : public testing::TestWithParam<Aspect> {};
 
 TEST_P(JumpFraming, EveryJumpPeaksInsideTheView) {
     testing_support::TestWorld w;
-    hoofbeat::addGameServices(w, false);
-    hoofbeat::registerMainScene(w);
-    w.loadScene("main");
-    w.step(1);
+    ASSERT_NE(testing_support::loadMainScene(w), nullptr);
     platform::Camera* camera = platform::Camera::current(w);
     ASSERT_NE(camera, nullptr);
     const platform::Vec3 horse = w.find("horse")->transform().position();
@@ -148,10 +144,7 @@ class WorldCover : public testing::TestWithParam<Aspect> {};
 
 TEST_P(WorldCover, GroundAndBackdropFillTheWholeView) {
     testing_support::TestWorld w;
-    hoofbeat::addGameServices(w, false);
-    hoofbeat::registerMainScene(w);
-    w.loadScene("main");
-    w.step(1);
+    ASSERT_NE(testing_support::loadMainScene(w), nullptr);
     const platform::Camera* camera = platform::Camera::current(w);
     ASSERT_NE(camera, nullptr);
     const Surface ground = boundsOf(w, "ground"), backdrop = boundsOf(w, "background1");

@@ -13,9 +13,8 @@
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
-#include "program/game_services.hpp"
 #include "run/game.hpp"
-#include "scene/main_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -27,15 +26,11 @@ using platform::Vec2;
 class MainScene : public ::testing::Test {
 protected:
     void load(int topScore = -1) {
-        hoofbeat::addGameServices(w, false);
         if (topScore >= 0) {
             w.store().set("Score", topScore);
             w.store().save();
         }
-        hoofbeat::registerMainScene(w);
-        w.loadScene("main");
-        w.step(1);
-        g = w.find("maingame")->get<game>();
+        g = testing_support::loadMainScene(w);
         ASSERT_NE(g, nullptr);
     }
     // The centre of an element on a 1280x720 screen, in pixels from the top left.

@@ -12,10 +12,9 @@
 #include "presentation/UIscroll.hpp"
 #include "presentation/music.hpp"
 #include "presentation/scroll.hpp"
-#include "program/game_services.hpp"
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
-#include "scene/main_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
 #include "track/spawner.hpp"
 
@@ -27,11 +26,7 @@ using platform::Object;
 class DecorInMain : public ::testing::Test {
 protected:
     void SetUp() override {
-        hoofbeat::addGameServices(w, false);
-        hoofbeat::registerMainScene(w);
-        w.loadScene("main");
-        w.step(1);
-        g = w.find("maingame")->get<game>();
+        g = testing_support::loadMainScene(w);
         ASSERT_NE(g, nullptr);
     }
     void TearDown() override { hoofbeat::resetClassWideState(); }
