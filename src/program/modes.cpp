@@ -17,6 +17,7 @@
 #include "program/game_services.hpp"
 #include "program/report.hpp"
 #include "program/session.hpp"
+#include "program/tapper.hpp"
 #include "program/version.hpp"
 #include "scene/main_scene.hpp"
 
@@ -54,24 +55,6 @@ std::uint64_t launchSeed(const ProgramOptions& opt, bool windowed) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Plays crudely without a player: presses controller button 0 (the tap) every `every` seconds of
-// game time from the first second on, through the input service's injection.
-class Tapper {
-public:
-    explicit Tapper(double every) : every_(every) {}
-    // Call before each frame: a press reaches the frame that follows it.
-    void operator()(platform::World& world) {
-        platform::Input* input = world.service<platform::Input>();
-        if (!input || world.time().time() + 1e-9 < next_) return;
-        input->pressKey("joystick button 0");
-        next_ += every_;
-    }
-
-private:
-    double every_;
-    double next_ = 1.0;
-};
 
 enum class Display { None, Offscreen, Window };
 
