@@ -54,16 +54,9 @@ GLuint linkProgram(const char* prefix, const char* vertex, const char* fragment,
 
 }  // namespace
 
-void createPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite) {
-    const char* prefix = gles ? shaders::esPrefix : shaders::desktopPrefix;
-    mesh.id = linkProgram(prefix, shaders::meshVertex, shaders::meshFragment, "mesh");
-    try {
-        sprite.id = linkProgram(prefix, shaders::spriteVertex, shaders::spriteFragment, "sprite");
-    } catch (...) {
-        glDeleteProgram(mesh.id);
-        mesh.id = 0;
-        throw;
-    }
+namespace {
+
+void locate(MeshProgram& mesh) {
     auto at = [&](const char* name) { return glGetUniformLocation(mesh.id, name); };
     mesh.uViewProjection = at("uViewProjection");
     mesh.uUvTransform = at("uUvTransform");
@@ -81,10 +74,31 @@ void createPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite) {
     mesh.uPointColour = at("uPointColour");
     mesh.uPointRange = at("uPointRange");
     mesh.uTexture = at("uTexture");
+}
+
+}  // namespace
+
+void createPrograms(bool gles, MeshProgram& lit, MeshProgram& unlit, SpriteProgram& sprite) {
+    const char* prefix = gles ? shaders::esPrefix : shaders::desktopPrefix;
+    lit.id = linkProgram(prefix, shaders::meshVertex, shaders::meshFragment, "mesh");
+    try {
+        unlit.id = linkProgram(prefix, shaders::meshVertex, shaders::unlitFragment, "unlit mesh");
+        sprite.id = linkProgram(prefix, shaders::spriteVertex, shaders::spriteFragment, "sprite");
+    } catch (...) {
+        glDeleteProgram(lit.id);
+        lit.id = 0;
+        if (unlit.id) glDeleteProgram(unlit.id);
+        unlit.id = 0;
+        throw;
+    }
+    locate(lit);
+    locate(unlit);
     sprite.uViewProjection = glGetUniformLocation(sprite.id, "uViewProjection");
     sprite.uTexture = glGetUniformLocation(sprite.id, "uTexture");
-    glUseProgram(mesh.id);
-    glUniform1i(mesh.uTexture, 0);
+    for (const MeshProgram* mesh : {&lit, &unlit}) {
+        glUseProgram(mesh->id);
+        glUniform1i(mesh->uTexture, 0);
+    }
     glUseProgram(sprite.id);
     glUniform1i(sprite.uTexture, 0);
 }
@@ -160,7 +174,7 @@ void StreamBuffers::uploadInstances(const std::vector<Instance>& instances) {
 }
 
 void GlState::create(bool gles) {
-    createPrograms(gles, meshProgram, spriteProgram);
+    createPrograms(gles, meshProgram, unlitProgram, spriteProgram);
     cache.create();
     buffers.create();
 }
@@ -169,8 +183,10 @@ void GlState::destroy() {
     cache.destroy();
     buffers.destroy();
     if (meshProgram.id) glDeleteProgram(meshProgram.id);
+    if (unlitProgram.id) glDeleteProgram(unlitProgram.id);
     if (spriteProgram.id) glDeleteProgram(spriteProgram.id);
     meshProgram = {};
+    unlitProgram = {};
     spriteProgram = {};
 }
 

@@ -29,7 +29,8 @@ struct SpriteVertex {
     float mask;  // 0 colour times texture, 1 glyph coverage in the texture's alpha, 2 colour alone
 };
 
-// The mesh program (lit or unlit surfaces, instanced) and its uniform locations (gl_programs.cpp).
+// A mesh program (instanced) and its uniform locations (gl_programs.cpp); the unlit program has
+// only the first few (the rest are -1, which GL ignores).
 struct MeshProgram {
     GLuint id = 0;
     GLint uViewProjection = -1, uUvTransform = -1, uColour = -1, uLit = -1, uAmbient = -1,
@@ -44,9 +45,9 @@ struct SpriteProgram {
     GLint uViewProjection = -1, uTexture = -1;
 };
 
-// Compiles and links both programs in the current context; throws std::runtime_error saying
+// Compiles and links the programs in the current context; throws std::runtime_error saying
 // which does not compile or link (nothing is left behind then).
-void createPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite);
+void createPrograms(bool gles, MeshProgram& lit, MeshProgram& unlit, SpriteProgram& sprite);
 
 // GPU copies of meshes and textures, made on first use and made again when their source changes
 // (gpu_cache.cpp). Keyed by the source's address, checked against a weak pointer to it, so that
@@ -102,7 +103,8 @@ private:
 
 // Everything the renderer holds in the GL context.
 struct GlState {
-    MeshProgram meshProgram;
+    MeshProgram meshProgram;   // lit surfaces
+    MeshProgram unlitProgram;  // unlit surfaces
     SpriteProgram spriteProgram;
     GpuCache cache;
     StreamBuffers buffers;

@@ -82,6 +82,18 @@ void main() {
 }
 )";
 
+// Unlit meshes (the sky, the backdrop, the water): colour times texture and nothing else, so the
+// software renderer does not run the lighting for the surfaces that cover most of the screen.
+inline constexpr const char* unlitFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uTexture, vUv) * uColour;
+}
+)";
+
 // Particles and screen quads: positions already final, colour per vertex.
 inline constexpr const char* spriteVertex = R"(
 layout(location = 0) in vec3 aPosition;

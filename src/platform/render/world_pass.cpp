@@ -217,6 +217,9 @@ void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlSt
         glUniform1fv(mp.uPointRange, pointCount, pointRange);
     }
 
+    glUseProgram(gl.unlitProgram.id);
+    glUniformMatrix4fv(gl.unlitProgram.uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+
     if (!sprites_.empty()) {
         glUseProgram(gl.spriteProgram.id);
         glUniformMatrix4fv(gl.spriteProgram.uViewProjection, 1, GL_FALSE,
@@ -227,7 +230,6 @@ void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlSt
 // Stage 6: the draws, opaque list first; consecutive mesh items of one material and mesh go in
 // one instanced draw.
 void WorldPass::submit(GlState& gl, RenderStats& stats) {
-    const MeshProgram& mp = gl.meshProgram;
     const SpriteProgram& sp = gl.spriteProgram;
     Bindings bound;
     // count: how many consecutive items (same material and mesh) this draw covers.
@@ -235,6 +237,7 @@ void WorldPass::submit(GlState& gl, RenderStats& stats) {
         const Material& m = *item.material;
         bound.setBlend(m.renderMode);
         if (item.renderer) {
+            const MeshProgram& mp = m.lit ? gl.meshProgram : gl.unlitProgram;
             if (bound.program != mp.id) {
                 glUseProgram(mp.id);
                 bound.program = mp.id;
