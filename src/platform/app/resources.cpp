@@ -25,9 +25,11 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
 }
 
 std::optional<std::vector<std::uint8_t>> Resources::load(std::string_view path,
-                                                         std::initializer_list<std::string_view> extensions) {
+                                                         std::initializer_list<std::string_view> extensions,
+                                                         std::filesystem::path* found) {
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
+    if (found) *found = *file;
     // One read of the whole file: the music alone is megabytes, too many to take a byte at a time.
     std::error_code ec;
     const auto size = std::filesystem::file_size(*file, ec);

@@ -24,8 +24,11 @@ public:
     // file gives nothing and one warning per path.
     std::optional<std::filesystem::path> locate(std::string_view path,
                                                 std::initializer_list<std::string_view> extensions);
+    // The bytes of that file; `found`, when given, is set to the file read.
     std::optional<std::vector<std::uint8_t>> load(std::string_view path,
-                                                  std::initializer_list<std::string_view> extensions);
+                                                  std::initializer_list<std::string_view> extensions,
+                                                  std::filesystem::path* found = nullptr);
+    Log& log() { return log_; }
 
     // The assets folder next to the running program, or $HOOFBEAT_ASSETS when set.
     static std::filesystem::path defaultRoot();

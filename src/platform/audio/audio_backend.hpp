@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
@@ -36,7 +37,10 @@ std::unique_ptr<AudioBackend> makeSilentBackend();
 std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error);
 
 // The length in seconds of a WAV or OGG file's sound, read from its own header and data, so that
-// both backends agree on it; a negative value with `error` set when the bytes are neither.
-double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error);
+// both backends agree on it; a negative value with `error` set when the bytes are not a sound
+// file of the kind the extension (".wav" or ".ogg", or empty for either) names, or are damaged.
+// Only files that pass reach a decoder.
+double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error,
+                      std::string_view extension = {});
 
 }  // namespace platform

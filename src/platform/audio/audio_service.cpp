@@ -46,16 +46,17 @@ AudioClipPtr AudioService::loadClip(std::string_view path) {
     AudioClipPtr clip;
     // A missing clip is warned about once by the resources; an unreadable one once here: both
     // are cached as nullptr so that neither is looked for again.
-    if (auto bytes = world_.resources().load(path, {".wav", ".ogg"})) {
+    std::filesystem::path file;
+    if (auto bytes = world_.resources().load(path, {".wav", ".ogg"}, &file)) {
         std::string error;
-        const double length = clipFileLength(*bytes, error);
+        const double length = clipFileLength(*bytes, error, file.extension().string());
         std::shared_ptr<AudioClip::Backing> backing;
         if (length >= 0) backing = backend_->prepare(*bytes, error);
         if (error.empty())
             clip = std::make_shared<AudioClip>(std::string(path), static_cast<float>(length),
                                                std::move(backing));
         else
-            world_.log().warning("unreadable audio clip " + std::string(path) + ": " + error);
+            world_.log().warning("unreadable audio clip " + file.string() + ": " + error);
     }
     clips_.emplace(std::string(path), clip);
     return clip;

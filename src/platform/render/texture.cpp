@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include "platform/app/log.hpp"
 #include "platform/app/resources.hpp"
 
 namespace platform {
@@ -16,10 +17,14 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
             stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w, &h, &channels, 4);
         // The header was read when the texture was made; a body that fails to decode leaves no
         // pixels, so the surface shows its colour alone, as for a missing texture.
-        if (data && w == width_ && h == height_)
+        if (data && w == width_ && h == height_) {
             pixels_.assign(data, data + std::size_t(w) * h * 4);
-        else
+        } else {
             pixels_.clear();
+            if (log_)
+                log_->warning("unreadable image " + name_ + ": its data does not decode (" +
+                              (data ? "another size than its header" : stbi_failure_reason()) + ")");
+        }
         stbi_image_free(data);
         encoded_.clear();
         encoded_.shrink_to_fit();
@@ -35,7 +40,7 @@ void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {
     ++version_;
 }
 
-std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint8_t> bytes) {
+std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint8_t> bytes, Log* log) {
     int w = 0, h = 0, channels = 0;
     // A header claiming more than a texture can hold is refused before anything is allocated.
     if (bytes.empty() ||
@@ -44,14 +49,21 @@ std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint
         return nullptr;
     auto texture = std::make_shared<Texture>(std::move(name), w, h, std::vector<std::uint8_t>{});
     texture->encoded_ = std::move(bytes);
+    texture->log_ = log;
     return texture;
 }
 
 TexturePtr TextureCache::load(std::string_view path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     TexturePtr tex;
-    if (auto bytes = resources_.load(path, {".png", ".jpg"}))
-        tex = Texture::decode(std::string(path), std::move(*bytes));
+    std::filesystem::path file;
+    if (auto bytes = resources_.load(path, {".png", ".jpg"}, &file)) {
+        Log& log = resources_.log();
+        tex = Texture::decode(std::string(path), std::move(*bytes), &log);
+        if (!tex)
+            log.warning("unreadable image " + file.string() + ": not an image of at most " +
+                        std::to_string(Texture::maxSide) + " pixels a side");
+    }
     cache_.emplace(std::string(path), tex);  // a missing texture is looked for once
     return tex;
 }

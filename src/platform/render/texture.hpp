@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class Log;
 class Resources;
 
 class Texture {
@@ -34,7 +35,9 @@ public:
 
     // A texture from a PNG (or any format stb_image reads), decoded when its pixels are first
     // wanted; nullptr when the bytes are not an image or claim a side longer than maxSide.
-    static std::shared_ptr<Texture> decode(std::string name, std::vector<std::uint8_t> bytes);
+    // A body that fails to decode later is reported to `log`, when given, naming the texture.
+    static std::shared_ptr<Texture> decode(std::string name, std::vector<std::uint8_t> bytes,
+                                           Log* log = nullptr);
     static constexpr int maxSide = 8192;
 
 private:
@@ -43,6 +46,7 @@ private:
     mutable std::vector<std::uint8_t> pixels_;
     mutable std::vector<std::uint8_t> encoded_;  // until the first look at the pixels
     std::uint64_t version_ = 1;
+    Log* log_ = nullptr;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

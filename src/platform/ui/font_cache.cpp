@@ -9,6 +9,7 @@
 
 #include "platform/app/log.hpp"
 #include "platform/app/resources.hpp"
+#include "platform/ui/font_check.hpp"
 
 namespace platform {
 
@@ -39,27 +40,38 @@ bool FontCache::loaded() {
 void FontCache::load() {
     tried_ = true;
     std::vector<std::uint8_t> bytes;
+    std::string from;
     if (auto path = resources_.locate(fontResource, {".ttf"})) {
         std::ifstream in(*path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
+        from = path->string();
     }
     if (bytes.empty()) {
         std::ifstream in(systemFont, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
+        from = systemFont;
     }
     if (bytes.empty()) {
         log_.error(std::string("the UI font is missing (") + fontResource + ".ttf in the assets, or " +
                    systemFont + "): texts are not drawn");
         return;
     }
+    // The glyph reader trusts every offset in the file: a damaged font crashed the first text.
+    if (const std::string damage = checkTrueType(bytes); !damage.empty()) {
+        log_.error("the UI font " + from + " " + damage + ": texts are not drawn");
+        return;
+    }
     ttf_ = std::move(bytes);
     auto info = std::make_unique<FontInfo>();
     const int offset = stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info->font, ttf_.data(), offset)) {
-        log_.error("the UI font is not a readable TrueType file: texts are not drawn");
+        log_.error("the UI font " + from + " is not a readable TrueType file: texts are not drawn");
         ttf_.clear();
         return;
     }
+    // Kerning from the plain pair table the check covers; the positioning table's many offsets
+    // it does not follow (the font's pair table holds the same Latin pairs).
+    info->font.gpos = 0;
     info_ = std::move(info);
 }
 

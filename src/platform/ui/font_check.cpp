@@ -1,0 +1,312 @@
+#include "platform/ui/font_check.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// Bytes read big-endian with every access bounded: a read out of range gives 0 and marks the
+// view bad, so a check reads on and asks once at the end.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t size() const { return size_; }
+    bool has(std::size_t at, std::size_t n) const { return at <= size_ && n <= size_ - at; }
+    std::uint32_t u8(std::size_t at) { return has(at, 1) ? data_[at] : fault(); }
+    std::uint32_t u16(std::size_t at) {
+        return has(at, 2) ? std::uint32_t(data_[at] << 8 | data_[at + 1]) : fault();
+    }
+    std::int32_t s16(std::size_t at) { return static_cast<std::int16_t>(u16(at)); }
+    std::uint32_t u32(std::size_t at) {
+        return has(at, 4) ? (std::uint32_t(data_[at]) << 24 | std::uint32_t(data_[at + 1]) << 16 |
+                             std::uint32_t(data_[at + 2]) << 8 | data_[at + 3])
+                          : fault();
+    }
+    bool tagIs(std::size_t at, const char* tag) const {
+        return has(at, 4) && std::memcmp(data_ + at, tag, 4) == 0;
+    }
+    Bytes sub(std::size_t at, std::size_t n) {
+        if (!has(at, n)) {
+            fault();
+            return {};
+        }
+        return {data_ + at, n};
+    }
+    bool bad = false;
+
+private:
+    std::uint32_t fault() {
+        bad = true;
+        return 0;
+    }
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+class Checker {
+public:
+    explicit Checker(const std::vector<std::uint8_t>& ttf) : file_(ttf.data(), ttf.size()) {}
+
+    std::string run() {
+        const std::uint32_t version = file_.u32(0);
+        // TrueType outlines only: collections and CFF outlines take paths of the reader this
+        // check does not follow.
+        if (version != 0x00010000 && !file_.tagIs(0, "true")) return "not a TrueType font";
+        if (!file_.has(12, 16 * std::size_t(file_.u16(4)))) return "has a cut-off table directory";
+        if (!table("head", head_, 54) || !table("maxp", maxp_, 6) || !table("hhea", hhea_, 36) ||
+            !table("hmtx", hmtx_, 4) || !table("loca", loca_, 2) || !table("glyf", glyf_, 0) ||
+            !table("cmap", cmap_, 4))
+            return why_;
+        if (std::string bad = tables(); !bad.empty()) return bad;
+        if (std::string bad = charMap(); !bad.empty()) return bad;
+        if (std::string bad = kerning(); !bad.empty()) return bad;
+        heights_.assign(glyphs_, 0);
+        for (std::uint32_t g = 0; g < glyphs_; ++g)
+            if (std::string bad = glyph(g); !bad.empty())
+                return "has a glyph " + std::to_string(g) + " that " + bad;
+        return {};
+    }
+
+private:
+    // The table's bytes, which must lie inside the file and hold at least `least` bytes.
+    bool table(const char* tag, Bytes& out, std::size_t least, bool* found = nullptr) {
+        const std::uint32_t count = file_.u16(4);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t record = 12 + 16 * std::size_t(i);
+            if (!file_.has(record, 16)) break;
+            if (!file_.tagIs(record, tag)) continue;
+            if (found) *found = true;
+            const std::uint32_t at = file_.u32(record + 8), size = file_.u32(record + 12);
+            if (!file_.has(at, size) || size < least) {
+                why_ = std::string("table ") + tag + " lies outside the file or is too short";
+                return false;
+            }
+            out = file_.sub(at, size);
+            return true;
+        }
+        why_ = std::string("table ") + tag + " is missing";
+        return false;
+    }
+
+    std::string tables() {
+        locFormat_ = head_.u16(50);
+        unitsPerEm_ = static_cast<std::int32_t>(head_.u16(18));
+        glyphs_ = maxp_.u16(4);
+        longMetrics_ = hhea_.u16(34);
+        if (locFormat_ > 1) return "has an unknown index format";
+        if (unitsPerEm_ < 16 || unitsPerEm_ > 16384)
+            return "has " + std::to_string(unitsPerEm_) + " units per em";
+        if (glyphs_ == 0) return "has no glyphs";
+        if (longMetrics_ == 0 || longMetrics_ > glyphs_) return "has damaged horizontal metrics";
+        // Pixel heights scale by the line's height: none, and every scale is infinite.
+        const std::int32_t lineHeight = hhea_.s16(4) - hhea_.s16(6);
+        if (lineHeight < unitsPerEm_ / 4 || lineHeight > 8 * unitsPerEm_) return "has a damaged line height";
+        if (!hmtx_.has(0, 4 * std::size_t(longMetrics_) + 2 * std::size_t(glyphs_ - longMetrics_)))
+            return "has a short metrics table";
+        const std::size_t entry = locFormat_ == 0 ? 2 : 4;
+        if (!loca_.has(0, entry * (std::size_t(glyphs_) + 1))) return "has a short glyph index";
+        std::uint64_t previous = 0;
+        for (std::uint32_t g = 0; g <= glyphs_; ++g) {
+            const std::uint64_t at = locFormat_ == 0 ? std::uint64_t(loca_.u16(2 * g)) * 2 : loca_.u32(4 * g);
+            if (at < previous || at > glyf_.size()) return "has a glyph index pointing outside the glyphs";
+            previous = at;
+        }
+        return {};
+    }
+
+    std::size_t glyphAt(std::uint32_t g) {
+        return locFormat_ == 0 ? std::size_t(loca_.u16(2 * g)) * 2 : loca_.u32(4 * g);
+    }
+
+    // The subtable the reader will choose, as it chooses: the last Windows Unicode or Unicode one.
+    std::string charMap() {
+        const std::uint32_t count = cmap_.u16(2);
+        std::size_t chosen = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t record = 4 + 8 * std::size_t(i);
+            if (!cmap_.has(record, 8)) return "has a cut-off character map";
+            const std::uint32_t platform = cmap_.u16(record), encoding = cmap_.u16(record + 2);
+            if ((platform == 3 && (encoding == 1 || encoding == 10)) || platform == 0)
+                chosen = cmap_.u32(record + 4);
+        }
+        if (chosen == 0) return "has no Unicode character map";
+        if (!cmap_.has(chosen, 4)) return "has a character map outside its table";
+        Bytes map = cmap_.sub(chosen, cmap_.size() - chosen);
+        const std::uint32_t format = map.u16(0);
+        const char* cut = "has a cut-off character map";
+        const char* beyond = "has a character map naming glyphs that do not exist";
+        switch (format) {
+            case 0: {
+                const std::size_t size = map.u16(2);
+                if (size < 6 || !map.has(0, size)) return cut;
+                for (std::size_t i = 6; i < size; ++i)
+                    if (map.u8(i) >= glyphs_) return beyond;
+                return {};
+            }
+            case 6: {
+                const std::size_t entries = map.u16(8);
+                if (!map.has(10, 2 * entries)) return cut;
+                for (std::size_t i = 0; i < entries; ++i)
+                    if (map.u16(10 + 2 * i) >= glyphs_) return beyond;
+                return {};
+            }
+            case 4:
+                return format4(map);
+            case 12:
+            case 13: {
+                const std::size_t groups = map.u32(12);
+                if (!map.has(16, 12 * groups)) return cut;
+                for (std::size_t i = 0; i < groups; ++i) {
+                    const std::uint64_t first = map.u32(16 + 12 * i), last = map.u32(20 + 12 * i);
+                    const std::uint64_t glyph = map.u32(24 + 12 * i);
+                    if (first > last) continue;
+                    if ((format == 12 ? glyph + (last - first) : glyph) >= glyphs_) return beyond;
+                }
+                return {};
+            }
+            default:
+                return "has a character map of format " + std::to_string(format);
+        }
+    }
+
+    std::string format4(Bytes& map) {
+        const std::size_t segments = map.u16(6) / 2;
+        const char* cut = "has a cut-off character map";
+        // Four arrays of segments and the pad between the first two.
+        if (segments == 0 || !map.has(14, 8 * segments + 2)) return cut;
+        // The reader's search steps by these three as given: each must be what the segment count
+        // makes it, or the search leaves the table.
+        std::size_t range = 2;
+        int selector = 0;
+        while (range * 2 <= 2 * segments) range *= 2, ++selector;
+        if (map.u16(8) != range || map.u16(10) != std::uint32_t(selector) ||
+            map.u16(12) != 2 * segments - range)
+            return "has a damaged character map search";
+        for (std::size_t s = 0; s < segments; ++s) {
+            const std::uint32_t end = map.u16(14 + 2 * s);
+            const std::uint32_t start = map.u16(16 + 2 * segments + 2 * s);
+            const std::uint32_t delta = map.u16(16 + 4 * segments + 2 * s);
+            const std::size_t rangeAt = 16 + 6 * segments + 2 * s;
+            const std::uint32_t offset = map.u16(rangeAt);
+            if (start > end) continue;
+            for (std::uint32_t c = start; c <= end; ++c) {
+                std::uint32_t glyph = (c + delta) & 0xffff;
+                if (offset != 0) {
+                    // Read through the range offset, as the reader does (without the delta).
+                    const std::size_t at = rangeAt + offset + 2 * std::size_t(c - start);
+                    if (!map.has(at, 2)) return "has a character map reading outside itself";
+                    glyph = map.u16(at);
+                }
+                if (glyph >= glyphs_) return "has a character map naming glyphs that do not exist";
+            }
+        }
+        return map.bad ? cut : "";
+    }
+
+    std::string kerning() {
+        Bytes kern;
+        bool found = false;
+        if (!table("kern", kern, 18, &found)) return found ? why_ : "";  // no table, no kerning
+        const std::size_t pairs = kern.u16(10);
+        return kern.has(18, 6 * pairs) ? "" : "has a short kerning table";
+    }
+
+    // Checks glyph g once; its height (1 for an outline, one more than its tallest component
+    // for a composite) is kept, 0 while not known and -1 while being checked (a loop).
+    std::string glyph(std::uint32_t g) {
+        if (heights_[g] > 0) return {};
+        if (heights_[g] < 0) return "is made of itself";
+        heights_[g] = -1;
+        const std::size_t at = glyphAt(g), next = glyphAt(g + 1);
+        std::string bad;
+        int height = 1;
+        if (at != next) {
+            Bytes data = glyf_.sub(at, next - at);
+            bad = outline(data, height);
+        }
+        heights_[g] = bad.empty() ? height : -1;
+        return bad;
+    }
+
+    std::string outline(Bytes& data, int& height) {
+        if (data.size() < 10) return "is cut off";
+        const std::int32_t contours = data.s16(0);
+        const std::int32_t xMin = data.s16(2), yMin = data.s16(4), xMax = data.s16(6), yMax = data.s16(8);
+        // The reader sizes a glyph's bitmap by this box: a vast one would ask for a vast bitmap.
+        if (xMin > xMax || yMin > yMax || xMax - xMin > 8 * unitsPerEm_ || yMax - yMin > 8 * unitsPerEm_)
+            return "has a damaged box";
+        if (contours >= 0) return simple(data, contours);
+        return composite(data, height);
+    }
+
+    std::string simple(Bytes& data, std::int32_t contours) {
+        std::size_t at = 10;
+        std::uint32_t points = 0;
+        for (std::int32_t c = 0; c < contours; ++c, at += 2) {
+            const std::uint32_t end = data.u16(at) + 1;
+            // Contour ends must rise: the reader closes a contour at each and sized for so many.
+            if (end <= points) return "has contours out of order";
+            points = end;
+        }
+        if (contours == 0) return {};
+        const std::size_t instructions = data.u16(at);
+        at += 2 + instructions;
+        // Flags with repeats, then the x and y coordinates whose sizes the flags give.
+        std::size_t coordinates = 0;
+        for (std::uint32_t p = 0; p < points;) {
+            const std::uint32_t flag = data.u8(at++);
+            std::uint32_t repeat = 1;
+            if (flag & 8) repeat += data.u8(at++);
+            if (data.bad) return "is cut off";
+            repeat = std::min(repeat, points - p);
+            coordinates += repeat * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
+            coordinates += repeat * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
+            p += repeat;
+        }
+        return data.has(at, coordinates) && !data.bad ? "" : "is cut off";
+    }
+
+    std::string composite(Bytes& data, int& height) {
+        std::size_t at = 10;
+        for (bool more = true; more;) {
+            const std::uint32_t flags = data.u16(at), component = data.u16(at + 2);
+            at += 4 + ((flags & 1) ? 4 : 2);
+            if (flags & 8)
+                at += 2;
+            else if (flags & 64)
+                at += 4;
+            else if (flags & 128)
+                at += 8;
+            if (data.bad || !data.has(0, at)) return "is cut off";
+            // The reader places components by offsets only, and reads their index as signed.
+            if (!(flags & 2)) return "places a component by its points";
+            if (component >= glyphs_ || component >= 0x8000) return "uses a glyph that does not exist";
+            if (std::string bad = glyph(component); !bad.empty()) return "uses a glyph that " + bad;
+            height = std::max(height, heights_[component] + 1);
+            // The reader follows components by recursion.
+            if (height > 8) return "nests components too deep";
+            more = (flags & 32) != 0;
+        }
+        return {};
+    }
+
+    Bytes file_;
+    Bytes head_, maxp_, hhea_, hmtx_, loca_, glyf_, cmap_;
+    std::uint32_t glyphs_ = 0, longMetrics_ = 0, locFormat_ = 0;
+    std::int32_t unitsPerEm_ = 0;
+    std::vector<int> heights_;
+    std::string why_;
+};
+
+}  // namespace
+
+std::string checkTrueType(const std::vector<std::uint8_t>& ttf) {
+    Checker checker(ttf);
+    return checker.run();
+}
+
+}  // namespace platform

@@ -1,0 +1,243 @@
+// Every kind of file the game reads, damaged: cut off, with flipped bits and with forged headers.
+// Each is refused with one line naming it, or, where a damaged file still passes the check, the
+// reader behind the check runs over it without reading outside it (the sanitizers watch).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <stb/stb_truetype.h>
+
+#include "audio/audio_test_support.hpp"
+#include "platform/app/log.hpp"
+#include "platform/app/resources.hpp"
+#include "platform/audio/audio_backend.hpp"
+#include "platform/render/frame_image.hpp"
+#include "platform/render/texture.hpp"
+#include "platform/ui/font_cache.hpp"
+#include "platform/ui/font_check.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The damaged copies of a file: cut at `cuts` places, `flips` single-bit flips, and each forged
+// header in turn. Seeded: the same copies every run.
+std::vector<Bytes> damagedCopies(const Bytes& whole, int cuts, int flips) {
+    std::vector<Bytes> out;
+    std::mt19937 random(20);
+    for (int i = 0; i < cuts; ++i) out.emplace_back(whole.begin(), whole.begin() + (whole.size() * i) / cuts);
+    for (int i = 0; i < flips; ++i) {
+        Bytes copy = whole;
+        copy[random() % copy.size()] ^= std::uint8_t(1u << (random() % 8));
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+void putLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+TEST(DamagedAssets, EveryCutOrFlippedOggIsRefusedBeforeAnyDecoderSeesIt) {
+    const Bytes whole = readFile(fs::path(AUDIO_FIXTURES) / "tone.ogg");
+    std::string error;
+    ASSERT_NEAR(platform::clipFileLength(whole, error, ".ogg"), 0.5, 1e-3) << error;
+    // Each page carries a checksum: every cut and every single flipped bit is caught.
+    for (const Bytes& copy : damagedCopies(whole, 200, 3000)) {
+        error.clear();
+        EXPECT_LT(platform::clipFileLength(copy, error, ".ogg"), 0);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(DamagedAssets, SoundFilesWithForgedHeadersOrTheWrongNameAreRefused) {
+    const fs::path dir = testing_support::freshTempDir("damaged-sounds");
+    const Bytes ogg = readFile(fs::path(AUDIO_FIXTURES) / "tone.ogg");
+    struct Case {
+        const char* what;
+        std::function<Bytes()> make;
+        const char* extension;
+    };
+    const auto wav = [&](int rate, int channels) {
+        audio_tests::writeWav(dir / "x.wav", rate, channels, 1000);
+        return readFile(dir / "x.wav");
+    };
+    const Case cases[] = {
+        {"a WAV of 1 Hz", [&] { return wav(1, 1); }, ".wav"},
+        {"a WAV of 4 GHz", [&] { return wav(-1, 1); }, ".wav"},
+        {"a WAV of 300 channels", [&] { return wav(22050, 300); }, ".wav"},
+        {"a WAV whose frame size is not its channels'",
+         [&] {
+             Bytes b = wav(22050, 1);
+             b[32] = 7;  // block align
+             return b;
+         },
+         ".wav"},
+        {"Ogg bytes named .wav", [&] { return ogg; }, ".wav"},
+        {"WAV bytes named .ogg", [&] { return wav(22050, 1); }, ".ogg"},
+        {"an Ogg file whose sound ends at sample 2^62",
+         [&] {
+             // Forged with its checksum right: the length still must be a clip's.
+             Bytes b = ogg;
+             std::size_t last = 0;
+             for (std::size_t at = 0; at + 4 < b.size(); ++at)
+                 if (b[at] == 'O' && b[at + 1] == 'g' && b[at + 2] == 'g' && b[at + 3] == 'S') last = at;
+             putLe32(b, last + 6, 0);
+             putLe32(b, last + 10, 1u << 30);
+             putLe32(b, last + 22, 0);
+             // The page checksum: CRC-32/MPEG-2 over the page with its checksum field zero.
+             std::uint32_t crc = 0;
+             for (std::size_t i = last; i < b.size(); ++i) {
+                 crc ^= std::uint32_t(b[i]) << 24;
+                 for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+             }
+             for (int i = 0; i < 4; ++i) b[last + 22 + i] = std::uint8_t(crc >> (8 * i));
+             return b;
+         },
+         ".ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_LT(platform::clipFileLength(c.make(), error, c.extension), 0);
+        EXPECT_FALSE(error.empty());
+    }
+    fs::remove_all(dir);
+}
+
+// Reads the font the way the game does: its metrics, every glyph the atlases bake, and kerning.
+void readAsTheGameDoes(Bytes& ttf) {
+    stbtt_fontinfo font;
+    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return;
+    font.gpos = 0;
+    std::vector<unsigned char> pixels(256 * 256);
+    stbtt_pack_context pack;
+    ASSERT_TRUE(stbtt_PackBegin(&pack, pixels.data(), 256, 256, 0, 1, nullptr));
+    stbtt_packedchar packed[96];
+    stbtt_PackFontRange(&pack, ttf.data(), 0, 9.0f, 32, 95, packed);
+    stbtt_PackFontRange(&pack, ttf.data(), 0, 9.0f, 160, 96, packed);
+    stbtt_PackEnd(&pack);
+    for (int c = 0; c < 0x10000; c += 251) stbtt_GetCodepointKernAdvance(&font, c, 'A');
+}
+
+TEST(DamagedAssets, DamagedFontsAreRefusedOrReadWithinTheirBytes) {
+    const Bytes whole = readFile(SYSTEM_FONT);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(platform::checkTrueType(whole), "");
+    int refused = 0;
+    for (Bytes copy : damagedCopies(whole, 100, 400)) {
+        if (!platform::checkTrueType(copy).empty()) {
+            ++refused;
+            continue;
+        }
+        readAsTheGameDoes(copy);
+    }
+    EXPECT_GT(refused, 100);
+}
+
+TEST(DamagedAssets, FontsWithForgedTablesAreRefused) {
+    const Bytes whole = readFile(SYSTEM_FONT);
+    const auto be16 = [](Bytes& b, std::size_t at, unsigned v) {
+        b[at] = std::uint8_t(v >> 8);
+        b[at + 1] = std::uint8_t(v);
+    };
+    // Where a table starts, from the table directory.
+    const auto tableAt = [&](const char* tag) -> std::size_t {
+        const std::size_t count = whole[4] << 8 | whole[5];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t r = 12 + 16 * i;
+            if (std::memcmp(&whole[r], tag, 4) == 0)
+                return std::size_t(whole[r + 8]) << 24 | whole[r + 9] << 16 | whole[r + 10] << 8 |
+                       whole[r + 11];
+        }
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> forge;
+    };
+    const Case cases[] = {
+        {"a table directory longer than the file", [&](Bytes& b) { be16(b, 4, 0xffff); }},
+        {"no glyphs", [&](Bytes& b) { be16(b, tableAt("maxp") + 4, 0); }},
+        {"more glyphs than the index holds", [&](Bytes& b) { be16(b, tableAt("maxp") + 4, 0xfffe); }},
+        {"no units per em", [&](Bytes& b) { be16(b, tableAt("head") + 18, 0); }},
+        {"an unknown index format", [&](Bytes& b) { be16(b, tableAt("head") + 50, 7); }},
+        {"no long metrics", [&](Bytes& b) { be16(b, tableAt("hhea") + 34, 0); }},
+        {"a line of no height",
+         [&](Bytes& b) {
+             be16(b, tableAt("hhea") + 4, 0);
+             be16(b, tableAt("hhea") + 6, 0);
+         }},
+        {"a kerning table of vast pairs", [&](Bytes& b) { be16(b, tableAt("kern") + 10, 0xffff); }},
+        {"a file cut after its table directory", [&](Bytes& b) { b.resize(12 + 16 * (b[4] << 8 | b[5])); }},
+        {"a collection", [&](Bytes& b) { std::memcpy(b.data(), "ttcf", 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes copy = whole;
+        c.forge(copy);
+        EXPECT_NE(platform::checkTrueType(copy), "");
+    }
+}
+
+TEST(DamagedAssets, ADamagedFontInTheAssetsIsOneLineNamingItAndNoText) {
+    const fs::path dir = testing_support::freshTempDir("damaged-font");
+    fs::create_directories(dir / "fonts");
+    Bytes font = readFile(SYSTEM_FONT);
+    font.resize(font.size() / 3);
+    writeFile(dir / "fonts/DejaVuSans-Bold.ttf", font);
+    platform::Log log;
+    log.setEcho(false);
+    platform::Resources resources(dir, log);
+    platform::FontCache cache(resources, log);
+    EXPECT_FALSE(cache.loaded());
+    EXPECT_EQ(cache.atlas(20), nullptr);
+    EXPECT_EQ(log.count(platform::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error, (dir / "fonts/DejaVuSans-Bold.ttf").string()));
+    fs::remove_all(dir);
+}
+
+TEST(DamagedAssets, DamagedImagesAreOneLineNamingThem) {
+    const fs::path dir = testing_support::freshTempDir("damaged-image");
+    fs::create_directories(dir / "ui");
+    // A sound image, then damaged: its header cut, and its data cut after a sound header.
+    const std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);
+    const platform::FrameImage image{16, 16, rgba};
+    ASSERT_TRUE(image.writePng(dir / "ui/whole.png", nullptr));
+    const Bytes whole = readFile(dir / "ui/whole.png");
+    writeFile(dir / "ui/header.png", Bytes(whole.begin(), whole.begin() + 20));
+    writeFile(dir / "ui/data.png", Bytes(whole.begin(), whole.begin() + 40));
+    platform::Log log;
+    log.setEcho(false);
+    platform::Resources resources(dir, log);
+    platform::TextureCache cache(resources);
+    ASSERT_NE(cache.load("ui/whole"), nullptr);
+    EXPECT_FALSE(cache.load("ui/whole")->pixels().empty());
+    EXPECT_EQ(cache.load("ui/header"), nullptr);
+    EXPECT_TRUE(log.contains(platform::LogLevel::Warning, (dir / "ui/header.png").string()));
+    platform::TexturePtr data = cache.load("ui/data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->pixels().empty());
+    EXPECT_TRUE(log.contains(platform::LogLevel::Warning, "ui/data"));
+    EXPECT_EQ(log.count(platform::LogLevel::Warning), 2u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
