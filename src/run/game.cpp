@@ -14,6 +14,45 @@ namespace hoofbeat {
 
 namespace keys = settingskeys;
 
+std::span<const game::SceneRef> game::sceneRefs() {
+    static constexpr SceneRef rows[] = {{"horse", &game::horse},
+                                        {"background1", &game::background1},
+                                        {"ground", &game::ground},
+                                        {"pointlight", &game::pointlight},
+                                        {"sky", &game::sky},
+                                        {"transitionParticles", &game::transitionParticles},
+                                        {"doublejumpParticle", &game::doublejumpParticle},
+                                        {"boomParticles", &game::boomParticles},
+                                        {"starrain", &game::starrain},
+                                        {"coinsbox", &game::coinsbox},
+                                        {"currentscore", &game::currentscore},
+                                        {"heart1", &game::heart1},
+                                        {"heart2", &game::heart2},
+                                        {"heart3", &game::heart3},
+                                        {"pausebutton", &game::pausebutton},
+                                        {"tapicon", &game::tapicon},
+                                        {"intromsg1", &game::intromsg1},
+                                        {"intromsg2", &game::intromsg2},
+                                        {"intromsg3", &game::intromsg3},
+                                        {"guiCoin2", &game::guiCoin2},
+                                        {"messagebox", &game::messagebox},
+                                        {"messageboxParticles", &game::messageboxParticles},
+                                        {"chakrabutton", &game::chakrabutton},
+                                        {"chakrabuttonClone", &game::chakrabuttonClone},
+                                        {"chakra2button", &game::chakra2button},
+                                        {"tap2", &game::tap2},
+                                        {"progressbar1", &game::progressbar1},
+                                        {"multiplierGUI", &game::multiplierGUI},
+                                        {"lamppickup", &game::lamppickup},
+                                        {"arrowicon", &game::arrowicon},
+                                        {"Panel", &game::Panel},
+                                        {"score", &game::score},
+                                        {"maxscore", &game::maxscore},
+                                        {"newtopscore", &game::newtopscore},
+                                        {"inGamePanel", &game::inGamePanel}};
+    return rows;
+}
+
 void game::start() {
     platform::World& w = world();
     w.app().setKeepScreenAwake(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,14 @@ public:
     Object* maxscore = nullptr;
     Object* newtopscore = nullptr;
     Object* inGamePanel = nullptr;
+
+    // The object references above, each with the name of the scene object it points at: the scene
+    // wires them by this table, and the tests check and build them from it.
+    struct SceneRef {
+        std::string_view name;
+        Object* game::*field;
+    };
+    static std::span<const SceneRef> sceneRefs();
 
     // --- set-up and the frame tick (game.cpp) --------------------------------------------
     void start() override;

@@ -152,7 +152,6 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
         auto& jumpBurst =
             effect(w, tex, "doublejumpParticle", o, {0, feet, -0.2f}, "particles/sparkle", true);
         burst(jumpBurst, 24, {2, 4}, {0.2f, 0.4f}, {0.3f, 0.5f});
-        run.doublejumpParticle = o.findChild("doublejumpParticle");
     }
 
     Object& flare = w.createObject("flare", &o);
@@ -187,7 +186,6 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     h.thud = scene::clip(w, "sounds/thud");
     h.sweep = scene::clip(w, "sounds/sweep");
 
-    run.horse = &o;
     return o;
 }
 
@@ -215,13 +213,10 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     tap.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
     tap.setActive(false);
     twin.setActive(false);
-    run.chakrabutton = &tap;
-    run.chakrabuttonClone = &twin;
 
     Object& power =
         scene::image(w, "chakra2button", root, {{0, 0}, {130, 120}, {150, 150}}, tex("ui/chakraTex2"));
     power.add<platform::Button>().onClick = [&run] { run.chakra2Btn(); };
-    run.chakra2button = &power;
     // The power button's picture for each power a lamp can give: crown, ghost, dark, fire.
     run.chakraTex2 = tex("ui/chakraTex2");
     run.chakraTex3 = tex("ui/chakraTex3");
@@ -229,20 +224,16 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     run.chakraTex5 = tex("ui/chakraTex5");
 
     // The wave lamp's indicator, beside the score: shown while the wave lamp is due.
-    run.lamppickup =
-        &scene::image(w, "lamppickup", root, {{0.5f, 1}, {175, -66}, {72, 72}}, tex("ui/wavelamp"));
+    scene::image(w, "lamppickup", root, {{0.5f, 1}, {175, -66}, {72, 72}}, tex("ui/wavelamp"));
     Object& hint =
         scene::label(w, "tap2", root, {{0, 0}, {130, 225}, {260, 40}}, "TAP TO USE", 24, colours::yellow);
-    run.tap2 = &hint;
 
     Object& bar = scene::image(w, "progressbar1", root, {{0.5f, 1}, {0, -120}, {horse::powerBarWidth, 3}},
                                tex("ui/powerbar"), colours::yellow);
-    run.progressbar1 = &bar;
 
     Object& x2 =
         scene::label(w, "multiplierGUI", root, {{0.5f, 1}, {0, -150}, {120, 50}}, "x2", 40, colours::yellow);
     x2.setActive(false);
-    run.multiplierGUI = &x2;
 }
 
 // What the contact rules show: the burst at a touched object, the wave lamp's indicator and the
@@ -254,7 +245,6 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     b.material()->mainTexture = tex("particles/sparkle");
     b.material()->renderMode = platform::RenderMode::Additive;
     b.colourOverLifeEnd = {1, 1, 1, 0};
-    run.boomParticles = &boom;
 
     Object& arrow = w.createObject("arrowicon");
     arrow.transform().localPosition = {12.11969f, 1.25f, 0.8363594f};
@@ -263,7 +253,6 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     arrowLook->lit = false;
     arrow.add<platform::MeshRenderer>(platform::Mesh::quad({1.2f, 1.2f}), arrowLook);
     arrow.add<shownInPlay>().run = &run;
-    run.arrowicon = &arrow;
 
     Object& stars = w.createObject("starrain");
     stars.transform().localPosition = {4, 16, 2};
@@ -281,7 +270,6 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     rain.colourOverLifeEnd = {1, 1, 1, 0};
     rain.material()->mainTexture = tex("particles/star");
     rain.material()->renderMode = platform::RenderMode::Additive;
-    run.starrain = &stars;
 }
 
 }  // namespace

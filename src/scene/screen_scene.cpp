@@ -37,10 +37,10 @@ void buildScreen(platform::World& w, game& run) {
 
     // Coins, top left.
     scene::image(w, "coinicon", screen, {topLeft, {56, -48}, {60, 60}}, tex("ui/coin"));
-    run.coinsbox = &scene::label(w, "coinsbox", screen, {topLeft, {190, -48}, {200, 60}}, "0", 44,
+    Object& coins = scene::label(w, "coinsbox", screen, {topLeft, {190, -48}, {200, 60}}, "0", 44,
                                  platform::colours::white, platform::TextAnchor::MiddleLeft);
-    run.coinsbox->get<platform::Text>()->outline = true;
-    run.coinsbox->get<platform::Text>()->minFontSize = 16;  // a saved fortune still fits
+    coins.get<platform::Text>()->outline = true;
+    coins.get<platform::Text>()->minFontSize = 16;  // a saved fortune still fits
 
     // The score, top centre: a gauge behind it whose line rises from the gauge's floor (-73) to
     // near its top (12) as the score nears the wave threshold.
@@ -58,7 +58,6 @@ void buildScreen(platform::World& w, game& run) {
     display.scoreshadower = shown.shadow;
     display.scorefloodmask = &mask;
     display.maingame = &run.object();
-    run.currentscore = shown.text;
 
     // Hearts and the pause button, top right. Two lives at the start; the third heart shows with
     // the life boost.
@@ -69,32 +68,26 @@ void buildScreen(platform::World& w, game& run) {
                                   tex("ui/heart"));
     }
     hearts[2]->setActive(false);
-    run.heart1 = hearts[0];
-    run.heart2 = hearts[1];
-    run.heart3 = hearts[2];
 
     Object& pause = scene::image(w, "pausebutton", screen, {topRight, {-58, -50}, {76, 76}}, tex("ui/pause"));
     pause.get<platform::Image>()->raycastTarget = true;
     pause.add<platform::Button>().onClick = [&run] { run.ShowInGameMenu(); };
-    run.pausebutton = &pause;
 
     // The intro: shown until shortly after the first tap.
     Object& coinHint = scene::element(w, "guiCoin2", screen, {middle, {0, 150}, {640, 64}});
     scene::image(w, "coin", coinHint, {{0, 0.5f}, {40, 0}, {52, 52}}, tex("ui/coin"));
     scene::label(w, "label", coinHint, {middle, {30, 0}, {560, 64}}, "EVERY POINT IS A COIN", 34);
-    run.guiCoin2 = &coinHint;
-    run.intromsg1 = &scene::label(w, "intromsg1", screen, {middle, {0, -120}, {900, 80}}, "TAP TO START", 60);
-    run.intromsg2 = &scene::label(w, "intromsg2", screen, {middle, {0, -130}, {1000, 60}},
+    Object& intro1 = scene::label(w, "intromsg1", screen, {middle, {0, -120}, {900, 80}}, "TAP TO START", 60);
+    Object& intro2 = scene::label(w, "intromsg2", screen, {middle, {0, -130}, {1000, 60}},
                                   "TAP AGAIN IN THE AIR TO JUMP HIGHER", 38);
-    run.intromsg3 =
-        &scene::label(w, "intromsg3", screen, {middle, {0, 170}, {600, 120}}, "GO!", 110, colours::yellow);
-    for (Object* intro : {run.intromsg1, run.intromsg2, run.intromsg3})
-        intro->get<platform::Text>()->outline = true;
-    run.tapicon = &scene::image(w, "tapicon", screen, {middle, {0, -230}, {110, 110}}, tex("ui/taphint"));
+    Object& intro3 =
+        scene::label(w, "intromsg3", screen, {middle, {0, 170}, {600, 120}}, "GO!", 110, colours::yellow);
+    for (Object* intro : {&intro1, &intro2, &intro3}) intro->get<platform::Text>()->outline = true;
+    scene::image(w, "tapicon", screen, {middle, {0, -230}, {110, 110}}, tex("ui/taphint"));
 
     // The banner, in the middle; its burst plays in the world just in front of the camera.
-    run.messagebox = &scene::label(w, "messagebox", screen, {middle, {0, 40}, {1100, 130}}, "", 84);
-    auto& bannerText = *run.messagebox->get<platform::Text>();
+    Object& banner = scene::label(w, "messagebox", screen, {middle, {0, 40}, {1100, 130}}, "", 84);
+    auto& bannerText = *banner.get<platform::Text>();
     bannerText.outline = true;
     bannerText.outlineDistance = {2, 2};
     Object& burst = w.createObject("messageboxParticles");
@@ -109,21 +102,21 @@ void buildScreen(platform::World& w, game& run) {
     sparks.colourOverLifeEnd = {1, 1, 1, 0};
     sparks.material()->mainTexture = tex("particles/star");
     sparks.material()->renderMode = platform::RenderMode::Additive;
-    run.messageboxParticles = &burst;
 
     // The end of a run: the score and the best score (the restart controls belong to the menu).
     Object& panel = scene::image(w, "Panel", screen, {middle, {0, 0}, {620, 440}}, tex("ui/panel"));
     panel.get<platform::Image>()->raycastTarget = true;
     scene::label(w, "title", panel, {topCentre, {0, -60}, {600, 80}}, "RUN OVER", 60, colours::yellow);
     scene::label(w, "scorecaption", panel, {middle, {-120, 40}, {240, 50}}, "SCORE", 34);
-    run.score = &scene::label(w, "score", panel, {middle, {120, 40}, {240, 60}}, "0", 48);
-    run.score->get<platform::Text>()->minFontSize = 16;
+    scene::label(w, "score", panel, {middle, {120, 40}, {240, 60}}, "0", 48)
+        .get<platform::Text>()
+        ->minFontSize = 16;
     scene::label(w, "maxscorecaption", panel, {middle, {-120, -30}, {240, 50}}, "BEST", 34);
-    run.maxscore = &scene::label(w, "maxscore", panel, {middle, {120, -30}, {240, 60}}, "0", 48);
-    run.maxscore->get<platform::Text>()->minFontSize = 16;
-    run.newtopscore = &scene::label(w, "newtopscore", panel, {middle, {0, -100}, {560, 60}}, "NEW TOP SCORE!",
-                                    42, colours::yellow);
-    run.Panel = &panel;
+    scene::label(w, "maxscore", panel, {middle, {120, -30}, {240, 60}}, "0", 48)
+        .get<platform::Text>()
+        ->minFontSize = 16;
+    scene::label(w, "newtopscore", panel, {middle, {0, -100}, {560, 60}}, "NEW TOP SCORE!", 42,
+                 colours::yellow);
 
     // The in-game menu: the world dimmed and stopped under it until resumed.
     Object& menu = scene::image(w, "inGamePanel", screen, {middle, {0, 0}, {4000, 4000}}, nullptr, dim);
@@ -131,7 +124,6 @@ void buildScreen(platform::World& w, game& run) {
     scene::label(w, "title", menu, {middle, {0, 120}, {600, 100}}, "PAUSED", 80);
     scene::labelledButton(w, "resumebutton", menu, {middle, {0, -10}, {320, 96}}, tex("ui/button"), "RESUME",
                           44, [&run] { run.HideInGameMenu(); });
-    run.inGamePanel = &menu;
 
     // Over everything, near the bottom: saves have started failing.
     Object& saveWarning = scene::label(w, "savewarning", screen, {{0.5f, 0}, {0, 70}, {1100, 60}},

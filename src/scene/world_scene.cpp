@@ -72,7 +72,6 @@ void buildWorld(platform::World& w, game& run) {
     auto& light = point.add<platform::Light>(platform::LightType::Point);
     light.range = 45;
     light.intensity = 0.85f;
-    run.pointlight = &point;
 
     // Far to near: the sky at the back, the background's skyline before it, the ground below.
     // The sky starts with the first sky texture; dune day keeps whatever sky it finds.
@@ -81,17 +80,14 @@ void buildWorld(platform::World& w, game& run) {
     // sky above it, up past the top of the view, so the far sky stays behind it.
     Object& sky = surface(w, "sky", platform::Mesh::quad({220, 140}), run.SkyTexture1, false, {2, 1});
     sky.transform().localPosition = {0, 50, 46};
-    run.sky = &sky;
 
     Object& background =
         surface(w, "background1", platform::Mesh::quad({200, 102}), run.dunebackground, false, {2, 1});
     background.transform().localPosition = {0, 46, 32};
-    run.background1 = &background;
 
     Object& ground =
         surface(w, "ground", platform::Mesh::plane({200, 84}, 4), run.duneground, true, {10, 4.2f});
     ground.transform().localPosition = {0, -0.02f, 8};
-    run.ground = &ground;
 
     // A burst of sparkles in front of the camera at every change of theme.
     Object& transition = w.createObject("transitionParticles");
@@ -107,7 +103,6 @@ void buildWorld(platform::World& w, game& run) {
     sparks.colourOverLifeEnd = {1, 1, 1, 0};
     sparks.material()->mainTexture = tex("particles/sparkle");
     sparks.material()->renderMode = platform::RenderMode::Additive;
-    run.transitionParticles = &transition;
 }
 
 }  // namespace hoofbeat

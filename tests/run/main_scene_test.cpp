@@ -49,42 +49,13 @@ TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
     // Set-ups run in creation order: the controller's must come before everyone else's.
     EXPECT_EQ(w.objects().front()->name(), "maingame");
     EXPECT_EQ(w.objects().front()->components().front().get(), g);
-    for (const Object* o : {g->Panel,
-                            g->inGamePanel,
-                            g->maxscore,
-                            g->score,
-                            g->newtopscore,
-                            g->currentscore,
-                            g->background1,
-                            g->ground,
-                            g->pointlight,
-                            g->sky,
-                            g->transitionParticles,
-                            g->tapicon,
-                            g->intromsg1,
-                            g->intromsg2,
-                            g->intromsg3,
-                            g->guiCoin2,
-                            g->pausebutton,
-                            g->messagebox,
-                            g->messageboxParticles,
-                            g->heart1,
-                            g->heart2,
-                            g->heart3,
-                            g->coinsbox,
-                            g->horse,
-                            g->doublejumpParticle,
-                            g->chakrabutton,
-                            g->chakrabuttonClone,
-                            g->chakra2button,
-                            g->tap2,
-                            g->multiplierGUI,
-                            g->progressbar1,
-                            g->lamppickup,
-                            g->arrowicon,
-                            g->boomParticles,
-                            g->starrain})
-        EXPECT_NE(o, nullptr);
+    // Every reference in the controller's table, each at the scene object of its name.
+    EXPECT_EQ(game::sceneRefs().size(), 35u);
+    for (const game::SceneRef& ref : game::sceneRefs()) {
+        const Object* o = g->*ref.field;
+        EXPECT_NE(o, nullptr) << ref.name;
+        if (o) EXPECT_EQ(o->name(), ref.name);
+    }
     EXPECT_EQ(g->spawners.size(), 2u);
     EXPECT_NE(g->coinMat, nullptr);
     for (const auto& t : {g->SkyTexture1, g->SkyTexture2, g->SkyTexture3, g->dunebackground, g->duneground,

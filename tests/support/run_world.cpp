@@ -51,19 +51,6 @@ void buildRunScene(platform::World& w) {
     g.intromsg1 = label(w, "intromsg1", "TAP TO START");
     g.intromsg2 = label(w, "intromsg2");
     g.intromsg3 = label(w, "intromsg3");
-    for (auto [field, name] : {std::pair{&game::newtopscore, "newtopscore"},
-                               {&game::Panel, "Panel"},
-                               {&game::inGamePanel, "inGamePanel"},
-                               {&game::guiCoin2, "guiCoin2"},
-                               {&game::pausebutton, "pausebutton"},
-                               {&game::chakra2button, "chakra2button"},
-                               {&game::tap2, "tap2"},
-                               {&game::progressbar1, "progressbar1"},
-                               {&game::lamppickup, "lamppickup"},
-                               {&game::tapicon, "tapicon"},
-                               {&game::chakrabutton, "chakrabutton"},
-                               {&game::chakrabuttonClone, "chakrabuttonClone"}})
-        g.*field = plain(w, name);
 
     // The themed world: each surface with its own material, the sky with the scene's texture.
     const auto& tex = textures();
@@ -120,6 +107,10 @@ void buildRunScene(platform::World& w) {
         o.add<hoofbeat::spawner>().maingame = &controller;
         g.spawners.push_back(&o);
     }
+
+    // Every other reference of the controller's table: a bare object of its name.
+    for (const game::SceneRef& ref : game::sceneRefs())
+        if (!(g.*ref.field)) g.*ref.field = plain(w, std::string(ref.name).c_str());
 }
 
 }  // namespace
