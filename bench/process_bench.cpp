@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -47,3 +48,38 @@ static void BM_HeadlessProcessOneFrame(benchmark::State& state) {
     state.counters["peak_MB"] = peakKb / 1024.0;
 }
 BENCHMARK(BM_HeadlessProcessOneFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A screenshot run of 1200 frames offscreen at 1280x720: peak memory of a rendered game, which
+// must stay flat however long it runs.
+static void BM_OffscreenPeakMemoryAt1200Frames(benchmark::State& state) {
+    const std::string program = programPath().string();
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("hoofbeat-bench-" + std::to_string(getpid()) + ".png"))
+                                .string();
+    std::string a0 = program, a1 = "--screenshot", a2 = png, a3 = "--frames", a4 = "1200";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    long peakKb = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start hoofbeat");
+            break;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("hoofbeat --screenshot failed");
+            break;
+        }
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+    }
+    std::filesystem::remove(png);
+    state.counters["peak_MB"] = peakKb / 1024.0;
+}
+BENCHMARK(BM_OffscreenPeakMemoryAt1200Frames)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -97,14 +97,21 @@ static void BM_TakeAndReturn(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeAndReturn);
 
-// The track with its gates, the run controller pacing spawns: a minute is simulated first, then
-// each iteration is one frame.
-static void BM_TrackFrameAtSteadyState(benchmark::State& state) {
+// The track with its gates, the run controller pacing spawns: `warmMinutes` of track are
+// simulated first, then each iteration is one frame. The iteration count is fixed (a minute of
+// frames), so that every run measures the same frames and reports the same pool figures.
+static void trackFrameAfter(benchmark::State& state, int warmMinutes) {
     TrackWorld t;
     t.run->matchStarted = true;
-    for (int i = 0; i < 60 * 60; ++i) t.w.frame(frameLength);
+    for (long i = 0; i < 60L * 60 * warmMinutes; ++i) t.w.frame(frameLength);
     for (auto _ : state) t.w.frame(frameLength);
     state.counters["in_use"] = static_cast<double>(spawner::usedList().size());
     state.counters["returns"] = static_cast<double>(spawner::returns);
 }
-BENCHMARK(BM_TrackFrameAtSteadyState)->Unit(benchmark::kMicrosecond);
+
+static void BM_TrackFrameAtSteadyState(benchmark::State& state) { trackFrameAfter(state, 1); }
+BENCHMARK(BM_TrackFrameAtSteadyState)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+// The same three hours in: a late wave must cost what an early one does.
+static void BM_TrackFrameThreeHoursIn(benchmark::State& state) { trackFrameAfter(state, 180); }
+BENCHMARK(BM_TrackFrameThreeHoursIn)->Unit(benchmark::kMicrosecond)->Iterations(3600);
