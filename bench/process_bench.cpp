@@ -12,6 +12,9 @@
 
 extern char** environ;
 
+// A spawned child's peak (ru_maxrss) starts from this program's own size at the spawn, which
+// Linux carries across exec: these benchmarks run before the ones that render or load the whole
+// game in this process (the files run in name order), so that they measure the child.
 namespace {
 std::filesystem::path programPath() {
     // The benchmark lives in build/<preset>/bench/; the program one folder up.
@@ -53,9 +56,9 @@ BENCHMARK(BM_HeadlessProcessOneFrame)->Unit(benchmark::kMillisecond)->Iterations
 // must stay flat however long it runs.
 static void BM_OffscreenPeakMemoryAt1200Frames(benchmark::State& state) {
     const std::string program = programPath().string();
-    const std::string png = (std::filesystem::temp_directory_path() /
-                             ("hoofbeat-bench-" + std::to_string(getpid()) + ".png"))
-                                .string();
+    const std::string png =
+        (std::filesystem::temp_directory_path() / ("hoofbeat-bench-" + std::to_string(getpid()) + ".png"))
+            .string();
     std::string a0 = program, a1 = "--screenshot", a2 = png, a3 = "--frames", a4 = "1200";
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
     long peakKb = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/window.hpp"
 #include "program/game_services.hpp"
 #include "scene/main_scene.hpp"
@@ -64,3 +65,29 @@ static void BM_GameRenderedFrame(benchmark::State& state) {
         double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_GameRenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The whole game headless in play: the first tap starts the run and a tap every 0.45 s keeps
+// the horse jumping, as the README's fixed run does; a minute of frames after ten seconds.
+static void BM_GameHeadlessPlayFrame(benchmark::State& state) {
+    std::string error;
+    auto world = gameWorld(false, error);
+    if (!world) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* input = world->service<platform::Input>();
+    double nextTap = 1.0;
+    auto frame = [&] {
+        if (input && world->time().time() + 1e-9 >= nextTap) {
+            input->pressKey("joystick button 0");
+            nextTap += 0.45;
+        }
+        world->frame(1.0f / 60);
+    };
+    for (int i = 0; i < 600; ++i) frame();
+    const std::uint64_t before = allocations.load();
+    for (auto _ : state) frame();
+    state.counters["allocs_per_frame"] =
+        double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_GameHeadlessPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
