@@ -2,8 +2,10 @@
 // screenshot without a display.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -35,10 +37,38 @@ CLI::Validator finiteIn(double least, double most) {
         "NUMBER in [" + CLI::detail::to_string(least) + ", " + CLI::detail::to_string(most) + "]");
 }
 
+// A whole number from 0 to 2^64 - 1 written in digits alone: the library's own conversion turns
+// -1 into 2^64 - 1 and an empty text into 0 without a word.
+CLI::Validator wholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            errno = 0;
+            char* end = nullptr;
+            const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (digits) std::strtoull(text.c_str(), &end, 10);
+            if (!digits || errno == ERANGE)
+                return "wants a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+            return {};
+        },
+        "N in [0, 18446744073709551615]");
+}
+
+// A text option that must not be empty: an empty file or folder name would quietly mean none
+// (an empty --screenshot opened a window instead).
+CLI::Validator nonEmpty(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            return text.empty() ? std::string("wants ") + what + ", not an empty text" : "";
+        },
+        what);
+}
+
 int main(int argc, char** argv) {
     CLI::App cli{"Hoofbeat: a horse, a floating track, and as many waves as you can last."};
     hoofbeat::ProgramOptions opt;
     cli.set_version_flag("--version", std::string("hoofbeat ") + hoofbeat::programVersion());
+    // Flags take no value: "--headless=false" started a window where a run without one was meant.
+    cli.option_defaults()->disable_flag_override();
     cli.add_flag("--headless", opt.headless,
                  "Run without a window or sound and print one JSON line of figures");
     auto* framesOpt = cli.add_option("--frames", opt.frames,
@@ -67,14 +97,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
     auto* seedOpt =
         cli.add_option("--seed", opt.seed,
-                       "Seed of the game's random draws (default 1; in a window, a new one each launch)");
+                       "Seed of the game's random draws (default 1; in a window, a new one each launch)")
+            ->check(wholeNumber());
     cli.add_option("--screenshot", opt.screenshot,
                    "Render without a display and write the last frame as a PNG")
+        ->check(nonEmpty("a file name"))
         ->excludes(cli.get_option("--headless"));
     std::string sizeText;
     cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
     cli.add_option("--data-dir", opt.dataDir,
-                   "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)");
+                   "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)")
+        ->check(nonEmpty("a folder"));
     cli.add_option("--record", opt.record,
                    "Write the run's seed, options, frame lengths and every input to FILE, to replay it");
     auto* replayOpt =

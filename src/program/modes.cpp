@@ -25,20 +25,19 @@ namespace hoofbeat {
 
 namespace fs = std::filesystem;
 
-fs::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "hoofbeat";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local/share/hoofbeat";
-    return fs::path(".hoofbeat");
-}
-
 void fail(const std::string& line) { std::fprintf(stderr, "hoofbeat: %s\n", line.c_str()); }
 
-std::optional<fs::path> prepareDataDir(const fs::path& dir) {
+std::optional<fs::path> prepareDataDir(const fs::path& dir, DataFolderLock& lock) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         fail("cannot create the data folder " + dir.string() + (ec ? ": " + ec.message() : ""));
+        return std::nullopt;
+    }
+    // Two instances on one folder would each save over the other's coins.
+    std::string why;
+    if (lock.acquire(dir, &why) != DataFolderLock::Result::Held) {
+        fail(why);
         return std::nullopt;
     }
     return dir / "settings.db";
@@ -62,6 +61,8 @@ enum class Display { None, Offscreen, Window };
 // the scene "main" waiting to load, and the session that will play it. The store comes from the
 // data folder when one is given or when a window plays for real; otherwise it is kept in memory.
 struct Run {
+    // Declared first, so held until the world (and its store) is gone.
+    std::unique_ptr<DataFolderLock> lock = std::make_unique<DataFolderLock>();
     std::unique_ptr<platform::World> world;
     std::unique_ptr<Session> session;
     std::optional<Recording> recording;
@@ -104,7 +105,14 @@ Run prepare(ProgramOptions opt, Display display) {
     fs::path storePath = ":memory:";
     const bool playerFolder = display == Display::Window && opt.replay.empty();
     if (!opt.dataDir.empty() || playerFolder) {
-        auto store = prepareDataDir(opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir));
+        std::optional<fs::path> dir = opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir);
+        if (!dir) {
+            fail(
+                "no folder for the settings: neither XDG_DATA_HOME nor HOME names one (give --data-dir DIR)");
+            run.status = 2;
+            return run;
+        }
+        auto store = prepareDataDir(*dir, *run.lock);
         if (!store) {
             run.status = 2;
             return run;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "program/data_folder.hpp"
 #include "program/options.hpp"
 
 namespace hoofbeat {
@@ -23,11 +24,9 @@ int runScreenshot(const ProgramOptions& options);
 // window, so that each launch opens a new run.
 std::uint64_t launchSeed(const ProgramOptions& options, bool windowed);
 
-// The folder of the player's settings: $XDG_DATA_HOME/hoofbeat, else ~/.local/share/hoofbeat.
-std::filesystem::path defaultDataDir();
-// The settings file inside the data folder, which is created when missing; nullopt (with the
-// reason on stderr) when it cannot be.
-std::optional<std::filesystem::path> prepareDataDir(const std::filesystem::path& dir);
+// The settings file inside the data folder, which is created when missing and locked for this
+// process; nullopt (with the reason on stderr) when it cannot be, or another instance holds it.
+std::optional<std::filesystem::path> prepareDataDir(const std::filesystem::path& dir, DataFolderLock& lock);
 // One line on stderr, "hoofbeat: " and the words.
 void fail(const std::string& line);
 

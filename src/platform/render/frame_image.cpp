@@ -2,6 +2,11 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace platform {
 
 Colour FrameImage::pixel(int x, int y) const {
@@ -16,11 +21,36 @@ bool FrameImage::writePng(const std::filesystem::path& path, std::string* error)
         if (error) *error = "there is no frame to write";
         return false;
     }
-    if (!stbi_write_png(path.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
-        if (error) *error = "cannot write " + path.string();
+    // Encoded in memory and written here: stb's own file writer checks none of its writes, and
+    // a full disk gave an empty file and success.
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) || png.empty()) {
+        if (error) *error = "cannot encode the frame as PNG";
         return false;
     }
-    return true;
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error) *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    int why = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
+        // A part of a picture is no picture; only a file this write made is taken away.
+        if (!existed) std::filesystem::remove(path, ec);
+        if (error) *error = "cannot write " + path.string() + ": " + std::strerror(why);
+    }
+    return written;
 }
 
 }  // namespace platform

@@ -1,0 +1,132 @@
+// The program run with extreme and malformed command lines and data folders: each ends with a
+// clear line and its documented exit status (2 for a bad argument or data folder, 1 for a file
+// it cannot write), never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "program/data_folder.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* name;
+    // Shell words after the program; {dir} is a fresh folder of the case's own.
+    std::string args;
+    int status;
+    const char* says;
+    // Shell lines run before the program (limits, traps).
+    std::string before = "";
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+Outcome run(const Case& c, const fs::path& dir) {
+    const std::string args = replaceAll(c.args, "{dir}", dir.string());
+    // timeout: a hang fails the case instead of the whole run.
+    const std::string script = c.before + " exec timeout 120 " + HOOFBEAT_PROGRAM + " " + args;
+    const std::string command =
+        "cd '" + dir.string() + "' && sh -c \"" + replaceAll(script, "\"", "\\\"") + "\" 2>&1";
+    Outcome out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return out;
+}
+
+class BadCommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadCommandLine, EndsWithAClearLineAndItsStatus) {
+    const Case& c = GetParam();
+    const fs::path dir = testing_support::freshTempDir(std::string("command-line-") + c.name);
+    std::ofstream(dir / "a-file") << "not a folder";
+    const Outcome out = run(c, dir);
+    EXPECT_EQ(out.status, c.status) << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("runtime error"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("Sanitizer"), std::string::npos) << out.output;
+    fs::remove_all(dir);
+}
+
+const std::string longName(5000, 'x');
+// A write past one block fails as on a full disk (the signal ignored, so the write says so).
+const std::string fullDisk = "trap '' XFSZ; ulimit -f 1;";
+const std::string noRoom = "trap '' XFSZ; ulimit -f 0;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCommandLine,
+    ::testing::Values(
+        Case{"HugeFrames", "--headless --frames 1e99", 2, "wants a number"},
+        Case{"NegativeFrames", "--headless --frames -5", 2, "wants a number"},
+        Case{"NanFrames", "--headless --frames nan", 2, "wants a number"},
+        Case{"EmptyFrames", "--headless --frames ''", 2, "wants a number"},
+        Case{"InfiniteSeconds", "--headless --seconds inf", 2, "wants a number"},
+        Case{"NegativeSeed", "--headless --seed -1", 2, "wants a whole number"},
+        Case{"EmptySeed", "--headless --seed ''", 2, "wants a whole number"},
+        Case{"SeedPast64Bits", "--headless --seed 18446744073709551616", 2, "wants a whole number"},
+        Case{"SeedInExponents", "--headless --seed 1e3", 2, "wants a whole number"},
+        Case{"LargestSeed", "--headless --frames 1 --seed 18446744073709551615", 0, "18446744073709551615"},
+        Case{"FlagWithFalse", "--headless=false", 2, "headless"},
+        Case{"ZeroSize", "--headless --frames 1 --size 0x0", 2, "--size wants"},
+        Case{"NegativeSize", "--headless --frames 1 --size -1x5", 2, "--size wants"},
+        Case{"UnknownFlag", "--headless --gallop", 2, "--gallop"},
+        Case{"NoTapInterval", "--headless --tap-every 0", 2, "tap-every"},
+        Case{"FramesAndSeconds", "--headless --frames 1 --seconds 1", 2, "excludes"},
+        Case{"EmptyScreenshot", "--screenshot ''", 2, "wants a file name"},
+        Case{"EmptyDataFolder", "--headless --data-dir ''", 2, "wants a folder"},
+        Case{"VeryLongDataFolder", "--headless --frames 1 --data-dir {dir}/" + longName, 2,
+             "cannot create the data folder"},
+        Case{"DataFolderIsAFile", "--headless --frames 1 --data-dir {dir}/a-file", 2,
+             "cannot create the data folder"},
+        Case{"MissingRecording", "--headless --replay {dir}/none.rec", 2, "cannot replay"},
+        Case{"FullDiskAtTheFirstSave", "--headless --frames 1 --data-dir {dir}/data", 2, "cannot", noRoom},
+        Case{"FullDiskForAScreenshot", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 1,
+             "cannot write", fullDisk}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second instance on a data folder in use says so and leaves.
+TEST(BadDataFolder, ASecondInstanceOnAFolderInUseSaysSoAndExits2) {
+    const fs::path dir = testing_support::freshTempDir("command-line-in-use");
+    hoofbeat::DataFolderLock held;
+    std::string why;
+    ASSERT_EQ(held.acquire(dir, &why), hoofbeat::DataFolderLock::Result::Held) << why;
+    const Outcome out = run({"InUse", "--headless --frames 1 --data-dir {dir}", 2, ""}, dir);
+    EXPECT_EQ(out.status, 2) << out.output;
+    EXPECT_NE(out.output.find("another hoofbeat is already using the data folder"), std::string::npos)
+        << out.output;
+    EXPECT_FALSE(fs::exists(dir / "settings.db"));
+    fs::remove_all(dir);
+}
+
+TEST(BadDataFolder, AFullDiskLeavesNoEmptySettingsFile) {
+    const fs::path dir = testing_support::freshTempDir("command-line-no-room");
+    const Outcome out = run({"NoRoom", "--headless --frames 1 --data-dir {dir}/data", 2, "", noRoom}, dir);
+    EXPECT_EQ(out.status, 2) << out.output;
+    EXPECT_FALSE(fs::exists(dir / "data/settings.db")) << out.output;
+    fs::remove_all(dir);
+}
+
+}  // namespace
