@@ -40,7 +40,8 @@ public:
     float fontSize = 14.0f;
     TextAnchor alignment = TextAnchor::UpperLeft;
     // The outline: the text drawn four times, offset diagonally by outlineDistance (canvas units),
-    // in outlineColour, under the text itself. Its alpha is multiplied by the text's drawn alpha.
+    // in outlineColour, under the text itself. Drawn faded (colour.a or the cross-fade below 1),
+    // the outlined label fades as one picture: the outline never shows through the faded text.
     bool outline = false;
     Colour outlineColour = colours::black;
     Vec2 outlineDistance{1.0f, 1.0f};

@@ -110,6 +110,8 @@ const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float p
     }
 
     l.made = true;
+    l.unit = unit;
+    l.picture = nullptr;
     l.text = text.text;
     l.fontSize = text.fontSize;
     l.minFontSize = text.minFontSize;
@@ -133,6 +135,78 @@ const GlyphAtlas* currentLayout(const Text& text, const Rect& r, float pixelsPer
     return layOut(l, text, r, pixelsPerUnit, fonts);
 }
 
+// The label at full opacity, outline copies under the text, composed into one picture at the
+// atlas's resolution (each glyph placed on the nearest atlas pixel).
+void makePicture(TextLayout& l, const Text& text, const GlyphAtlas& atlas) {
+    const Texture& tex = *atlas.texture;
+    const std::vector<std::uint8_t>& cover = tex.pixels();
+    const int aw = tex.width(), ah = tex.height();
+    const float unit = l.unit > 0 ? l.unit : 1.0f;
+    const Vec2 d = text.outlineDistance;
+    const Vec2 offsets[5] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}, {0, 0}};
+    const Colour outline{text.outlineColour.r, text.outlineColour.g, text.outlineColour.b,
+                         text.outlineColour.a};
+    const Colour body{text.colour.r, text.colour.g, text.colour.b, 1.0f};
+
+    // The picture's bounds in canvas units: every glyph box of every copy.
+    Vec2 lo(INFINITY), hi(-INFINITY);
+    for (const TextLayout::Glyph& g : l.glyphs)
+        for (const Vec2& o : offsets) {
+            lo = glm::min(lo, Vec2(g.lineStart.x + o.x + g.x0, g.lineStart.y + o.y - g.yBottom));
+            hi = glm::max(hi, Vec2(g.lineStart.x + o.x + g.x1, g.lineStart.y + o.y - g.yTop));
+        }
+    l.picture = nullptr;
+    if (!(lo.x < hi.x && lo.y < hi.y) || cover.size() < std::size_t(aw) * ah * 4) return;
+    const int pw = int(std::ceil((hi.x - lo.x) / unit)) + 2, ph = int(std::ceil((hi.y - lo.y) / unit)) + 2;
+    std::vector<float> premul(std::size_t(pw) * ph * 4, 0.0f);
+    for (int pass = 0; pass < 5; ++pass) {
+        const Colour& c = pass < 4 ? outline : body;
+        const Vec2 o = offsets[pass];
+        for (const TextLayout::Glyph& g : l.glyphs) {
+            // The glyph's atlas cell and where its top left lands in the picture (y down).
+            const int u0 = int(std::lround(g.uv0.x * aw)), v0 = int(std::lround(g.uv0.y * ah));
+            const int u1 = int(std::lround(g.uv1.x * aw)), v1 = int(std::lround(g.uv1.y * ah));
+            const int px = 1 + int(std::lround((g.lineStart.x + o.x + g.x0 - lo.x) / unit));
+            const int py = 1 + int(std::lround((hi.y - (g.lineStart.y + o.y - g.yTop)) / unit));
+            for (int y = v0; y < v1; ++y)
+                for (int x = u0; x < u1; ++x) {
+                    const int tx = px + x - u0, ty = py + y - v0;
+                    if (tx < 0 || ty < 0 || tx >= pw || ty >= ph || x < 0 || y < 0 || x >= aw || y >= ah)
+                        continue;
+                    const float a = cover[(std::size_t(y) * aw + x) * 4 + 3] / 255.0f * c.a;
+                    if (a <= 0) continue;
+                    float* dst = &premul[(std::size_t(ty) * pw + tx) * 4];
+                    dst[0] = dst[0] * (1 - a) + c.r * a;
+                    dst[1] = dst[1] * (1 - a) + c.g * a;
+                    dst[2] = dst[2] * (1 - a) + c.b * a;
+                    dst[3] = dst[3] * (1 - a) + a;
+                }
+        }
+    }
+    std::vector<std::uint8_t> rgba(std::size_t(pw) * ph * 4, 0);
+    for (std::size_t i = 0; i < std::size_t(pw) * ph; ++i) {
+        const float a = premul[i * 4 + 3];
+        if (a <= 0) continue;
+        for (int k = 0; k < 3; ++k)
+            rgba[i * 4 + k] = std::uint8_t(std::lround(std::clamp(premul[i * 4 + k] / a, 0.0f, 1.0f) * 255));
+        rgba[i * 4 + 3] = std::uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+    }
+    l.picture = std::make_shared<Texture>("faded label", pw, ph, std::move(rgba));
+    l.picture->repeat = false;
+    l.pictureMin = {lo.x - unit, hi.y + unit - float(ph) * unit};
+    l.pictureMax = {lo.x - unit + float(pw) * unit, hi.y + unit};
+    l.pictureText = text.colour;
+    l.pictureOutline = text.outlineColour;
+    l.pictureOffset = text.outlineDistance;
+}
+
+bool pictureCurrent(const TextLayout& l, const Text& text) {
+    const auto rgbSame = [](Colour a, Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    return l.picture && rgbSame(l.pictureText, text.colour) &&
+           rgbSame(l.pictureOutline, text.outlineColour) && l.pictureOutline.a == text.outlineColour.a &&
+           l.pictureOffset == text.outlineDistance;
+}
+
 }  // namespace
 
 void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,
@@ -147,6 +221,29 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
     const bool axisAligned = std::abs(m[0][1]) < 1e-5f && std::abs(m[1][0]) < 1e-5f &&
                              std::abs(m[0][0] - pixelsPerUnit) < 1e-4f &&
                              std::abs(m[1][1] + pixelsPerUnit) < 1e-4f;
+
+    // Fading with an outline: the whole label's picture at the drawn alpha.
+    const float drawn = text.colour.a * alpha;
+    if (text.outline && drawn < 1.0f) {
+        if (drawn <= 0) return;
+        TextLayout& editable = text.layoutCache();
+        if (!pictureCurrent(editable, text)) makePicture(editable, text, *atlas);
+        if (!editable.picture) return;
+        ScreenQuad q;
+        const Vec2 local[4] = {{l.pictureMin.x, l.pictureMax.y},
+                               {l.pictureMax.x, l.pictureMax.y},
+                               {l.pictureMax.x, l.pictureMin.y},
+                               {l.pictureMin.x, l.pictureMin.y}};
+        for (int k = 0; k < 4; ++k) q.corners[k] = Vec2(m * Vec4(local[k], 0.0f, 1.0f));
+        if (axisAligned) {
+            const Vec2 snap = glm::round(q.corners[0]) - q.corners[0];
+            for (Vec2& c : q.corners) c += snap;
+        }
+        q.texture = editable.picture;
+        q.colour = {1, 1, 1, drawn};
+        out.add(std::move(q));
+        return;
+    }
 
     struct Pass {
         Vec2 offset;

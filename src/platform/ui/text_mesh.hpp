@@ -35,6 +35,16 @@ struct TextLayout {
     std::uint64_t atlasSerial = 0;
     // Times the label was laid out, for tests and benchmarks.
     std::uint64_t layouts = 0;
+    float unit = 0;  // canvas units per atlas pixel
+
+    // An outlined label's look at full opacity as one picture (outline copies, then the text),
+    // made when it first draws faded, so that fading shows the picture fading as a whole
+    // instead of the dark copies showing through the faded text. Its corners in canvas units
+    // against the layout's origin, and the colours it was made with.
+    TexturePtr picture;
+    Vec2 pictureMin{0.0f}, pictureMax{0.0f};
+    Colour pictureText, pictureOutline;
+    Vec2 pictureOffset{0.0f};
 
     // Scratch of the last layout, kept for the next one.
     struct Line {
@@ -45,7 +55,8 @@ struct TextLayout {
     std::vector<Line> lines;
 };
 
-// Appends the label's glyphs (outline copies first) in window pixels. pixelsPerUnit is the
+// Appends the label's glyphs (outline copies first) in window pixels; an outlined label drawn
+// faded goes as one quad of its full-opacity picture at the faded alpha. pixelsPerUnit is the
 // canvas scale: glyphs are baked at fontSize * pixelsPerUnit so that at rest one atlas pixel is
 // one window pixel.
 void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,

@@ -86,3 +86,53 @@ TEST(Screenshot, ALabelWithAnOutlineOverImagesAtAFewPixels) {
             << p.what << " at " << p.x << "," << p.y << ": got " << got.r << " " << got.g << " " << got.b;
     }
 }
+
+// A label with an outline fades as one picture: inside each glyph the faded label shows the text
+// colour over the background, never the outline's dark through it.
+TEST(Screenshot, AnOutlinedLabelFadesAsOnePicture) {
+    DrawnWorld w;
+    if (!w.renderer) return;
+    const Colour background{0.2f, 0.5f, 0.9f, 1}, yellow{1, 0.92f, 0.02f, 1};
+    w.element("background", 0, 0, 1280, 720).add<Image>().colour = background;
+    Object& label = w.element("label", 140, 160, 1000, 400);
+    Text& text = label.add<Text>();
+    text.text = "WAVE 2";
+    text.fontSize = 200;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.colour = yellow;
+    text.outline = true;
+    text.outlineColour = black;
+    text.outlineDistance = {4, 4};
+    w.step();
+
+    // The glyphs' insides: pixels that show the text colour itself at full opacity.
+    const FrameImage full = testing_support::captureFrame(w);
+    std::vector<std::pair<int, int>> inside;
+    for (int y = 0; y < full.height; y += 2)
+        for (int x = 0; x < full.width; x += 2)
+            if (testing_support::closeColour(full.pixel(x, y), yellow, 0.02f)) inside.push_back({x, y});
+    ASSERT_GT(inside.size(), 200u);
+
+    for (float alpha : {0.25f, 0.5f, 0.75f}) {
+        SCOPED_TRACE(alpha);
+        text.crossFadeAlpha(alpha, 0);
+        w.step();
+        const FrameImage faded = testing_support::captureFrame(w);
+        int outside = 0;
+        for (auto [x, y] : inside) {
+            const Colour c = faded.pixel(x, y);
+            const auto between = [](float v, float a, float b) {
+                return v >= std::min(a, b) - 0.03f && v <= std::max(a, b) + 0.03f;
+            };
+            if (!between(c.r, background.r, yellow.r) || !between(c.g, background.g, yellow.g) ||
+                !between(c.b, background.b, yellow.b))
+                ++outside;
+        }
+        EXPECT_EQ(outside, 0) << "of " << inside.size() << " pixels inside the glyphs";
+        // And it really is the mix the alpha asks for, at a pixel deep inside.
+        const auto [x, y] = inside[inside.size() / 2];
+        const Colour c = faded.pixel(x, y);
+        EXPECT_NEAR(c.r, background.r + (yellow.r - background.r) * alpha, 0.05f);
+        EXPECT_NEAR(c.b, background.b + (yellow.b - background.b) * alpha, 0.05f);
+    }
+}

@@ -116,7 +116,7 @@ TEST(Text, GlyphsAreBakedForTheSizeTheyDrawAtAndSitOnWholePixels) {
     }
 }
 
-TEST(Text, TheOutlineDrawsUnderTheTextInItsOwnColourAndFadesWithIt) {
+TEST(Text, TheOutlineDrawsUnderTheTextInItsOwnColourAndFadesWithItAsOnePicture) {
     UiWorld w;
     Object& o = w.element("store message", 100, 100, 400, 100);
     Text& text = o.add<Text>();
@@ -126,20 +126,39 @@ TEST(Text, TheOutlineDrawsUnderTheTextInItsOwnColourAndFadesWithIt) {
     text.outline = true;
     text.outlineColour = {0, 0, 0, 0.5f};
     text.outlineDistance = {2, 2};
-    text.crossFadeAlpha(0.5f, 0);
     w.step();
     const auto list = w.draw();
     ASSERT_EQ(list.quads().size(), 5u);
     const ScreenQuad& body = list.quads()[4];
-    EXPECT_EQ(body.colour, (Colour{1, 1, 0, 0.5f}));
+    EXPECT_EQ(body.colour, (Colour{1, 1, 0, 1}));
     std::vector<Vec2> offsets;
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(list.quads()[i].colour, (Colour{0, 0, 0, 0.25f}));
+        EXPECT_EQ(list.quads()[i].colour, (Colour{0, 0, 0, 0.5f}));
         offsets.push_back(list.quads()[i].corners[0] - body.corners[0]);
     }
     std::sort(offsets.begin(), offsets.end(),
               [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     EXPECT_EQ(offsets, (std::vector<Vec2>{{-2, -2}, {-2, 2}, {2, -2}, {2, 2}}));
+
+    // Faded, the five copies go as one picture of the label at the faded alpha, covering them all.
+    const Box all = bounds(list);
+    text.crossFadeAlpha(0.5f, 0);
+    w.step();
+    const auto faded = w.draw();
+    ASSERT_EQ(faded.quads().size(), 1u);
+    EXPECT_EQ(faded.quads()[0].colour, (Colour{1, 1, 1, 0.5f}));
+    ASSERT_NE(faded.quads()[0].texture, nullptr);
+    EXPECT_FALSE(faded.quads()[0].alphaMask);
+    const Box picture = bounds(faded);
+    EXPECT_LE(picture.min.x, all.min.x + 0.5f);
+    EXPECT_LE(picture.min.y, all.min.y + 0.5f);
+    EXPECT_GE(picture.max.x, all.max.x - 0.5f);
+    EXPECT_GE(picture.max.y, all.max.y - 0.5f);
+    // The picture is made once, not every frame of the fade.
+    const Texture* made = faded.quads()[0].texture.get();
+    text.crossFadeAlpha(0.3f, 0);
+    w.step();
+    EXPECT_EQ(w.draw().quads()[0].texture.get(), made);
 }
 
 TEST(Text, LinesBreakAtNewlinesAndUnknownCharactersStillDraw) {
