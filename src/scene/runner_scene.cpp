@@ -34,6 +34,16 @@ using platform::Vec3;
 
 namespace {
 
+// Shows its object's picture exactly while another object is active: the power bar's track.
+class shownWith : public platform::Component {
+public:
+    Object* other = nullptr;
+    void lateUpdate() override {
+        if (auto* picture = object().get<platform::Image>())
+            picture->setEnabled(other && other->activeInHierarchy());
+    }
+};
+
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,
                                  Vec3 at, const char* sprite, bool additive = false) {
@@ -225,14 +235,28 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
 
     // The wave lamp's indicator, beside the score: shown while the wave lamp is due.
     scene::image(w, "lamppickup", root, {{0.5f, 1}, {175, -66}, {72, 72}}, tex("ui/wavelamp"));
+    // Readable at a glance on a phone: the hint over the power button, the power's time left as
+    // a thick bar under the score (its rectangle is 3 tall; the element's scale thickens it) on a
+    // dark track shown with it, and "x2" beside the score.
     Object& hint =
-        scene::label(w, "tap2", root, {{0, 0}, {130, 225}, {260, 40}}, "TAP TO USE", 24, colours::yellow);
+        scene::label(w, "tap2", root, {{0, 0}, {130, 232}, {320, 56}}, "TAP TO USE", 38, colours::yellow);
+    hint.get<platform::Text>()->outline = true;
+    hint.get<platform::Text>()->outlineDistance = {2, 2};
 
-    Object& bar = scene::image(w, "progressbar1", root, {{0.5f, 1}, {0, -120}, {horse::powerBarWidth, 3}},
+    constexpr float barScaleX = 1.4f, barScaleY = 6.0f;
+    Object& track =
+        scene::image(w, "progresstrack", root,
+                     {{0.5f, 1}, {0, -148}, {horse::powerBarWidth * barScaleX + 8, 3 * barScaleY + 8}},
+                     nullptr, {0, 0, 0, 0.55f});
+    Object& bar = scene::image(w, "progressbar1", root, {{0.5f, 1}, {0, -148}, {horse::powerBarWidth, 3}},
                                tex("ui/powerbar"), colours::yellow);
+    bar.transform().localScale = {barScaleX, barScaleY, 1};
+    track.add<shownWith>().other = &bar;
 
-    Object& x2 =
-        scene::label(w, "multiplierGUI", root, {{0.5f, 1}, {0, -150}, {120, 50}}, "x2", 40, colours::yellow);
+    Object& x2 = scene::label(w, "multiplierGUI", root, {{0.5f, 1}, {-200, -68}, {130, 90}}, "x2", 72,
+                              colours::yellow);
+    x2.get<platform::Text>()->outline = true;
+    x2.get<platform::Text>()->outlineDistance = {3, 3};
     x2.setActive(false);
 }
 

@@ -1,6 +1,8 @@
 // The screen over the world, laid out for a landscape phone at the 1280x720 reference: coins top
 // left, the score top centre, hearts and the pause button top right, the banner in the middle,
 // the intro below it, and the end and in-game panels on top of everything.
+#include <algorithm>
+
 #include "platform/core/world.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/button.hpp"
@@ -22,10 +24,25 @@ using scene::Place;
 
 namespace {
 
+// The wave's progress as a bar along the score gauge's foot, filling from the left as the flood
+// mask rises from its floor (-73) to its top (12): read at a glance, and clear of the digits.
+class floodFill : public platform::Component {
+public:
+    Object* mask = nullptr;
+    float width = 0;
+    void lateUpdate() override {
+        auto* rect = object().get<platform::RectTransform>();
+        if (!mask || !rect) return;
+        const float t = std::clamp((mask->transform().localPosition.y + 73.0f) / 85.0f, 0.0f, 1.0f);
+        rect->setSize(width * t, rect->rect().height);
+    }
+};
+
 constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
 constexpr platform::Colour dim{0, 0, 0, 0.6f};
 constexpr platform::Colour gaugeBack{0.05f, 0.1f, 0.2f, 0.45f};
-constexpr platform::Colour floodLine{0.35f, 0.85f, 1.0f, 0.9f};
+constexpr platform::Colour floodLine{0.35f, 0.85f, 1.0f, 1.0f};
+constexpr platform::Colour trackBack{0.0f, 0.0f, 0.0f, 0.55f};
 
 }  // namespace
 
@@ -42,14 +59,22 @@ void buildScreen(platform::World& w, game& run) {
     coins.get<platform::Text>()->outline = true;
     coins.get<platform::Text>()->minFontSize = 16;  // a saved fortune still fits
 
-    // The score, top centre: a gauge behind it whose line rises from the gauge's floor (-73) to
-    // near its top (12) as the score nears the wave threshold.
+    // The score, top centre, with the wave's progress in a bar along the gauge's foot: the flood
+    // mask itself is an unseen marker (its height is the progress), the bar fills up to it.
     Object& gauge =
-        scene::image(w, "scoregauge", screen, {topCentre, {0, -66}, {240, 112}}, nullptr, gaugeBack);
-    Object& mask = scene::image(w, "scorefloodmask", gauge, {middle, {0, 18}, {224, 6}}, nullptr, floodLine);
+        scene::image(w, "scoregauge", screen, {topCentre, {0, -68}, {240, 120}}, nullptr, gaugeBack);
+    Object& mask = scene::element(w, "scorefloodmask", gauge, {middle, {0, 0}, {0, 0}});
     mask.transform().localPosition.y = -73;
-    auto shown = scene::shadowedLabel(w, "currentscore", "scoreshadow", gauge, {middle, {0, 2}, {240, 100}},
-                                      "0", 76, colours::yellow);
+    constexpr float barWidth = 216;
+    scene::image(w, "wavetrack", gauge, {{0.5f, 0}, {0, 12}, {barWidth + 6, 16}}, nullptr, trackBack);
+    Object& fill =
+        scene::image(w, "wavefill", gauge, {{0.5f, 0}, {-barWidth / 2, 12}, {0, 10}}, nullptr, floodLine);
+    fill.get<platform::RectTransform>()->pivot = {0, 0.5f};
+    auto& filler = fill.add<floodFill>();
+    filler.mask = &mask;
+    filler.width = barWidth;
+    auto shown = scene::shadowedLabel(w, "currentscore", "scoreshadow", gauge, {middle, {0, 10}, {240, 96}},
+                                      "0", 72, colours::yellow);
     // Long scores (a top score of millions) shrink rather than run out of the gauge.
     shown.text->get<platform::Text>()->minFontSize = 24;
     shown.shadow->get<platform::Text>()->minFontSize = 24;

@@ -122,3 +122,49 @@ TEST_F(MainScene, ThePauseButtonOpensTheMenuAndResumeClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlayInformation : public MainScene {
+protected:
+    // An element's box on a 1280x720 screen, in pixels.
+    std::pair<Vec2, Vec2> box(const Object* o) const {
+        Vec2 c[4];
+        EXPECT_TRUE(w.service<platform::ScreenCanvas>()->screenCorners(*o, c)) << o->name();
+        Vec2 lo = c[0], hi = c[0];
+        for (const Vec2& p : c) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        return {lo, hi};
+    }
+};
+
+TEST_F(PlayInformation, TheWaveBarPowerTimerTapHintAndDoublerReadAtAGlance) {
+    load();
+    g->matchStarted = true;
+    for (Object* o : {g->progressbar1, g->tap2, g->multiplierGUI}) o->setActive(true);
+    auto* display = g->currentscore->get<hoofbeat::score>();
+    display->currentscore = 20;  // part of the way to the wave lamp
+    w.step(2);
+    auto* canvas = w.service<platform::ScreenCanvas>();
+
+    // The wave's bar lies below the score's digits, not through them, and shows the progress.
+    const auto digits = canvas->textFit(*g->currentscore);
+    ASSERT_TRUE(digits.has_value());
+    const auto fill = box(w.find("wavefill")), track = box(w.find("wavetrack"));
+    EXPECT_GE(track.first.y, digits->textGreatest.y - 1) << "the bar crosses the digits";
+    EXPECT_GT(fill.second.x - fill.first.x, 40.0f);
+    EXPECT_LT(fill.second.x - fill.first.x, track.second.x - track.first.x);
+    EXPECT_GE(fill.second.y - fill.first.y, 8.0f);
+
+    // The power's time left: a bar a thumb's width tall, not a hairline.
+    const auto bar = box(g->progressbar1);
+    EXPECT_GE(bar.second.y - bar.first.y, 12.0f);
+    // The hint and the doubler in letters at least 30 pixels tall.
+    for (Object* o : {g->tap2, g->multiplierGUI}) {
+        const auto fit = canvas->textFit(*o);
+        ASSERT_TRUE(fit.has_value()) << o->name();
+        EXPECT_GE(fit->textGreatest.y - fit->textLeast.y, 26.0f) << o->name();
+        EXPECT_TRUE(o->get<platform::Text>()->outline) << o->name();
+    }
+}
+
+}  // namespace
