@@ -38,6 +38,8 @@ bool contains(const ElementLayout& layout, Vec2 point) {
     const Mat4& m = layout.toPixels;
     const float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
     if (std::abs(det) < 1e-12f) return false;  // scaled to nothing
+    // An element of no width or height covers no point, not even its own edge or centre.
+    if (!(layout.rect.width > 0 && layout.rect.height > 0)) return false;
     const Vec2 d = point - Vec2(m[3][0], m[3][1]);
     // Inverse of the 2x2 linear part, applied to the offset from the element's origin.
     const Vec2 local{(m[1][1] * d.x - m[1][0] * d.y) / det, (-m[0][1] * d.x + m[0][0] * d.y) / det};

@@ -167,3 +167,20 @@ TEST(HitTest, ClicksAreDeliveredInTheScreenControlStageBeforeUpdates) {
     std::erase(journal, "fixed");
     EXPECT_EQ(journal, (std::vector<std::string>{"click", "update", "late"}));
 }
+
+TEST(HitTest, AnElementOfNoSizeTakesNoPressAtItsOwnCentre) {
+    struct Case {
+        const char* name;
+        float width, height;
+    };
+    for (const Case& c : {Case{"no width", 0, 100}, Case{"no height", 100, 0}, Case{"nothing", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        UiWorld w;
+        w.button("under", 0, 0, 400, 400);
+        w.button("empty", 150, 150, c.width, c.height);
+        w.step();
+        w.pressAt(150 + c.width / 2, 150 + c.height / 2);
+        w.step();
+        EXPECT_EQ(w.clicks, std::vector<std::string>{"under"});
+    }
+}
