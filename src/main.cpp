@@ -114,9 +114,13 @@ int main(int argc, char** argv) {
         cli.add_option("--replay", opt.replay,
                        "Play back a recording: in a window at its pace, headless at full speed, or as a "
                        "screenshot; --frames runs on past its end, idle");
+    cli.add_flag("--bot", opt.bot,
+                 "The autoplayer plays: in a window an attract mode that any key or press stops, "
+                 "headless at full speed")
+        ->excludes(cli.get_option("--tap-every"));
     // What a recording fixes cannot be asked for again beside it.
-    for (const char* fixed : {"--record", "--seed", "--tap-every", "--signed-in", "--sign-in-outcome",
-                              "--ad-outcome", "--ad-seconds", "--no-ads"})
+    for (const char* fixed : {"--record", "--bot", "--seed", "--tap-every", "--signed-in",
+                              "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
         replayOpt->excludes(cli.get_option(fixed));
     try {
         cli.parse(argc, argv);
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
                " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
                " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
                " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
-               " [--record FILE | --replay FILE]\n";
+               " [--bot] [--record FILE | --replay FILE]\n";
         return 2;
     }
 

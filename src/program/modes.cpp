@@ -14,6 +14,7 @@
 #include "platform/input/input.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window_loop.hpp"
+#include "program/bot.hpp"
 #include "program/game_services.hpp"
 #include "program/report.hpp"
 #include "program/session.hpp"
@@ -65,6 +66,7 @@ struct Run {
     std::unique_ptr<DataFolderLock> lock = std::make_unique<DataFolderLock>();
     std::unique_ptr<platform::World> world;
     std::unique_ptr<Session> session;
+    std::unique_ptr<Bot> bot;
     std::optional<Recording> recording;
     int status = 0;  // non-zero: what to exit with, the reason already said
 };
@@ -159,6 +161,15 @@ Run prepare(ProgramOptions opt, Display display) {
             if (auto* input = world.service<platform::Input>()) input->detachFromWindow();
     } else {
         if (opt.tapEvery) run.session->addPlayer(Tapper(*opt.tapEvery));
+        if (opt.bot) {
+            Bot::Config config;
+            config.seed = opt.seed;
+            config.yieldsToPlayer = display == Display::Window;
+            run.bot = std::make_unique<Bot>(config);
+            Bot* bot = run.bot.get();
+            run.session->addPlayer([bot](platform::World& w) { (*bot)(w); });
+            run.session->watchInputs([bot](const platform::Input::Event& e) { bot->watch(e); });
+        }
     }
     if (!opt.record.empty()) {
         RecordingHeader h;
