@@ -148,10 +148,6 @@ void Window::setFullscreen(bool fullscreen) {
     fullscreen_ = fullscreen;
 }
 
-void Window::addFocusListener(std::function<void(bool)> listener) {
-    focusListeners_.push_back(std::move(listener));
-}
-
 void Window::addEventSink(SdlEventSink* sink) {
     if (sink && std::find(core_->sinks.begin(), core_->sinks.end(), sink) == core_->sinks.end())
         core_->sinks.push_back(sink);
@@ -184,15 +180,6 @@ void Window::handleEvent(World& world, const void* sdlEvent) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.app().quit();
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                const bool now = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                if (now != focused_) {
-                    focused_ = now;
-                    for (auto& listener : focusListeners_)
-                        world.guarded(nullptr, "focus listener", [&] { listener(now); });
-                }
-            }
             break;
         case SDL_KEYDOWN: {
             const auto key = e.key.keysym.sym;

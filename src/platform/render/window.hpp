@@ -49,10 +49,8 @@ public:
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool fullscreen);
 
-    // Whether the window has the keyboard focus (always true offscreen).
-    bool focused() const { return focused_; }
-    // Called during the input stage each time the focus changes (false: lost).
-    void addFocusListener(std::function<void(bool focused)> listener);
+    // The window's focus is the input service's to track (Input::focused and its listeners): it
+    // reaches recordings and replays there, and one source cannot disagree with itself.
 
     // Registers a sink for every polled SDL event; it must stay alive until removed.
     void addEventSink(SdlEventSink* sink);
@@ -77,9 +75,7 @@ private:
     std::shared_ptr<struct DisplayCore> core_;
     bool gles_ = false;
     bool fullscreen_ = false;
-    bool focused_ = true;
     bool screenSaverDisabled_ = false;
-    std::vector<std::function<void(bool)>> focusListeners_;
 };
 
 }  // namespace platform

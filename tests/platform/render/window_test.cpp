@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/link_opener.hpp"
 #include "platform/render/window_loop.hpp"
@@ -91,16 +92,17 @@ TEST(Window, ClosingQuitsAndFocusChangesReachTheListeners) {
     for (const Case& c : quits) {
         TestWorld w;
         if (!testing_support::addOffscreenDisplay(w)) return;
-        Window& window = *w.service<Window>();
+        // The window's focus events reach the one focus source, the input service.
+        platform::Input& input = platform::Input::install(w);
         std::vector<bool> changes;
-        window.addFocusListener([&](bool focused) { changes.push_back(focused); });
+        input.addFocusListener([&](bool focused) { changes.push_back(focused); });
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
         w.step();
-        EXPECT_FALSE(window.focused());
+        EXPECT_FALSE(input.focused());
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // no change, no call
         w.step();
-        EXPECT_TRUE(window.focused());
+        EXPECT_TRUE(input.focused());
         EXPECT_EQ(changes, (std::vector<bool>{false, true})) << c.what;
         EXPECT_FALSE(w.app().quitRequested());
         push(c.event);
