@@ -115,6 +115,7 @@ void World::updateLive(Component& c) {
     const bool live = c.isActiveAndEnabled();
     if (live == c.live_) return;
     c.live_ = live;
+    if (live) ++livenings_;
     if (c.started_) {
         if (live)
             list(c);
@@ -129,7 +130,11 @@ void World::updateLive(Component& c) {
 
 void World::runStarts() {
     flushCreated();
-    if (pendingStart_.empty()) return;
+    // Waiting components (inactive pool objects wait all game) only become ready by coming
+    // alive: without a new one or one come alive since the last look, none is ready.
+    if (pendingStart_.empty() ||
+        (pendingStart_.size() == startsLookedAt_ && livenings_ == liveningsLookedAt_))
+        return;
     // Set-ups may add components; those wait for the next pass.
     std::vector<Component*> ready;
     std::erase_if(pendingStart_, [&](Component* c) {
@@ -137,6 +142,8 @@ void World::runStarts() {
         ready.push_back(c);
         return true;
     });
+    startsLookedAt_ = pendingStart_.size();
+    liveningsLookedAt_ = livenings_;
     for (Component* c : ready) {
         c->started_ = true;
         if (c->isActiveAndEnabled()) list(*c);
@@ -152,6 +159,7 @@ void World::unloadScene() {
     std::erase_if(posted_, [](const Posted& p) { return p.owner != nullptr; });
     pendingAwake_.clear();
     pendingStart_.clear();
+    startsLookedAt_ = 0;
     components_.clear();
     for (LiveList& l : live_) {
         l.items.clear();

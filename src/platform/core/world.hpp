@@ -171,6 +171,10 @@ private:
     std::vector<Component*> pendingAwake_;
     int flushDepth_ = 0;  // passes of flushCreated under way (a creation hook may instantiate)
     std::vector<Component*> pendingStart_;
+    // How many components have come alive (active and enabled) so far, and the count and the
+    // waiting list's length when the set-ups last looked for ready ones.
+    std::uint64_t livenings_ = 0, liveningsLookedAt_ = 0;
+    std::size_t startsLookedAt_ = 0;
 
     struct Posted {
         std::function<void()> fn;
