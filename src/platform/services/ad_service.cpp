@@ -157,7 +157,9 @@ void AdService::buildOverlay() {
     full.anchorMin = {0, 0};
     full.anchorMax = {1, 1};
     full.sizeDelta = {0, 0};
-    screen.add<Image>().colour = {0.02f, 0.03f, 0.08f, 0.96f};  // takes every press under it
+    // Opaque, so nothing of the game (the end panel's numbers) shows through the video's text;
+    // it takes every press under it.
+    screen.add<Image>().colour = {0.02f, 0.03f, 0.08f, 1.0f};
 
     text(w, "title", screen, {0, 90}, {1000, 100}, "TEST VIDEO", 84);
     text(w, "note", screen, {0, 10}, {1000, 50}, "A video would play here", 32);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services/ad_service.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "support/test_world.hpp"
 
@@ -134,8 +135,11 @@ TEST(AdService, TheOverlayCoversTheScreenAndItsSkipButtonSkips) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->activeInHierarchy());
     auto& canvas = *f.w.service<platform::ScreenCanvas>();
-    // Presses anywhere land on the video, not on the game under it.
+    // Presses anywhere land on the video, not on the game under it, and nothing shows through.
     EXPECT_TRUE(canvas.hitTest({640, 360}) && canvas.hitTest({640, 360})->isDescendantOf(*overlay));
+    const auto* screen = overlay->findChild("video")->get<platform::Image>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->colour.a, 1.0f);
     canvas.click(*overlay->findChild("skip"));
     f.w.step(2);
     EXPECT_EQ(f.results, std::vector<ShowResult>{ShowResult::Skipped});
