@@ -54,7 +54,9 @@ TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
     for (const game::SceneRef& ref : game::sceneRefs()) {
         const Object* o = g->*ref.field;
         EXPECT_NE(o, nullptr) << ref.name;
-        if (o) EXPECT_EQ(o->name(), ref.name);
+        if (o) {
+            EXPECT_EQ(o->name(), ref.name);
+        }
     }
     EXPECT_EQ(g->spawners.size(), 2u);
     EXPECT_NE(g->coinMat, nullptr);
@@ -166,5 +168,58 @@ TEST_F(PlayInformation, TheWaveBarPowerTimerTapHintAndDoublerReadAtAGlance) {
         EXPECT_TRUE(o->get<platform::Text>()->outline) << o->name();
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct WindowShape {
+    const char* name;
+    float width, height;
+};
+
+class NarrowWindows : public MainScene, public testing::WithParamInterface<WindowShape> {};
+
+// However narrow or tall the window, the run's information, its buttons and the end panel stay
+// inside it and clear of each other.
+TEST_P(NarrowWindows, KeepTheHudAndTheEndPanelInside) {
+    load();
+    g->matchStarted = true;
+    for (Object* o : {g->chakrabutton, g->chakra2button, g->Panel}) o->setActive(true);
+    w.step(1);
+    auto* canvas = w.service<platform::ScreenCanvas>();
+    const Vec2 window(GetParam().width, GetParam().height);
+    canvas->setWindowPixels(window);
+    struct Box {
+        std::string name;
+        Vec2 lo, hi;
+    };
+    std::vector<Box> hud;
+    for (const Object* o : {g->coinsbox, w.find("scoregauge"), g->heart1, g->heart2, g->pausebutton,
+                            g->chakrabutton, g->chakra2button, g->Panel}) {
+        Vec2 c[4];
+        ASSERT_TRUE(canvas->screenCorners(*o, c)) << o->name();
+        Box b{o->name(), c[0], c[0]};
+        for (const Vec2& p : c) b.lo = glm::min(b.lo, p), b.hi = glm::max(b.hi, p);
+        EXPECT_GE(b.lo.x, -0.5f) << b.name;
+        EXPECT_GE(b.lo.y, -0.5f) << b.name;
+        EXPECT_LE(b.hi.x, window.x + 0.5f) << b.name;
+        EXPECT_LE(b.hi.y, window.y + 0.5f) << b.name;
+        hud.push_back(b);
+    }
+    // The top row (coins, score, hearts, pause) does not overlap.
+    for (std::size_t i = 0; i < 5; ++i)
+        for (std::size_t j = i + 1; j < 5; ++j)
+            EXPECT_FALSE(hud[i].lo.x < hud[j].hi.x && hud[j].lo.x < hud[i].hi.x &&
+                         hud[i].lo.y < hud[j].hi.y && hud[j].lo.y < hud[i].hi.y)
+                << hud[i].name << " and " << hud[j].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NarrowWindows,
+                         testing::Values(WindowShape{"landscape_16x9", 1280, 720},
+                                         WindowShape{"tablet_4x3", 1024, 768},
+                                         WindowShape{"square", 800, 800}, WindowShape{"portrait", 720, 1280},
+                                         WindowShape{"phone_19_5x9", 2340, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
