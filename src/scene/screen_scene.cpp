@@ -38,6 +38,22 @@ public:
     }
 };
 
+// Over the end panel the run's own buttons (tap, power, pause) and the power hint hide their
+// pictures: the run is over and the panel's restart and bonus buttons are what is left to press.
+class hiddenOverEndPanel : public platform::Component {
+public:
+    game* run = nullptr;
+    void lateUpdate() override {
+        if (!run) return;
+        const bool over = run->Panel && run->Panel->activeInHierarchy();
+        for (Object* o :
+             {run->pausebutton, run->chakrabutton, run->chakrabuttonClone, run->chakra2button, run->tap2}) {
+            if (!o) continue;
+            for (platform::Graphic* g : o->getAll<platform::Graphic>()) g->setEnabled(!over);
+        }
+    }
+};
+
 constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
 constexpr platform::Colour dim{0, 0, 0, 0.6f};
 constexpr platform::Colour gaugeBack{0.05f, 0.1f, 0.2f, 0.45f};
@@ -51,6 +67,7 @@ void buildScreen(platform::World& w, game& run) {
     Object& screen = w.createObject("screen");
     screen.add<platform::Canvas>();
     screen.add<pauseWhenAway>().run = &run;
+    screen.add<hiddenOverEndPanel>().run = &run;
 
     // Coins, top left.
     scene::image(w, "coinicon", screen, {topLeft, {56, -48}, {60, 60}}, tex("ui/coin"));

@@ -13,6 +13,7 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
@@ -246,6 +247,21 @@ TEST_F(MenuScene, ThePauseMenusRestartReloadsWithGameTimeRunning) {
     EXPECT_EQ(w.scenesLoaded(), loads + 1);
     EXPECT_EQ(w.time().timeScale(), 1.0f);
     EXPECT_FALSE(game::paused);
+}
+
+TEST_F(MenuScene, TheRunsButtonsHideOverTheEndPanel) {
+    load();
+    canvas().injectPointerPress({640, 300});
+    w.step(2);
+    ASSERT_TRUE(g->matchStarted);
+    const auto shown = [](const Object* o) { return o->get<platform::Image>()->enabled(); };
+    EXPECT_TRUE(shown(g->pausebutton));
+    EXPECT_TRUE(shown(g->chakrabutton));
+    game::ended = true;
+    g->Panel->setActive(true);
+    w.step(1);
+    for (const Object* o : {g->pausebutton, g->chakrabutton, g->chakrabuttonClone})
+        EXPECT_FALSE(shown(o)) << o->name();
 }
 
 TEST_F(MenuScene, TheEndPanelsRestartReloads) {
