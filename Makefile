@@ -1,7 +1,7 @@
 # The README's commands. Each works from a fresh clone on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test bench release dev clean format format-check cross-deps arm64 test-arm64 cross-check \
+.PHONY: deps play test bench release dev clean format format-check test-kill test-damage cross-deps arm64 test-arm64 cross-check \
 	web serve-web test-web
 
 deps:
@@ -61,3 +61,12 @@ format:
 format-check:
 	@bad=$$(for f in $(CXX_FILES); do clang-format --dry-run --Werror --style=file "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
 	if [ -n "$$bad" ]; then echo "files that differ from .clang-format (run make format):"; echo "$$bad"; exit 1; fi
+
+# Reliability: SIGKILLs at random moments of play (some aimed at a save) with the store checked
+# after each, and starts on a corpus of damaged data folders. CI runs a short kill test (20).
+KILLS ?= 200
+test-kill: release
+	scripts/kill-test.sh $(KILLS) build/release/hoofbeat
+
+test-damage: release
+	scripts/damage-corpus.sh build/release/hoofbeat

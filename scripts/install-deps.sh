@@ -9,6 +9,7 @@ packages=(
   libbullet-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libimgui-dev
+  sqlite3
   libegl1 libegl-mesa0 libgl1-mesa-dri
 )
 
