@@ -17,6 +17,7 @@
 #include "platform/services/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/options.hpp"
+#include "program/simulation.hpp"
 #include "program/version.hpp"
 
 namespace fs = std::filesystem;
@@ -118,8 +119,21 @@ int main(int argc, char** argv) {
                  "The autoplayer plays: in a window an attract mode that any key or press stops, "
                  "headless at full speed")
         ->excludes(cli.get_option("--tap-every"));
+    hoofbeat::SimulationOptions sim;
+    auto* simulateOpt =
+        cli.add_option("--simulate", sim.runs,
+                       "Run the bot N times from fresh installations (seeds from --seed, default 1) "
+                       "over worker processes and write the balancing report")
+            ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1000000)));
+    auto* jobsOpt = cli.add_option("--jobs", sim.jobs, "Simulation: worker processes (default: one per core)")
+                        ->check(CLI::Range(1u, 1024u))
+                        ->needs(simulateOpt);
+    auto* reportOpt =
+        cli.add_option("--report", sim.report, "Simulation: the HTML report to write")->needs(simulateOpt);
+    simulateOpt->needs(reportOpt);
+    (void)jobsOpt;
     // What a recording fixes cannot be asked for again beside it.
-    for (const char* fixed : {"--record", "--bot", "--seed", "--tap-every", "--signed-in",
+    for (const char* fixed : {"--record", "--bot", "--simulate", "--seed", "--tap-every", "--signed-in",
                               "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
         replayOpt->excludes(cli.get_option(fixed));
     try {
@@ -135,7 +149,8 @@ int main(int argc, char** argv) {
                " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
                " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
                " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
-               " [--bot] [--record FILE | --replay FILE]\n";
+               " [--bot] [--record FILE | --replay FILE]"
+               " | --simulate N [--jobs J] [--seconds S] --report FILE.html\n";
         return 2;
     }
 
@@ -157,6 +172,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (sim.runs > 0) {
+        if (opt.headless || !opt.screenshot.empty() || opt.bot || !opt.record.empty() || opt.frames ||
+            opt.tapEvery) {
+            fail(
+                "--simulate runs the bot headless itself: it takes --seed, --jobs, --seconds and --report "
+                "only");
+            return 2;
+        }
+        sim.firstSeed = opt.seed;
+        if (opt.seconds) sim.seconds = *opt.seconds;
+        return hoofbeat::runSimulation(sim);
+    }
     if (!opt.screenshot.empty()) {
         if (opt.seconds) {
             fail("--screenshot takes --frames, not --seconds");

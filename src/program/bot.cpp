@@ -32,8 +32,10 @@ constexpr const char* powerButton = "joystick button 1";
 constexpr const char* menuButton = "joystick button 7";
 
 // How far ahead the bot thinks, in physics steps, and how finely it places its taps.
-constexpr int horizonSteps = 75;
+constexpr int horizonSteps = 70;
 constexpr int tapGrid = 3;
+constexpr int nearSteps = 24;
+constexpr int farTapGrid = 9;
 constexpr int tapsPerPlan = 2;
 // Frames between two searches while nothing new comes.
 constexpr int framesBetweenThoughts = 3;
@@ -473,7 +475,8 @@ void Bot::play(platform::World& world) {
         tapNow(world);
         return;
     }
-    const bool fresh = things_.size() != thingsSeen_;
+    // Something new on the track is worth a thought at once; a pickup taken is not.
+    const bool fresh = things_.size() > thingsSeen_;
     if (!fresh && double(frame) < thinkAgainAt_) return;
     thingsSeen_ = things_.size();
     thinkAgainAt_ = double(frame + framesBetweenThoughts);
@@ -591,7 +594,9 @@ Bot::Plan Bot::search() {
 Bot::Plan Bot::branch(int step, Body b, int tapsLeft, double value, bool decided) {
     const float dt = platform::Time::fixedDeltaTime;
     for (; step <= horizonSteps; ++step, decided = false) {
-        const bool place = step >= stepsBeforeTap_ && (step - stepsBeforeTap_) % tapGrid == 0;
+        // Taps soon are placed finely; those further off only shape the plan, so coarsely.
+        const int since = step - stepsBeforeTap_;
+        const bool place = since >= 0 && (since < nearSteps ? since % tapGrid == 0 : since % farTapGrid == 0);
         if (!decided && place && tapsLeft > 0 && canJump(b) && nodes_ < nodeBudget) {
             Body tapped = b;
             push(tapped);
