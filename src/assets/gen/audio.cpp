@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "portable_math.hpp"
+
 namespace hoofbeat::assetgen {
 
 Buffer silence(float seconds) { return Buffer(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f); }
@@ -46,7 +48,7 @@ void loopSeam(Buffer& b, float fade) {
     for (size_t i = 0; i < f; ++i) {
         const float t = static_cast<float>(i) / f;
         // Equal-power cross-fade of the cut-off tail into the start.
-        b[i] = b[i] * std::sin(t * 1.5707963f) + b[n + i] * std::cos(t * 1.5707963f);
+        b[i] = b[i] * portable::sin(t * 1.5707963f) + b[n + i] * portable::cos(t * 1.5707963f);
     }
     b.resize(n);
 }
@@ -77,13 +79,13 @@ float Noise::next() {
 }
 
 float LowPass::step(float x, float cutoff) {
-    const float a = 1 - std::exp(-2 * 3.14159265f * cutoff / kRate);
+    const float a = 1 - portable::exp(-2 * 3.14159265f * cutoff / kRate);
     y += a * (x - y);
     return y;
 }
 
 float BandPass::step(float x, float cutoff, float q) {
-    const float f = 2 * std::sin(3.14159265f * std::min(cutoff, kRate * 0.2f) / kRate);
+    const float f = 2 * portable::sin(3.14159265f * std::min(cutoff, kRate * 0.2f) / kRate);
     const float high = x - low - band / q;
     band += f * high;
     low += f * band;

@@ -8,6 +8,7 @@
 
 #include "art.hpp"
 #include "audio.hpp"
+#include "portable_math.hpp"
 
 namespace hoofbeat::assetgen {
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-float midiHz(int m) { return 440.0f * std::pow(2.0f, (m - 69) / 12.0f); }
+float midiHz(int m) { return 440.0f * portable::pow(2.0f, (m - 69) / 12.0f); }
 
 // "E5:2 D5:1 R:1 ..." in eighth notes: a note name (sharps with #) and octave, or R for a rest.
 struct Note {
@@ -67,14 +68,14 @@ Buffer lead(float hz, float seconds, bool bell) {
     LowPass lp;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float vib = 1 + 0.004f * std::sin(kTau * 5 * t) * smooth(0.12f, 0.3f, t);
+        const float vib = 1 + 0.004f * portable::sin(kTau * 5 * t) * smooth(0.12f, 0.3f, t);
         ph += kTau * hz * vib / kRate;
         float v;
         if (bell) {
-            v = (std::sin(ph) + 0.25f * std::sin(3 * ph) * std::exp(-t / 0.15f)) * std::exp(-t / 0.9f) *
-                adsr(t, seconds, 0.005f, 0.1f, 1.0f, 0.35f);
+            v = (portable::sin(ph) + 0.25f * portable::sin(3 * ph) * portable::exp(-t / 0.15f)) *
+                portable::exp(-t / 0.9f) * adsr(t, seconds, 0.005f, 0.1f, 1.0f, 0.35f);
         } else {
-            v = (std::sin(ph) + 0.3f * std::sin(2 * ph) + 0.12f * std::sin(3 * ph)) *
+            v = (portable::sin(ph) + 0.3f * portable::sin(2 * ph) + 0.12f * portable::sin(3 * ph)) *
                 adsr(t, seconds, 0.012f, 0.12f, 0.7f, 0.18f);
         }
         b[i] = lp.step(v, 3500);
@@ -86,8 +87,9 @@ Buffer pluck(float hz, float seconds) {
     Buffer b = silence(seconds + 0.3f);
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        b[i] = (std::sin(kTau * hz * t) + 0.4f * std::sin(kTau * 2 * hz * t) * std::exp(-t / 0.05f)) *
-               std::exp(-t / 0.22f) * std::min(1.0f, t * 300);
+        b[i] = (portable::sin(kTau * hz * t) +
+                0.4f * portable::sin(kTau * 2 * hz * t) * portable::exp(-t / 0.05f)) *
+               portable::exp(-t / 0.22f) * std::min(1.0f, t * 300);
     }
     return b;
 }
@@ -115,8 +117,8 @@ Buffer bass(float hz, float seconds) {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         ph += kTau * hz / kRate;
-        const float v = std::sin(ph) + 0.35f * std::sin(2 * ph) + 0.1f * std::sin(3 * ph);
-        b[i] = std::tanh(1.3f * v) * adsr(t, seconds, 0.006f, 0.15f, 0.7f, 0.08f);
+        const float v = portable::sin(ph) + 0.35f * portable::sin(2 * ph) + 0.1f * portable::sin(3 * ph);
+        b[i] = portable::tanh(1.3f * v) * adsr(t, seconds, 0.006f, 0.15f, 0.7f, 0.08f);
     }
     return b;
 }
@@ -126,8 +128,8 @@ Buffer kick() {
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        ph += kTau * (48 + 90 * std::exp(-t / 0.03f)) / kRate;
-        b[i] = std::sin(ph) * std::exp(-t / 0.09f);
+        ph += kTau * (48 + 90 * portable::exp(-t / 0.03f)) / kRate;
+        b[i] = portable::sin(ph) * portable::exp(-t / 0.09f);
     }
     return b;
 }
@@ -138,8 +140,8 @@ Buffer snare(std::uint32_t seed) {
     BandPass bp;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        b[i] = 0.8f * bp.step(n.next(), 2200, 1.2f) * std::exp(-t / 0.06f) +
-               0.4f * std::sin(kTau * 190 * t) * std::exp(-t / 0.04f);
+        b[i] = 0.8f * bp.step(n.next(), 2200, 1.2f) * portable::exp(-t / 0.06f) +
+               0.4f * portable::sin(kTau * 190 * t) * portable::exp(-t / 0.04f);
     }
     return b;
 }
@@ -151,7 +153,7 @@ Buffer hat(std::uint32_t seed, float decay) {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         const float w = n.next();
-        b[i] = (w - lp.step(w, 6000)) * std::exp(-t / decay);
+        b[i] = (w - lp.step(w, 6000)) * portable::exp(-t / decay);
     }
     return b;
 }

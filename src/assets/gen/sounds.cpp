@@ -5,6 +5,7 @@
 
 #include "art.hpp"
 #include "audio.hpp"
+#include "portable_math.hpp"
 
 namespace hoofbeat::assetgen {
 
@@ -17,9 +18,9 @@ Buffer ding(float freq, float length, float decay, float bright = 0.35f) {
     Buffer b = silence(length);
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float env = std::exp(-t / decay) * std::min(1.0f, t * 400);
-        b[i] = env * (std::sin(kTau * freq * t) +
-                      bright * std::sin(kTau * freq * 2.76f * t) * std::exp(-t / (decay * 0.4f)));
+        const float env = portable::exp(-t / decay) * std::min(1.0f, t * 400);
+        b[i] = env * (portable::sin(kTau * freq * t) +
+                      bright * portable::sin(kTau * freq * 2.76f * t) * portable::exp(-t / (decay * 0.4f)));
     }
     return b;
 }
@@ -41,7 +42,7 @@ Buffer diamond() {
     BandPass bp;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        b[i] += 0.12f * bp.step(n.next(), 6000, 4) * std::exp(-t / 0.3f);
+        b[i] += 0.12f * bp.step(n.next(), 6000, 4) * portable::exp(-t / 0.3f);
     }
     return b;
 }
@@ -62,13 +63,13 @@ Buffer neigh() {
             const float u = std::min(1.0f, (t - 0.12f) / 0.8f);
             f0 = 1000 - 620 * u * u * (0.6f + 0.4f * u);
         }
-        const float shake = 1 + 0.11f * std::sin(kTau * 13 * t) * smooth(0.1f, 0.25f, t);
+        const float shake = 1 + 0.11f * portable::sin(kTau * 13 * t) * smooth(0.1f, 0.25f, t);
         phase += kTau * f0 * shake / kRate;
         float src = 0;
-        for (int h = 1; h <= 9; ++h) src += std::sin(phase * h) / h;
+        for (int h = 1; h <= 9; ++h) src += portable::sin(phase * h) / h;
         src += 0.35f * n.next();
         const float voiced = smooth(0.0f, 0.03f, t) * (1 - smooth(0.75f, 0.95f, t)) *
-                             (0.75f + 0.25f * std::sin(kTau * 13 * t));
+                             (0.75f + 0.25f * portable::sin(kTau * 13 * t));
         float v = 0.9f * f1.step(src, 900, 5) + 0.6f * f2.step(src, 1900, 6) + 0.3f * f3.step(src, 3100, 6);
         v *= voiced;
         // The closing snort: breathy noise.
@@ -86,9 +87,9 @@ Buffer jump() {
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate, u = t / 0.32f;
-        const float env = std::sin(3.14159f * std::min(1.0f, u * 1.2f)) * (1 - u);
+        const float env = portable::sin(3.14159f * std::min(1.0f, u * 1.2f)) * (1 - u);
         ph += kTau * (280 + 520 * u) / kRate;
-        b[i] = env * (0.5f * std::sin(ph) + 0.8f * bp.step(n.next(), 500 + 2500 * u, 2.5f));
+        b[i] = env * (0.5f * portable::sin(ph) + 0.8f * bp.step(n.next(), 500 + 2500 * u, 2.5f));
     }
     return b;
 }
@@ -104,7 +105,7 @@ Buffer penalty() {
         const float saw = 2 * (ph - std::floor(ph)) - 1;
         const float env =
             std::min(1.0f, t * 200) * (t < 0.2f ? 1 : (t < 0.24f ? 0.3f : 1)) * (1 - smooth(0.45f, 0.65f, t));
-        b[i] = env * lp.step(saw, 1800) * (0.8f + 0.2f * std::sin(kTau * 30 * t));
+        b[i] = env * lp.step(saw, 1800) * (0.8f + 0.2f * portable::sin(kTau * 30 * t));
     }
     return b;
 }
@@ -112,14 +113,14 @@ Buffer penalty() {
 Buffer lamp() {
     Buffer b = silence(1.1f);
     for (int k = 0; k < 8; ++k) {
-        const float f = 523.25f * std::pow(2.0f, k * 4 / 12.0f);
+        const float f = 523.25f * portable::pow(2.0f, k * 4 / 12.0f);
         mixInto(b, ding(f, 0.7f, 0.25f, 0.2f), static_cast<long>(k * 0.06f * kRate), 0.4f);
     }
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        ph += kTau * (400 + 900 * t) * (1 + 0.01f * std::sin(kTau * 6 * t)) / kRate;
-        b[i] += 0.25f * std::sin(ph) * std::sin(3.14159f * t / 1.1f);
+        ph += kTau * (400 + 900 * t) * (1 + 0.01f * portable::sin(kTau * 6 * t)) / kRate;
+        b[i] += 0.25f * portable::sin(ph) * portable::sin(3.14159f * t / 1.1f);
     }
     return b;
 }
@@ -131,8 +132,9 @@ Buffer thud() {
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        ph += kTau * (40 + 70 * std::exp(-t / 0.04f)) / kRate;
-        b[i] = std::exp(-t / 0.11f) * std::sin(ph) + 0.6f * std::exp(-t / 0.03f) * lp.step(n.next(), 900);
+        ph += kTau * (40 + 70 * portable::exp(-t / 0.04f)) / kRate;
+        b[i] = portable::exp(-t / 0.11f) * portable::sin(ph) +
+               0.6f * portable::exp(-t / 0.03f) * lp.step(n.next(), 900);
     }
     return b;
 }
@@ -143,8 +145,8 @@ Buffer sweep() {
     BandPass bp;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate, u = t / 0.6f;
-        const float f = 300 * std::pow(14.0f, std::sin(3.14159f * u * 0.8f));
-        b[i] = std::sin(3.14159f * u) * bp.step(n.next(), f, 3);
+        const float f = 300 * portable::pow(14.0f, portable::sin(3.14159f * u * 0.8f));
+        b[i] = portable::sin(3.14159f * u) * bp.step(n.next(), f, 3);
     }
     return b;
 }
@@ -167,9 +169,9 @@ Buffer whirr() {
     BandPass bp, bp2;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float chop = 0.5f + 0.5f * std::sin(kTau * 16 * t);
+        const float chop = 0.5f + 0.5f * portable::sin(kTau * 16 * t);
         const float air = bp.step(n.next(), 1700, 2.5f) * (0.25f + 0.75f * chop * chop);
-        b[i] = air + 0.25f * std::sin(kTau * 320 * t) * chop + 0.3f * bp2.step(n.next(), 4200, 4);
+        b[i] = air + 0.25f * portable::sin(kTau * 320 * t) * chop + 0.3f * bp2.step(n.next(), 4200, 4);
     }
     loopSeam(b, 0.1f);  // 1.0 s remains, a whole number of blade passes
     return b;
@@ -184,10 +186,10 @@ Buffer wail() {
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float f = 392 + 90 * std::sin(kTau * t / 2.0f) + 8 * std::sin(kTau * 5.5f * t);
+        const float f = 392 + 90 * portable::sin(kTau * t / 2.0f) + 8 * portable::sin(kTau * 5.5f * t);
         ph += kTau * f / kRate;
-        const float voice = std::sin(ph) + 0.3f * std::sin(2 * ph) + 0.1f * std::sin(3 * ph);
-        const float swell = 0.75f + 0.25f * std::sin(kTau * t / 2.0f + 0.5f);
+        const float voice = portable::sin(ph) + 0.3f * portable::sin(2 * ph) + 0.1f * portable::sin(3 * ph);
+        const float swell = 0.75f + 0.25f * portable::sin(kTau * t / 2.0f + 0.5f);
         b[i] = swell * (lp.step(voice, 1400) + 0.35f * breath.step(n.next(), f * 2, 5));
     }
     loopSeam(b, 0.2f);
