@@ -108,12 +108,22 @@ constexpr std::string_view kFiles[] = {
 
 std::span<const std::string_view> requiredFiles() { return kFiles; }
 
+namespace {
+
+bool presentFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec;
+}
+
+}  // namespace
+
 std::string firstMissing(const std::filesystem::path& assetsDir) {
     for (std::string_view file : kFiles) {
-        std::error_code ec;
-        const std::filesystem::path path = assetsDir / file;
-        if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
-            return std::string(file);
+        std::filesystem::path path = assetsDir / file;
+        if (presentFile(path)) continue;
+        // The game loads a sound from either; the page's download carries its music as OGG.
+        if (path.extension() == ".wav" && presentFile(path.replace_extension(".ogg"))) continue;
+        return std::string(file);
     }
     return {};
 }

@@ -69,3 +69,18 @@ TEST(Manifest, NamesTheFirstMissingFile) {
     EXPECT_EQ(firstMissing(dir), victim);
     fs::remove_all(dir);
 }
+
+TEST(Manifest, TakesASoundAsOggInPlaceOfWav) {
+    const fs::path dir = freshDir("ogg");
+    for (std::string_view f : requiredFiles()) touch(dir / f);
+    const fs::path wav = dir / "music/loop.wav";
+    fs::remove(wav);
+    EXPECT_EQ(firstMissing(dir), "music/loop.wav");
+    touch(fs::path(wav).replace_extension(".ogg"));
+    EXPECT_EQ(firstMissing(dir), "");
+    // Only sounds: an image is not found under another extension.
+    const fs::path png = dir / requiredFiles().front();
+    fs::rename(png, fs::path(png).replace_extension(".ogg"));
+    EXPECT_EQ(firstMissing(dir), requiredFiles().front());
+    fs::remove_all(dir);
+}
