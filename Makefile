@@ -47,6 +47,23 @@ arm64: cross-deps
 test-arm64: arm64
 	ctest --test-dir build/arm64 --output-on-failure -j $(JOBS)
 
+# The browser: build/web/ holds the page (index.html, page.js, page.css), hoofbeat.js,
+# hoofbeat.wasm and hoofbeat.data (the assets); its libraries are built once from Debian's
+# source packages (scripts/web-deps.sh). test-web runs the test programs under node, then the
+# page in headless Chromium.
+WEB_PORT ?= 8080
+
+web: cross-deps
+	JOBS=$(JOBS) scripts/web-build.sh
+
+serve-web: web
+	@echo "Hoofbeat is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+test-web: cross-deps
+	JOBS=$(JOBS) scripts/web-build.sh ctest
+	web/test/run.sh build/web
+
 # The same assets and the same runs from the native build and each cross build that is built.
 cross-check: dev
 	scripts/cross-check.sh build/dev

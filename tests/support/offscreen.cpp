@@ -10,6 +10,13 @@
 namespace testing_support {
 
 platform::Renderer* addOffscreenDisplay(platform::World& world, int width, int height) {
+#if defined(__EMSCRIPTEN__)
+    // Under node there is no browser to draw in: the test is skipped (the page's own test in
+    // headless Chromium draws instead).
+    GTEST_MESSAGE_("no display under node: the page's browser test covers drawing",
+                   ::testing::TestPartResult::kSkip);
+    return nullptr;
+#endif
     platform::WindowConfig config;
     config.width = width;
     config.height = height;

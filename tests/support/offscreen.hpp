@@ -10,6 +10,7 @@ namespace testing_support {
 
 // Adds an offscreen Window of this size and a Renderer to the world; nullptr (with a test
 // failure saying why) when no OpenGL context can be had. Add it before the input service.
+// Under node (the WebAssembly build's tests) it marks the test skipped and gives nullptr.
 platform::Renderer* addOffscreenDisplay(platform::World& world, int width = 320, int height = 240);
 
 // Draws the world as it stands (after the frames stepped so far) and returns the pixels.

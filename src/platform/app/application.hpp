@@ -18,6 +18,9 @@ public:
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Where the program cannot end by itself (a page in a browser), the platform takes the
+    // request back once it has told the player, and the game goes on.
+    void withdrawQuit() { quitRequested_ = false; }
 
     // Loads the scene at the start of the next frame.
     void loadScene(std::string_view name);

@@ -1,7 +1,12 @@
 #include "platform/render/renderer.hpp"
 
 #include <SDL2/SDL.h>
+#if defined(__EMSCRIPTEN__)
+// WebGL 2 is OpenGL ES 3.0, with its functions linked in directly.
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>

@@ -7,11 +7,57 @@
 #include <exception>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "platform/core/world.hpp"
 #include "platform/render/link_opener.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace platform {
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+
+// The page's side (web/page-pre.js): after each frame it writes changed settings back to
+// IndexedDB and keeps the screen awake or not; a quit shows a line instead of closing.
+EM_JS(void, pageAfterFrame, (int keepAwake), {
+    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake);
+});
+EM_JS(void, pageQuit, (), {
+    if (Module['hoofbeatQuit']) Module['hoofbeatQuit']();
+});
+
+struct PageLoop {
+    World* world = nullptr;
+    double last = 0;
+    bool first = true;
+};
+
+void pageFrame(void* arg) {
+    auto& loop = *static_cast<PageLoop*>(arg);
+    constexpr double longestFrame = 0.1;
+    const double now = emscripten_get_now() / 1000.0;
+    double dt = loop.first ? 1.0 / 60.0 : now - loop.last;
+    loop.first = false;
+    loop.last = now;
+    if (dt > longestFrame) dt = longestFrame;
+    if (dt < 0) dt = 0;
+    World& world = *loop.world;
+    world.frame(static_cast<float>(dt));
+    // A page cannot close itself, and leaving the browser's frame callback would freeze it: the
+    // settings are saved as at a desktop quit, the page says it may be closed, and play goes on.
+    if (world.app().quitRequested()) {
+        world.app().withdrawQuit();
+        world.store().save();
+        pageQuit();
+    }
+    pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0);
+}
+
+}  // namespace
+#endif
 
 bool installDisplay(World& world, const WindowConfig& config, std::string* error) {
     try {
@@ -43,6 +89,14 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text) {
 }
 
 void runWindowLoop(World& world) {
+#if defined(__EMSCRIPTEN__)
+    // The browser calls each frame (paced by the display); this call never returns, and the
+    // world stays alive with the page.
+    static PageLoop loop;
+    loop.world = &world;
+    emscripten_set_main_loop_arg(pageFrame, &loop, 0, 1);
+    return;
+#endif
     using Clock = std::chrono::steady_clock;
     constexpr double longestFrame = 0.1;
     auto last = Clock::now();

@@ -30,6 +30,12 @@ protected:
 };
 
 TEST_P(AudioServiceTest, BackendIsTheOneAskedFor) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's SDL plays through Web Audio; under node its only other device, the dummy,
+    // needs a thread, which this build has not.
+    if (GetParam() == Backend::Mixer)
+        GTEST_SKIP() << "no audio device under node: the mixer falls back to silence";
+#endif
     // The test environment selects SDL's dummy device, so the mixer opens without sound hardware.
     EXPECT_EQ(audio.silent(), GetParam() == Backend::Silent);
     EXPECT_EQ(w.log().count(LogLevel::Warning), 0u);

@@ -1,0 +1,66 @@
+// The program's side of the page: where its files live, and what the page does after a frame.
+// The settings live in IndexedDB: the folder is mounted and read back before main, and written
+// back after each frame in which the settings file changed (and when the page is hidden), so a
+// saved value survives a reload or a closed tab; a crash loses what had not yet been written back.
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  ENV['HOOFBEAT_ASSETS'] = '/assets';
+  ENV['XDG_DATA_HOME'] = '/data';
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('hoofbeat-settings');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('hoofbeat: the saved settings could not be read: ' + err);
+    removeRunDependency('hoofbeat-settings');
+  });
+});
+
+(function () {
+  var settingsFile = '/data/hoofbeat/settings.db';
+  var lastStamp = null;
+  var syncing = false;
+  var again = false;
+
+  function stampOf() {
+    try {
+      var st = FS.stat(settingsFile);
+      return st.mtime.getTime() + ':' + st.size;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function writeBack() {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn('hoofbeat: the settings could not be written back: ' + err);
+      Module['savedWrites'] = (Module['savedWrites'] || 0) + 1;
+      if (again) {
+        again = false;
+        writeBack();
+      }
+    });
+  }
+
+  // Called by the program after every frame.
+  Module['hoofbeatAfterFrame'] = function (keepAwake) {
+    var stamp = stampOf();
+    if (stamp !== lastStamp) {
+      lastStamp = stamp;
+      if (stamp !== null) writeBack();
+    }
+    if (Module['onFrame']) Module['onFrame'](keepAwake);
+  };
+  // Called when the game asks to quit, which a page cannot do by itself.
+  Module['hoofbeatQuit'] = function () {
+    writeBack();
+    if (Module['onQuit']) Module['onQuit']();
+  };
+  Module['hoofbeatWriteBack'] = writeBack;
+})();

@@ -1,0 +1,50 @@
+# The WebAssembly build's settings, read by the top-level CMakeLists.txt under emscripten.
+# Test programs, the asset generator and hoofbeat_node run under node with the machine's files
+# (NODERAWFS); the `hoofbeat` program is the page's, with its assets packed into one preloaded
+# file and its settings in the browser's IndexedDB.
+
+# The game catches exceptions (a refused display, a bad file); emscripten's default drops them.
+add_compile_options(-fexceptions)
+# WebGL 2 (OpenGL ES 3.0) for every program: the renderer is linked into the tests too.
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+set(HOOFBEAT_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(HOOFBEAT_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node
+    "SHELL:--pre-js ${HOOFBEAT_WEB_DIR}/node-pre.js")
+
+# hoofbeat_web_node(target): the target runs under node, on the machine's files.
+function(hoofbeat_web_node target)
+  target_link_options(${target} PRIVATE ${HOOFBEAT_NODE_LINK_OPTIONS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HOOFBEAT_WEB_DIR}/node-pre.js)
+endfunction()
+
+# hoofbeat_web_page(target assets-dir): the page's program. Its music goes into the download as
+# OGG (a fifth of the WAV's size); the page, its start-up script and the program land beside
+# each other in the build folder.
+function(hoofbeat_web_page target assets)
+  set(packed ${CMAKE_BINARY_DIR}/page-assets)
+  set(packed_stamp ${CMAKE_BINARY_DIR}/page-assets.stamp)
+  add_custom_command(
+    OUTPUT ${packed_stamp}
+    COMMAND ${HOOFBEAT_WEB_DIR}/pack-assets.sh ${assets} ${packed}
+    COMMAND ${CMAKE_COMMAND} -E touch ${packed_stamp}
+    DEPENDS ${HOOFBEAT_WEB_DIR}/pack-assets.sh ${CMAKE_BINARY_DIR}/src/assets/assets.stamp
+    COMMENT "Packing the page's assets (music as OGG)"
+    VERBATIM)
+  add_custom_target(hoofbeat_page_assets DEPENDS ${packed_stamp})
+  if(TARGET hoofbeat_assets)
+    add_dependencies(hoofbeat_page_assets hoofbeat_assets)
+  endif()
+  add_dependencies(${target} hoofbeat_page_assets)
+  # A response file carries emscripten's `$` names through CMake's quoting unchanged.
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS] "SHELL:--pre-js ${HOOFBEAT_WEB_DIR}/page-pre.js"
+    "SHELL:--preload-file ${packed}@/assets" "@${HOOFBEAT_WEB_DIR}/page-link.rsp")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${HOOFBEAT_WEB_DIR}/page-pre.js ${HOOFBEAT_WEB_DIR}/page-link.rsp ${packed_stamp})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${HOOFBEAT_WEB_DIR}/index.html ${HOOFBEAT_WEB_DIR}/page.js
+            ${HOOFBEAT_WEB_DIR}/page.css $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()
