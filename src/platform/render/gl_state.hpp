@@ -2,14 +2,13 @@
 // copies of meshes and textures, the streamed buffers), and the vertex layouts it streams.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/texture.hpp"
 

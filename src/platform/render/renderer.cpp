@@ -1,12 +1,6 @@
 #include "platform/render/renderer.hpp"
 
 #include <SDL2/SDL.h>
-#if defined(__EMSCRIPTEN__)
-// WebGL 2 is OpenGL ES 3.0, with its functions linked in directly.
-#include <GLES3/gl3.h>
-#else
-#include <epoxy/gl.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +11,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/render/display_core.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/gl_state.hpp"
 #include "platform/render/render_registry.hpp"
 #include "platform/render/render_settings.hpp"
