@@ -234,11 +234,14 @@ private:
             if (comma == std::string::npos) break;
             from = comma + 1;
         }
+        // A plain name for it: a lambda may not capture a structured binding before Clang 16 (the
+        // browser build's compiler).
+        const std::string& origin = source;
         const auto add = [&](Input::EventKind kind) {
             for (const std::string& name : names) {
                 Happening h;
                 h.frame = rec_.frames.size();
-                h.event = {kind, source, name};
+                h.event = {kind, origin, name};
                 rec_.happenings.push_back(h);
             }
         };
