@@ -47,10 +47,9 @@ void pageFrame(void* arg) {
     World& world = *loop.world;
     world.frame(static_cast<float>(dt));
     // A page cannot close itself, and leaving the browser's frame callback would freeze it: the
-    // settings are saved as at a desktop quit, the page says it may be closed, and play goes on.
+    // page says it may be closed, and play goes on. Saves are the game's, as at a desktop quit.
     if (world.app().quitRequested()) {
         world.app().withdrawQuit();
-        world.store().save();
         pageQuit();
     }
     pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0);
