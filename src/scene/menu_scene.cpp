@@ -70,13 +70,7 @@ Object& sparkles(platform::World& w, scene::Textures& tex, const char* name, Vec
     Object& o = w.createObject(name);
     o.transform().localPosition = at;
     auto& p = o.add<platform::ParticleSystem>();
-    p.duration = 1.0f;
-    p.bursts = {{0.0f, count}};
-    p.shape = platform::ParticleShape::Sphere;
-    p.shapeRadius = 0.4f;
-    p.startSpeed = {1.5f, 4.0f};
-    p.startSize = {0.15f, 0.4f};
-    p.startLifetime = {0.4f, 0.9f};
+    scene::burst(p, count, 0.4f, {1.5f, 4.0f}, {0.15f, 0.4f}, {0.4f, 0.9f});
     p.startColour = colour;
     p.colourOverLifeEnd = {1, 1, 1, 0};
     p.material()->mainTexture = tex(sprite);

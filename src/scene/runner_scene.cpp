@@ -56,17 +56,8 @@ platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const
     return p;
 }
 
-// A one-off burst of count particles flying out in every direction.
-void burst(platform::ParticleSystem& p, int count, platform::ParticleRange speed,
-           platform::ParticleRange size, platform::ParticleRange life) {
-    p.duration = 1.0f;
-    p.bursts = {{0.0f, count}};
-    p.shape = platform::ParticleShape::Sphere;
-    p.shapeRadius = 0.3f;
-    p.startSpeed = speed;
-    p.startSize = size;
-    p.startLifetime = life;
-}
+// The runner's bursts all come out of the same small ball.
+constexpr float burstRadius = 0.3f;
 
 // Adds the landing to every floor tile: the track's own template, then the floor contact.
 void landOnFloorTiles(platform::World& w) {
@@ -131,21 +122,21 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     h.dust1 = o.findChild("dust1");
 
     auto& landing = effect(w, tex, "landingParticle", o, {0, feet, 0}, "particles/dust");
-    burst(landing, 18, {1.5f, 3.5f}, {0.3f, 0.6f}, {0.3f, 0.6f});
+    scene::burst(landing, 18, burstRadius, {1.5f, 3.5f}, {0.3f, 0.6f}, {0.3f, 0.6f});
     landing.startColour = {0.9f, 0.8f, 0.6f, 0.9f};
     h.landingParticle = o.findChild("landingParticle");
 
     auto& crash = effect(w, tex, "crash", o, {0.8f, 0, -0.2f}, "particles/smoke");
-    burst(crash, 30, {2, 6}, {0.4f, 0.9f}, {0.4f, 0.8f});
+    scene::burst(crash, 30, burstRadius, {2, 6}, {0.4f, 0.9f}, {0.4f, 0.8f});
     h.crash = o.findChild("crash");
 
     auto& pick = effect(w, tex, "pickup", o, {0.6f, 0.3f, -0.2f}, "particles/sparkle", true);
-    burst(pick, 20, {2, 5}, {0.2f, 0.45f}, {0.3f, 0.6f});
+    scene::burst(pick, 20, burstRadius, {2, 5}, {0.2f, 0.45f}, {0.3f, 0.6f});
     h.pickup = o.findChild("pickup");
 
     // Its sprite is swapped between the gain and the loss image before each play.
     auto& pick2 = effect(w, tex, "pickup2", o, {0, 1.4f, -0.3f}, "particles/plus");
-    burst(pick2, 1, {1.5f, 1.5f}, {0.8f, 0.8f}, {0.7f, 0.7f});
+    scene::burst(pick2, 1, burstRadius, {1.5f, 1.5f}, {0.8f, 0.8f}, {0.7f, 0.7f});
     pick2.shape = platform::ParticleShape::Cone;
     pick2.coneAngle = 0;
     o.findChild("pickup2")->transform().setLocalEulerAngles({-90, 0, 0});  // straight up
@@ -154,14 +145,14 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     h.minus = tex("particles/minus");
 
     auto& blast = effect(w, tex, "blastinto2", o, {0, 0, -0.3f}, "particles/star", true);
-    burst(blast, 40, {3, 8}, {0.3f, 0.7f}, {0.4f, 0.9f});
+    scene::burst(blast, 40, burstRadius, {3, 8}, {0.3f, 0.7f}, {0.4f, 0.9f});
     h.blastinto2 = o.findChild("blastinto2");
 
     // Sparkles around the runner at a second or third jump.
     if (!run.doublejumpParticle) {
         auto& jumpBurst =
             effect(w, tex, "doublejumpParticle", o, {0, feet, -0.2f}, "particles/sparkle", true);
-        burst(jumpBurst, 24, {2, 4}, {0.2f, 0.4f}, {0.3f, 0.5f});
+        scene::burst(jumpBurst, 24, burstRadius, {2, 4}, {0.2f, 0.4f}, {0.3f, 0.5f});
     }
 
     Object& flare = w.createObject("flare", &o);
@@ -265,7 +256,7 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
 void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     Object& boom = w.createObject("boomParticles");
     auto& b = boom.add<platform::ParticleSystem>();
-    burst(b, 26, {3, 7}, {0.25f, 0.55f}, {0.3f, 0.6f});
+    scene::burst(b, 26, burstRadius, {3, 7}, {0.25f, 0.55f}, {0.3f, 0.6f});
     b.material()->mainTexture = tex("particles/sparkle");
     b.material()->renderMode = platform::RenderMode::Additive;
     b.colourOverLifeEnd = {1, 1, 1, 0};

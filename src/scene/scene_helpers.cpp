@@ -71,4 +71,15 @@ platform::AudioClipPtr clip(platform::World& world, std::string_view path) {
     return nullptr;
 }
 
+void burst(platform::ParticleSystem& p, int count, float radius, platform::ParticleRange speed,
+           platform::ParticleRange size, platform::ParticleRange life) {
+    p.duration = 1.0f;
+    p.bursts = {{0.0f, count}};
+    p.shape = platform::ParticleShape::Sphere;
+    p.shapeRadius = radius;
+    p.startSpeed = speed;
+    p.startSize = size;
+    p.startLifetime = life;
+}
+
 }  // namespace hoofbeat::scene

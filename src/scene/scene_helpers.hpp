@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/math.hpp"
+#include "platform/render/particle_system.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/text.hpp"
 
@@ -60,6 +61,11 @@ struct ShadowedLabel {
 };
 ShadowedLabel shadowedLabel(platform::World& world, const char* name, const char* shadowName, Object& parent,
                             const Place& place, const char* text, float fontSize, platform::Colour colour);
+
+// Makes p a one-off burst: count particles at once, thrown out of a ball of `radius` in every
+// direction, with these speeds, sizes and lifetimes.
+void burst(platform::ParticleSystem& p, int count, float radius, platform::ParticleRange speed,
+           platform::ParticleRange size, platform::ParticleRange life);
 
 // A button with a background image and a label on it, calling onClick.
 Object& labelledButton(platform::World& world, const char* name, Object& parent, const Place& place,

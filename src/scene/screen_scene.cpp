@@ -135,12 +135,7 @@ void buildScreen(platform::World& w, game& run) {
     Object& burst = w.createObject("messageboxParticles");
     burst.transform().localPosition = {0, 5.6f, -11};
     auto& sparks = burst.add<platform::ParticleSystem>();
-    sparks.bursts = {{0.0f, 40}};
-    sparks.shape = platform::ParticleShape::Sphere;
-    sparks.shapeRadius = 1.5f;
-    sparks.startLifetime = {0.4f, 0.9f};
-    sparks.startSpeed = {2, 5};
-    sparks.startSize = {0.1f, 0.3f};
+    scene::burst(sparks, 40, 1.5f, {2, 5}, {0.1f, 0.3f}, {0.4f, 0.9f});
     sparks.colourOverLifeEnd = {1, 1, 1, 0};
     sparks.material()->mainTexture = tex("particles/star");
     sparks.material()->renderMode = platform::RenderMode::Additive;

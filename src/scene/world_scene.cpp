@@ -93,13 +93,7 @@ void buildWorld(platform::World& w, game& run) {
     Object& transition = w.createObject("transitionParticles");
     transition.transform().localPosition = {0, 5, -8};
     auto& sparks = transition.add<platform::ParticleSystem>();
-    sparks.duration = 1.0f;
-    sparks.bursts = {{0.0f, 80}};
-    sparks.shape = platform::ParticleShape::Sphere;
-    sparks.shapeRadius = 3;
-    sparks.startLifetime = {0.6f, 1.2f};
-    sparks.startSpeed = {2, 7};
-    sparks.startSize = {0.15f, 0.4f};
+    scene::burst(sparks, 80, 3, {2, 7}, {0.15f, 0.4f}, {0.6f, 1.2f});
     sparks.colourOverLifeEnd = {1, 1, 1, 0};
     sparks.material()->mainTexture = tex("particles/sparkle");
     sparks.material()->renderMode = platform::RenderMode::Additive;
