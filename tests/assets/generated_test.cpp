@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -152,4 +154,34 @@ TEST(GeneratedAssets, LoopsJoinWithoutAClick) {
         mean /= w.samples.size() - 1;
         EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), 4 * mean + 50) << loop;
     }
+}
+
+// The sound effects at the volumes the game plays them: alike in loudness and, together with the
+// music, below full scale.
+TEST(GeneratedAssets, SoundLevelsAreBalancedAndTheMixDoesNotClip) {
+    struct Played {
+        const char* file;
+        float volume;
+    };
+    const Played crashMoment[] = {{"music/loop.wav", 1.0f},  {"sounds/neigh.wav", 1.0f},
+                                  {"sounds/thud.wav", 0.8f}, {"sounds/jump.wav", 0.1f},
+                                  {"sounds/coin.wav", 0.4f}, {"sounds/whirr.wav", 0.6f}};
+    std::vector<double> mix;
+    std::map<std::string, double> level;
+    for (const Played& p : crashMoment) {
+        const Wav w = loadWav(p.file);
+        if (mix.size() < w.samples.size()) mix.resize(w.samples.size(), 0.0);
+        int peak = 0;
+        for (std::size_t i = 0; i < w.samples.size(); ++i) {
+            mix[i] += w.samples[i] / 32768.0 * p.volume;
+            peak = std::max(peak, std::abs(int(w.samples[i])));
+        }
+        level[p.file] = peak / 32768.0 * p.volume;
+    }
+    double loudest = 0;
+    for (double v : mix) loudest = std::max(loudest, std::abs(v));
+    EXPECT_LT(loudest, 0.95) << "the crash moment clips";
+    // The jump is heard beside the landing it leads to (it was 8 times softer).
+    EXPECT_GT(level["sounds/jump.wav"], level["sounds/thud.wav"] / 3);
+    EXPECT_LT(level["sounds/neigh.wav"], 0.5);
 }

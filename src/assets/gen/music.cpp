@@ -237,7 +237,9 @@ Buffer render(const Song& s) {
                      n.length * spb * 0.92f + (n.beat >= (bars - 1) * 4 && !s.loop ? 1.5f : 0), s.bell),
                 at(n.beat), s.bell ? 0.26f : 0.22f, wrap);
 
-    normalise(out, 0.85f);
+    // Under the sound effects, and with room for them: the mix of music, a crash, a landing, a
+    // jump and a coin at their volumes stays below full scale.
+    normalise(out, 0.3f);
     if (!s.loop) fadeEdges(out, 0.005f, std::min(2.5f, s.tail));
     return out;
 }

@@ -199,23 +199,27 @@ Buffer wail() {
 }  // namespace
 
 void makeSounds(Sink& sink) {
+    // Each clip's peak is set against the volume the game plays it at, so that they sound alike
+    // in the mix (a jump, played at 0.1, as loud as a file allows; a landing, at 0.8, far softer;
+    // the crash a little above the rest) and together stay below full scale.
     struct Item {
         const char* path;
         Buffer buffer;
+        float peak;
     };
-    Item items[] = {{"sounds/coin.wav", coin()},
-                    {"sounds/diamond.wav", diamond()},
-                    {"sounds/neigh.wav", neigh()},
-                    {"sounds/jump.wav", jump()},
-                    {"sounds/penalty.wav", penalty()},
-                    {"sounds/lamp.wav", lamp()},
-                    {"sounds/thud.wav", thud()},
-                    {"sounds/sweep.wav", sweep()},
-                    {"sounds/coinsplash.wav", coinSplash()},
-                    {"sounds/whirr.wav", whirr()},
-                    {"sounds/wail.wav", wail()}};
+    Item items[] = {{"sounds/coin.wav", coin(), 0.45f},
+                    {"sounds/diamond.wav", diamond(), 0.4f},
+                    {"sounds/neigh.wav", neigh(), 0.4f},
+                    {"sounds/jump.wav", jump(), 0.95f},
+                    {"sounds/penalty.wav", penalty(), 0.4f},
+                    {"sounds/lamp.wav", lamp(), 0.4f},
+                    {"sounds/thud.wav", thud(), 0.3f},
+                    {"sounds/sweep.wav", sweep(), 0.5f},
+                    {"sounds/coinsplash.wav", coinSplash(), 0.5f},
+                    {"sounds/whirr.wav", whirr(), 0.35f},
+                    {"sounds/wail.wav", wail(), 0.3f}};
     for (Item& it : items) {
-        normalise(it.buffer, 0.8f);
+        normalise(it.buffer, it.peak);
         const std::string path = it.path;
         // Loops keep their ends as they are; one-shots get a tiny fade against clicks.
         if (path.find("whirr") == std::string::npos && path.find("wail") == std::string::npos)
