@@ -24,6 +24,11 @@ test: dev
 bench: release
 	./build/release/bench/hoofbeat_bench
 
+# A PNG of every state of the game at 1280x720 and 2340x1080, in build/screenshots/.
+.PHONY: screenshots
+screenshots: release
+	scripts/screenshots.sh build/screenshots
+
 clean:
 	rm -rf build
 

@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
                    "Render without a display and write the last frame as a PNG")
         ->check(nonEmpty("a file name"))
         ->excludes(cli.get_option("--headless"));
+    cli.add_option("--pose", opt.pose,
+                   "Screenshot: the state to show (intro, run-duneday, ..., power-fire, crash, end, store, "
+                   "pause, video, leaderboard, achievements, wave)")
+        ->check(nonEmpty("a pose"));
     std::string sizeText;
     cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
     cli.add_option("--data-dir", opt.dataDir,

@@ -17,6 +17,7 @@
 #include "program/bot.hpp"
 #include "program/game_services.hpp"
 #include "program/report.hpp"
+#include "program/screenshot_poses.hpp"
 #include "program/session.hpp"
 #include "program/tapper.hpp"
 #include "program/version.hpp"
@@ -273,8 +274,18 @@ int runScreenshot(const ProgramOptions& opt) {
     auto* renderer = world.service<platform::Renderer>();
     const auto wallStart = Clock::now();
     const std::uint64_t frames = framesToRun(opt, run, 60);
-    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i)
+    // A pose is taken after the scene's first frames, so that every set-up has run.
+    constexpr std::uint64_t poseFrame = 5;
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i) {
+        if (!opt.pose.empty() && i == std::min(poseFrame, frames - 1)) {
+            std::string poseError;
+            if (!poseForScreenshot(world, opt.pose, &poseError)) {
+                fail(poseError);
+                return 2;
+            }
+        }
         run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
+    }
     std::string error;
     if (!renderer || !renderer->captureFrame().writePng(opt.screenshot, &error)) {
         fail(renderer ? error : "there is no renderer to take a screenshot with");

@@ -20,6 +20,8 @@ struct ProgramOptions {
     bool seedGiven = false;
     std::string dataDir;
     std::string screenshot;
+    // A screenshot's state of the game (see screenshotPoses), reached a few frames in.
+    std::string pose;
     std::optional<std::pair<int, int>> size;
     std::optional<double> tapEvery;
     platform::GameServicesConfig services;

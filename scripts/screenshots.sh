@@ -1,0 +1,24 @@
+#!/bin/sh
+# Writes a PNG of each state of the game at 1280x720 and at 2340x1080 into build/screenshots/
+# (make screenshots). Each pose is set a few frames in and the picture taken a little later.
+set -e
+bin=${HOOFBEAT:-build/release/hoofbeat}
+out=${1:-build/screenshots}
+mkdir -p "$out"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+poses="intro run-duneday run-dunenight run-waterday run-dark power-dark power-ghost power-crown power-fire
+crash wave end store pause video leaderboard achievements"
+for size in 1280x720 2340x1080; do
+  for pose in $poses; do
+    frames=90
+    case $pose in
+      run-*|power-*) frames=260 ;;  # the track has come in, the power's look is on
+      crash|wave) frames=30 ;;       # the banner at its height
+      video) frames=40 ;;
+    esac
+    "$bin" --screenshot "$out/$pose-$size.png" --pose "$pose" --frames $frames --size $size \
+      --signed-in --data-dir "$data/$pose-$size" 2>/dev/null
+    echo "$out/$pose-$size.png"
+  done
+done
