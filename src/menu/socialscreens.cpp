@@ -49,6 +49,24 @@ void socialscreens::openLeaderboard() {
     look::setActive(leaderboardPanel, true);
 }
 
+namespace {
+
+// What earns each achievement, in the table's order (achv1 first), from its rule.
+constexpr const char* howToEarn[] = {"SCORE 100 IN A RUN",  "SCORE 300 IN A RUN",
+                                     "SCORE 500 IN A RUN",  "SCORE 800 IN A RUN",
+                                     "SCORE 1000 IN A RUN", "SCORE 10000 IN A RUN",
+                                     "BANK 1000 COINS",     "BANK 5000 COINS",
+                                     "BANK 10000 COINS",    "BANK 20000 COINS",
+                                     "BANK 30000 COINS",    "BANK 50000 COINS",
+                                     "BANK 100000 COINS",   "BANK 1000000 COINS",
+                                     "REACH WAVE 5",        "REACH WAVE 10",
+                                     "REACH WAVE 20",       "REACH WAVE 50",
+                                     "REACH WAVE 100",      "END A RUN WITH NO POINTS",
+                                     "TAKE A PUMPKIN",      "DOUBLE A RUN'S COINS WITH A VIDEO",
+                                     "OWN ALL THREE BOOSTS"};
+
+}  // namespace
+
 void socialscreens::openAchievements() {
     closeScreens();
     auto* client = world().service<platform::GameServices>();
@@ -58,8 +76,10 @@ void socialscreens::openAchievements() {
     const std::size_t half = (rows.size() + 1) / 2;
     for (const AchievementRow& row : rows) {
         const bool done = client && client->unlocked(row.id);
+        const std::size_t i = static_cast<std::size_t>(n++);
         std::string line = std::string(done ? "+ " : "-  ") + achievementTitle(row.id) + "\n";
-        (static_cast<std::size_t>(n++) < half ? left : right) += line;
+        if (i < std::size(howToEarn)) line += std::string("      ") + howToEarn[i] + "\n";
+        (i < half ? left : right) += line;
     }
     look::setText(achievementsLeft, left);
     look::setText(achievementsRight, right);

@@ -268,10 +268,13 @@ void buildMenu(platform::World& w, game& run) {
     Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
                                   [&screens] { screens.closeScreens(); });
     Object& list = *achievements.findChild("panel");
-    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-284, 20}, {556, 420}}, "", 22,
+    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-284, 10}, {540, 480}}, "", 16,
                                              platform::colours::white, platform::TextAnchor::UpperLeft);
-    screens.achievementsRight = &scene::label(w, "right", list, {middle, {292, 20}, {556, 420}}, "", 22,
+    screens.achievementsRight = &scene::label(w, "right", list, {middle, {284, 10}, {540, 480}}, "", 16,
                                               platform::colours::white, platform::TextAnchor::UpperLeft);
+    // Twelve achievements and their how-to lines to a column: the text shrinks to fit the frame.
+    for (Object* column : {screens.achievementsLeft, screens.achievementsRight})
+        column->get<platform::Text>()->minFontSize = 12;
     screens.achievementsPanel = &achievements;
 }
 

@@ -388,7 +388,21 @@ TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
     ASSERT_TRUE(panel->activeInHierarchy());
     const std::string all =
         child(panel, "left").get<platform::Text>()->text + child(panel, "right").get<platform::Text>()->text;
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 23);
+    // Each achievement on a line, and under it how to earn it.
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 46);
+    EXPECT_NE(all.find("+ COIN DOUBLER\n      DOUBLE A RUN'S COINS WITH A VIDEO"), std::string::npos);
+    EXPECT_NE(all.find("REACH WAVE 5\n"), std::string::npos);
+    // Both columns lie inside the panel's frame.
+    auto* canvas = w.service<platform::ScreenCanvas>();
+    for (const char* column : {"left", "right"}) {
+        const auto fit = canvas->textFit(child(panel, column));
+        ASSERT_TRUE(fit.has_value()) << column;
+        const Box frame = box(*panel->findChild("panel"));
+        EXPECT_GE(fit->textLeast.x, frame.min.x) << column;
+        EXPECT_LE(fit->textGreatest.x, frame.max.x) << column;
+        EXPECT_GE(fit->textLeast.y, frame.min.y) << column;
+        EXPECT_LE(fit->textGreatest.y, frame.max.y) << column;
+    }
     EXPECT_NE(all.find("+ COIN DOUBLER"), std::string::npos);
     EXPECT_NE(all.find("-  ONE PUNCH MAN"), std::string::npos);
 }
