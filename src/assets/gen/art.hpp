@@ -45,6 +45,13 @@ void paintScreen(Sink& sink);  // screen images and particle sprites
 void makeSounds(Sink& sink);   // sound effects
 void makeMusic(Sink& sink);    // opening tunes and the loop
 bool writeSheet(const Sink& sink, const std::filesystem::path& path);
+// The launcher icon at each size, as DIR/<size>x<size>.png; failures are added to errors.
+void writeIcons(const std::filesystem::path& dir, const std::vector<int>& sizes,
+                std::vector<std::string>& errors);
+
+// The runner in its normal look at phase t of the gallop, on a transparent frame of
+// 256 x 192 times scale (in art_horse.cpp).
+Image runnerFrame(float scale, float t);
 
 // Shapes shared by several pieces (in art_world.cpp).
 float sdHeart(V p, V c, float size);

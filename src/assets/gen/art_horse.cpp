@@ -173,15 +173,31 @@ Palette palette(Look look) {
     }
 }
 
-void paintFlames(Image& img, const std::vector<std::array<float, 4>>& flames, float t) {
+// Paints a shape given in the frame's own units (256 x 192) onto an image `scale` times as large:
+// the shape and colour functions see points and distances in frame units, so the art is the same
+// at any size and only the antialiasing follows the pixels.
+template <class D, class C>
+void paintScaled(Image& img, float scale, float x0, float y0, float x1, float y1, D&& d, C&& colour) {
+    const float inv = 1 / scale;
+    paint(
+        img, x0 * scale, y0 * scale, x1 * scale, y1 * scale, [&](V p) { return d(p * inv) * scale; },
+        [&](V p, float dist) { return colour(p * inv, dist * inv); });
+}
+template <class D>
+void paintFlatScaled(Image& img, float scale, float x0, float y0, float x1, float y1, D&& d, Col c) {
+    paintScaled(img, scale, x0, y0, x1, y1, d, [c](V, float) { return c; });
+}
+int radius(int r, float scale) { return std::max(1, static_cast<int>(std::lround(r * scale))); }
+
+void paintFlames(Image& img, float scale, const std::vector<std::array<float, 4>>& flames, float t) {
     // Each flame: base x, base y, height, width; the tongues flicker with the frame.
     for (size_t i = 0; i < flames.size(); ++i) {
         const auto& f = flames[i];
         const float flick = 0.8f + 0.35f * std::sin(kTau * t * 2 + i * 1.7f);
         const float h = f[2] * flick, w = f[3];
         const float wob = std::sin(kTau * t + i);
-        paint(
-            img, f[0] - 2 * h, f[1] - 2 * h, f[0] + 2 * h, f[1] + 2 * h,
+        paintScaled(
+            img, scale, f[0] - 2 * h, f[1] - 2 * h, f[0] + 2 * h, f[1] + 2 * h,
             [&](V p) {
                 return sdFlame(rot(p - V{f[0], f[1]}, 0.7f) + V{f[0], f[1]}, V{f[0], f[1]}, h, w, wob);
             },
@@ -189,13 +205,16 @@ void paintFlames(Image& img, const std::vector<std::array<float, 4>>& flames, fl
     }
 }
 
-Image horse(Look look, float t) {
+// At a scale other than 1 the crown look's crown and twinkles stay at frame size: only the normal
+// look is drawn larger or smaller (for the launcher icon).
+Image horse(Look look, float t, float scale) {
     const Pose ps = pose(t);
     const Palette pal = palette(look);
     // The glow goes on the frame; the horse is painted opaque on its own layer and laid over it
     // with the look's opacity, so that a see-through horse shows no overlaps of its parts.
-    Image frame(256, 192);
-    Image img(256, 192);
+    const int w = static_cast<int>(std::lround(256 * scale)), h = static_cast<int>(std::lround(192 * scale));
+    Image frame(w, h);
+    Image img(w, h);
     auto legsFar = [&](V p) { return std::min(sdLeg(p, ps.farHind, true), sdLeg(p, ps.farFore, false)); };
     auto legsNear = [&](V p) { return std::min(sdLeg(p, ps.nearHind, true), sdLeg(p, ps.nearFore, false)); };
     auto whole = [&](V p) {
@@ -208,18 +227,18 @@ Image horse(Look look, float t) {
 
     // Glows behind the silhouette.
     if (look != Look::Normal) {
-        Image halo(256, 192);
+        Image halo(w, h);
         const Col gc = look == Look::Crown   ? hex(0xffe070, 0.8f)
                        : look == Look::Ghost ? hex(0xbfe4ff, 0.8f)
                        : look == Look::Dark  ? hex(0x39ff6a, 0.9f)
                                              : hex(0xff6a10, 0.9f);
-        paintFlat(
-            halo, 0, 0, 256, 192, [&](V p) { return whole(p) - 3; }, gc);
-        frame.draw(blurred(halo, look == Look::Dark ? 4 : 5), 0, 0);
+        paintFlatScaled(
+            halo, scale, 0, 0, 256, 192, [&](V p) { return whole(p) - 3; }, gc);
+        frame.draw(blurred(halo, radius(look == Look::Dark ? 4 : 5, scale)), 0, 0);
     }
     if (look == Look::Fire) {
         // A trail of fire behind the runner.
-        paintFlames(img, {{40, 86, 34, 12}, {30, 100, 26, 9}, {60, 118, 22, 8}, {48, 70, 30, 10}}, t);
+        paintFlames(img, scale, {{40, 86, 34, 12}, {30, 100, 26, 9}, {60, 118, 22, 8}, {48, 70, 30, 10}}, t);
     }
 
     const float a = 1;
@@ -230,48 +249,48 @@ Image horse(Look look, float t) {
         return withAlpha(c, a);
     };
     // Far legs, darker, then the tail, body, near legs, mane.
-    paint(img, 0, 0, 256, 192, legsFar,
-          [&](V p, float d) { return bodyCol(p, d, shade(pal.far, 0.8f), pal.far); });
+    paintScaled(img, scale, 0, 0, 256, 192, legsFar,
+                [&](V p, float d) { return bodyCol(p, d, shade(pal.far, 0.8f), pal.far); });
     for (const Leg* l : {&ps.farHind, &ps.farFore})
-        paint(
-            img, 0, 0, 256, 192, [&](V p) { return sdHoof(p, *l); },
+        paintScaled(
+            img, scale, 0, 0, 256, 192, [&](V p) { return sdHoof(p, *l); },
             [&](V, float) { return withAlpha(shade(pal.hoof, 0.8f), a); });
     if (look != Look::Fire) {
         for (float spread : {0.12f, 0.0f, -0.1f})
-            paint(
-                img, 0, 0, 256, 192, [&](V p) { return sdTail(p, ps, spread); },
+            paintScaled(
+                img, scale, 0, 0, 256, 192, [&](V p) { return sdTail(p, ps, spread); },
                 [&](V p, float d) { return bodyCol(p, d, shade(pal.mane, 0.7f), pal.mane); });
     }
     // The body and the near legs as one shape, so that the legs grow out of it without a seam.
-    paint(
-        img, 0, 0, 256, 192, [&](V p) { return smin(sdBody(p, ps), legsNear(p), 5); },
+    paintScaled(
+        img, scale, 0, 0, 256, 192, [&](V p) { return smin(sdBody(p, ps), legsNear(p), 5); },
         [&](V p, float d) { return bodyCol(p, d, pal.edge, pal.core); });
     for (const Leg* l : {&ps.nearHind, &ps.nearFore})
-        paint(
-            img, 0, 0, 256, 192, [&](V p) { return sdHoof(p, *l); },
+        paintScaled(
+            img, scale, 0, 0, 256, 192, [&](V p) { return sdHoof(p, *l); },
             [&](V, float) { return withAlpha(pal.hoof, a); });
     if (look != Look::Fire) {
-        paint(
-            img, 0, 0, 256, 192, [&](V p) { return sdMane(p, ps); },
+        paintScaled(
+            img, scale, 0, 0, 256, 192, [&](V p) { return sdMane(p, ps); },
             [&](V p, float d) { return bodyCol(p, d, shade(pal.mane, 0.7f), pal.mane); });
     }
     // Eye and nostril.
     const V eye = neckPoint(V{198, 40}, ps), nostril = neckPoint(V{222, 60}, ps);
-    paintFlat(
-        img, eye.x - 6, eye.y - 6, eye.x + 6, eye.y + 6,
+    paintFlatScaled(
+        img, scale, eye.x - 6, eye.y - 6, eye.x + 6, eye.y + 6,
         [&](V p) {
             return sdEllipse(p, eye, V{3.6f, 3.0f});
         },
         pal.eye);
     if (look == Look::Normal || look == Look::Crown)
-        paintFlat(
-            img, eye.x - 3, eye.y - 3, eye.x + 3, eye.y + 3,
+        paintFlatScaled(
+            img, scale, eye.x - 3, eye.y - 3, eye.x + 3, eye.y + 3,
             [&](V p) {
                 return sdCircle(p, eye + V{1, -1}, 1.1f);
             },
             hex(0xffffff));
-    paintFlat(
-        img, nostril.x - 4, nostril.y - 4, nostril.x + 4, nostril.y + 4,
+    paintFlatScaled(
+        img, scale, nostril.x - 4, nostril.y - 4, nostril.x + 4, nostril.y + 4,
         [&](V p) { return sdCircle(p, nostril, 2.0f); }, withAlpha(shade(pal.edge, 0.6f), a));
 
     if (look == Look::Crown) {
@@ -281,17 +300,17 @@ Image horse(Look look, float t) {
         for (int i = 0; i < 6; ++i) {
             const V s{rng.uniform(30, 230), rng.uniform(20, 150)};
             const auto pts = starPoints(s, rng.uniform(6, 11), 1.6f, 4, 0);
-            paintFlat(
-                img, s.x - 12, s.y - 12, s.x + 12, s.y + 12, [&](V p) { return sdPolygon(p, pts); },
+            paintFlatScaled(
+                img, scale, s.x - 12, s.y - 12, s.x + 12, s.y + 12, [&](V p) { return sdPolygon(p, pts); },
                 hex(0xfffbe0));
         }
     }
     if (look == Look::Dark) {
-        Image g(256, 192);
-        paintFlat(
-            g, eye.x - 10, eye.y - 10, eye.x + 10, eye.y + 10, [&](V p) { return sdCircle(p, eye, 5); },
-            hex(0x6dff8a));
-        img.draw(blurred(g, 3), 0, 0);
+        Image g(w, h);
+        paintFlatScaled(
+            g, scale, eye.x - 10, eye.y - 10, eye.x + 10, eye.y + 10,
+            [&](V p) { return sdCircle(p, eye, 5); }, hex(0x6dff8a));
+        img.draw(blurred(g, radius(3, scale)), 0, 0);
     }
     if (look == Look::Fire) {
         // Mane and tail of fire.
@@ -302,9 +321,9 @@ Image horse(Look look, float t) {
         }
         V a0{52, 76 + ps.bob};
         for (int i = 0; i < 4; ++i) flames.push_back({a0.x - i * 10, a0.y + i * 6, 30.0f - 3 * i, 9.0f - i});
-        paintFlames(img, flames, t);
+        paintFlames(img, scale, flames, t);
         for (const Leg* l : {&ps.nearHind, &ps.nearFore, &ps.farHind, &ps.farFore})
-            paintFlames(img, {{l->foot.x - 2, l->foot.y + 2, 14, 5}}, t + 0.3f);
+            paintFlames(img, scale, {{l->foot.x - 2, l->foot.y + 2, 14, 5}}, t + 0.3f);
     }
     img.fade(pal.alpha);
     frame.draw(img, 0, 0);
@@ -312,6 +331,8 @@ Image horse(Look look, float t) {
 }
 
 }  // namespace
+
+Image runnerFrame(float scale, float t) { return horse(Look::Normal, t, scale); }
 
 void paintHorses(Sink& sink) {
     struct Seq {
@@ -327,7 +348,7 @@ void paintHorses(Sink& sink) {
         for (int f = 0; f < s.frames; ++f) {
             char name[48];
             std::snprintf(name, sizeof name, "Sequence%d/horse%05d.png", s.folder, f);
-            sink.image(name, horse(s.look, static_cast<float>(f) / s.frames), true);
+            sink.image(name, horse(s.look, static_cast<float>(f) / s.frames, 1), true);
         }
 }
 

@@ -1,11 +1,13 @@
 // hoofbeat_assetgen: paints, synthesises and copies the game's placeholder assets.
 //
 //   hoofbeat_assetgen --out DIR --font DejaVuSans-Bold.ttf [--sheet contact-sheet.png]
+//                     [--icons DIR --icon-size N [--icon-size N ...]]
 //
 // The output is the same bytes on every run. It ends with a check against the list of required
 // files, so a file the game needs can never be forgotten here.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -57,7 +59,8 @@ namespace {
 int usage(const char* why) {
     std::fprintf(
         stderr,
-        "hoofbeat_assetgen: %s\nusage: hoofbeat_assetgen --out DIR --font FONT.ttf [--sheet FILE.png]\n",
+        "hoofbeat_assetgen: %s\nusage: hoofbeat_assetgen --out DIR --font FONT.ttf [--sheet FILE.png]"
+        " [--icons DIR --icon-size N ...]\n",
         why);
     return 2;
 }
@@ -66,7 +69,8 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
     using namespace hoofbeat::assetgen;
-    std::filesystem::path out, fontPath, sheetPath;
+    std::filesystem::path out, fontPath, sheetPath, iconDir;
+    std::vector<int> iconSizes;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
@@ -76,12 +80,22 @@ int main(int argc, char** argv) {
             fontPath = argv[++i];
         } else if (arg == "--sheet") {
             sheetPath = argv[++i];
+        } else if (arg == "--icons") {
+            iconDir = argv[++i];
+        } else if (arg == "--icon-size") {
+            const std::string_view v = argv[++i];
+            int size = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
+            if (ec != std::errc() || end != v.data() + v.size() || size < 8 || size > 1024)
+                return usage("--icon-size wants a number of pixels from 8 to 1024");
+            iconSizes.push_back(size);
         } else {
             return usage(("unknown argument " + arg).c_str());
         }
     }
     if (out.empty()) return usage("--out is required");
     if (fontPath.empty()) return usage("--font is required");
+    if (iconDir.empty() != iconSizes.empty()) return usage("--icons and --icon-size go together");
     Font font;
     if (!font.load(fontPath)) {
         std::fprintf(stderr, "hoofbeat_assetgen: cannot read the font %s\n", fontPath.string().c_str());
@@ -103,6 +117,11 @@ int main(int argc, char** argv) {
     makeMusic(sink);
     sink.copy("fonts/DejaVuSans-Bold.ttf", fontPath);
     if (!sheetPath.empty() && !writeSheet(sink, sheetPath)) sink.fail("cannot write " + sheetPath.string());
+    // The icons are the desktop's, not the game's: they go to a folder of their own, outside the
+    // list of required files.
+    std::vector<std::string> iconErrors;
+    if (!iconDir.empty()) writeIcons(iconDir, iconSizes, iconErrors);
+    for (std::string& e : iconErrors) sink.fail(std::move(e));
 
     // Every required file written, and nothing written that the list does not know of.
     const auto required = hoofbeat::assets::requiredFiles();
