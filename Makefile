@@ -1,8 +1,8 @@
 # The README's commands. Each works from a fresh clone on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test bench release dev clean format format-check test-kill test-damage cross-deps arm64 test-arm64 cross-check \
-	web serve-web test-web
+.PHONY: deps play test bench release dev package clean format format-check test-kill test-damage \
+	cross-deps arm64 test-arm64 cross-check web serve-web test-web
 
 deps:
 	scripts/install-deps.sh
@@ -28,6 +28,14 @@ bench: release
 .PHONY: screenshots
 screenshots: release
 	scripts/screenshots.sh build/screenshots
+
+# The Debian package, build/package/hoofbeat_<version>_<arch>.deb, checked by lintian.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build/package/hoofbeat_*.deb
+	cd build/package && cpack
+	lintian --fail-on error build/package/hoofbeat_*.deb
 
 clean:
 	rm -rf build

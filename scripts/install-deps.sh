@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core libimgui-dev
   sqlite3
   libegl1 libegl-mesa0 libgl1-mesa-dri
+  # the install and package tests: launcher entry, software-centre entry, the .deb and its check
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
@@ -30,5 +32,7 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Two tests may find a tool missing at once: the second waits for the first's apt-get.
+lock=(-o DPkg::Lock::Timeout=300)
+"${sudo[@]}" apt-get "${lock[@]}" update -q
+"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -5,6 +5,12 @@
 
 #include "platform/app/log.hpp"
 
+// The installed assets folder relative to the installed program's folder (set by the build from
+// the install layout).
+#ifndef HOOFBEAT_INSTALLED_ASSETS
+#define HOOFBEAT_INSTALLED_ASSETS "../share/hoofbeat"
+#endif
+
 namespace platform {
 
 std::optional<std::filesystem::path> Resources::locate(std::string_view path,
@@ -47,8 +53,13 @@ std::filesystem::path Resources::defaultRoot() {
     if (const char* env = std::getenv("HOOFBEAT_ASSETS"); env && *env) return env;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path() / "assets";
-    return "assets";
+    if (ec) return "assets";
+    // A build folder keeps the assets beside the program; an install keeps them in its data
+    // folder, found from where the program is rather than from where it was meant to go, so that
+    // a moved or unpacked install finds them too.
+    const auto beside = exe.parent_path() / "assets";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    return (exe.parent_path() / HOOFBEAT_INSTALLED_ASSETS).lexically_normal();
 }
 
 }  // namespace platform

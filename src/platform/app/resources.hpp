@@ -30,7 +30,8 @@ public:
                                                   std::filesystem::path* found = nullptr);
     Log& log() { return log_; }
 
-    // The assets folder next to the running program, or $HOOFBEAT_ASSETS when set.
+    // $HOOFBEAT_ASSETS when set, else the assets folder beside the running program (a build),
+    // else the install's data folder found from the program's own place (an install).
     static std::filesystem::path defaultRoot();
 
 private:
