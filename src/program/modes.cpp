@@ -231,6 +231,15 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
     const bool limited = session.replaying() || opt.frames.has_value();
 
     RealFrameClock clock;
+#if defined(__EMSCRIPTEN__)
+    // A page must hand each frame to the browser's frame callback: a loop of its own here would
+    // never give the page back, and it would freeze at its first frame.
+    platform::runPageLoop(world, [&session, &clock](double seconds) {
+        std::uint32_t units = clock.next(seconds);
+        if (session.replaying()) units = session.nextFrameUnits(units);
+        session.runFrame(units);
+    });
+#endif
     auto last = Clock::now();
     // A replay keeps the recorded pace: each frame waits until the clock has caught up with it.
     double replayedSeconds = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -31,6 +32,7 @@ EM_JS(void, pageQuit, (), {
 
 struct PageLoop {
     World* world = nullptr;
+    std::function<void(double)> frame;  // the frame's work; a plain world frame when empty
     double last = 0;
     bool first = true;
 };
@@ -45,7 +47,10 @@ void pageFrame(void* arg) {
     if (dt > longestFrame) dt = longestFrame;
     if (dt < 0) dt = 0;
     World& world = *loop.world;
-    world.frame(static_cast<float>(dt));
+    if (loop.frame)
+        loop.frame(dt);
+    else
+        world.frame(static_cast<float>(dt));
     // A page cannot close itself, and leaving the browser's frame callback would freeze it: the
     // page says it may be closed, and play goes on. Saves are the game's, as at a desktop quit.
     if (world.app().quitRequested()) {
@@ -118,6 +123,18 @@ void runWindowLoop(World& world) {
                 std::this_thread::sleep_for(left - std::chrono::microseconds(500));
         }
     }
+}
+
+void runPageLoop(World& world, std::function<void(double)> frame) {
+#if defined(__EMSCRIPTEN__)
+    static PageLoop loop;
+    loop.world = &world;
+    loop.frame = std::move(frame);
+    emscripten_set_main_loop_arg(pageFrame, &loop, 0, 1);
+#else
+    (void)world;
+    (void)frame;
+#endif
 }
 
 bool renderScreenshot(World& world, std::uint64_t frames, const std::filesystem::path& png,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 
 // Runs frames of the real elapsed time (at most 0.1 s each) until the app quits.
 void runWindowLoop(World& world);
+
+// In the browser build: hands `frame` (given the real seconds since the last frame, at most
+// 0.1 s) to the browser's frame callback, with the page's own work after each frame (settings
+// written back, the wake lock, a quit that shows a line instead of closing). Never returns;
+// `world` and whatever `frame` refers to must outlive the page. Natively it is not used: the
+// desktop loops pace themselves.
+void runPageLoop(World& world, std::function<void(double)> frame);
 
 // Runs `frames` frames of fixedFrameLength each, then writes the last one drawn as a PNG.
 // False with the reason in *error when the file cannot be written.
