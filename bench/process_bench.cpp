@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -22,31 +24,40 @@ std::filesystem::path programPath() {
 }
 }  // namespace
 
+// Starts `program` with `args` (its output, and with quietErrors its errors, to /dev/null), waits
+// for it and raises *peakKb to its peak resident size. False when it cannot start or fails.
+static bool runMeasured(const std::string& program, std::vector<std::string> args, bool quietErrors,
+                        long* peakKb) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    *peakKb = std::max(*peakKb, usage.ru_maxrss);
+    return true;
+}
+
 static void BM_HeadlessProcessOneFrame(benchmark::State& state) {
     const std::string program = programPath().string();
     const std::string dataDir = (std::filesystem::temp_directory_path() / "hoofbeat-bench-data").string();
     std::filesystem::create_directories(dataDir);
-    std::string a0 = program, a1 = "--headless", a2 = "--frames", a3 = "1", a4 = "--data-dir", a5 = dataDir;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
     long peakKb = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start hoofbeat");
-            break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!runMeasured(program, {"--headless", "--frames", "1", "--data-dir", dataDir}, false, &peakKb)) {
             state.SkipWithError("hoofbeat failed");
             break;
         }
-        peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     state.counters["peak_MB"] = peakKb / 1024.0;
 }
@@ -59,28 +70,12 @@ static void BM_OffscreenPeakMemoryAt1200Frames(benchmark::State& state) {
     const std::string png =
         (std::filesystem::temp_directory_path() / ("hoofbeat-bench-" + std::to_string(getpid()) + ".png"))
             .string();
-    std::string a0 = program, a1 = "--screenshot", a2 = png, a3 = "--frames", a4 = "1200";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
     long peakKb = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start hoofbeat");
-            break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!runMeasured(program, {"--screenshot", png, "--frames", "1200"}, true, &peakKb)) {
             state.SkipWithError("hoofbeat --screenshot failed");
             break;
         }
-        peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     std::filesystem::remove(png);
     state.counters["peak_MB"] = peakKb / 1024.0;
