@@ -56,10 +56,6 @@ double quantile(std::vector<double> v, double q) {
     return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
-double mean(const std::vector<double>& v) {
-    return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-}
-
 // A round step for about `count` ticks between 0 and `top`.
 double tickStep(double top, int count) {
     if (top <= 0) return 1;
