@@ -79,7 +79,7 @@ const char* const palette[] = {"#3b7dd8", "#e0823d", "#4aa564", "#c9483b", "#8a6
 class Chart {
 public:
     static constexpr double width = 760, height = 320;
-    static constexpr double left = 64, right = 24, top = 24, bottom = 64;
+    static constexpr double left = 64, right = 64, top = 24, bottom = 64;
 
     Chart(std::string figure, std::string label) : figure_(std::move(figure)), label_(std::move(label)) {}
 
@@ -113,7 +113,7 @@ public:
             const double py = top + plotHeight() - v / scaleTop * plotHeight();
             text(left + plotWidth() + 6, py + 4, tickText(v), "start", 11);
         }
-        const double cx = width - 6;
+        const double cx = width - 12;
         text(cx, top + plotHeight() / 2, label, "middle", 12,
              "rotate(90 " + fixed(cx, 1) + " " + fixed(top + plotHeight() / 2, 1) + ")");
     }

@@ -1,6 +1,7 @@
 #include "program/simulation.hpp"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,7 +193,11 @@ RunRecord simulateRun(std::uint64_t seed, double seconds) {
 
 int runSimulation(const SimulationOptions& options) {
     const std::uint64_t total = options.runs;
-    const unsigned jobs = std::max(1u, options.jobs ? options.jobs : std::thread::hardware_concurrency());
+    // One worker per core this process may run on (taskset and containers narrow it).
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+    const unsigned jobs = std::max(1u, options.jobs ? options.jobs : cores);
     std::vector<RunRecord> results(total);
     std::vector<bool> done(total, false);
     std::vector<Worker> workers;
