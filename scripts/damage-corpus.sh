@@ -56,8 +56,9 @@ new_case "a read-only file"; cp "$good" "$dir/settings.db"; chmod 0444 "$dir/set
 new_case "a read-only folder"; cp "$good" "$dir/settings.db"; chmod 0555 "$dir"
 new_case "a leftover journal"
 cp "$good" "$dir/settings.db"
-{ echo "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE settings SET value = value + 1000;"; sleep 30; } |
-    sqlite3 "$dir/settings.db" >/dev/null &
+# The feeding shell outlives the kill by its sleep: it holds none of the caller's output.
+{ echo "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE settings SET value = value + 1000;"; sleep 10; } \
+    </dev/null 2>/dev/null | sqlite3 "$dir/settings.db" >/dev/null 2>&1 &
 writer=$!
 for _ in $(seq 1 50); do [ -e "$dir/settings.db-journal" ] && break; sleep 0.1; done
 kill -9 "$writer" $(pgrep -P "$writer" 2>/dev/null) 2>/dev/null || true
@@ -71,7 +72,8 @@ for i in $(seq 1 "$cases"); do
     name=$(cat "$work/name-$i")
     holder=
     if [ "$i" = "$held_case" ]; then
-        { echo "BEGIN EXCLUSIVE; SELECT count(*) FROM settings;"; sleep 30; } | sqlite3 "$dir/settings.db" >/dev/null &
+        { echo "BEGIN EXCLUSIVE; SELECT count(*) FROM settings;"; sleep 10; } </dev/null 2>/dev/null |
+            sqlite3 "$dir/settings.db" >/dev/null 2>&1 &
         holder=$!
         sleep 0.5
     fi
