@@ -1,7 +1,9 @@
 #include "program/simulation.hpp"
 
 #include <poll.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,8 +197,10 @@ int runSimulation(const SimulationOptions& options) {
     const std::uint64_t total = options.runs;
     // One worker per core this process may run on (taskset and containers narrow it).
     unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
     const unsigned jobs = std::max(1u, options.jobs ? options.jobs : cores);
     std::vector<RunRecord> results(total);
     std::vector<bool> done(total, false);
