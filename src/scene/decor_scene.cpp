@@ -1,7 +1,6 @@
 // The music and the small decorations: the music director on the camera, the world's textures
-// scrolling with the run, a glow in the sky that keeps facing the camera, drifting stars around
-// the pause menu, and on the track the spinning, whirring throwing star and the pulsing, wailing
-// ghost.
+// scrolling with the run, a glow in the sky that keeps facing the camera and drifting stars around
+// the pause menu. (The throwing star's spin and the ghost's pulse are in their track templates.)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,12 +16,9 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/raw_image.hpp"
 #include "presentation/UIscroll.hpp"
-#include "presentation/autorotate.hpp"
-#include "presentation/ghoster.hpp"
 #include "presentation/lookat.hpp"
 #include "presentation/music.hpp"
 #include "presentation/scroll.hpp"
-#include "presentation/shirukanaudio.hpp"
 #include "run/game.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
@@ -123,44 +119,6 @@ void pauseMenuStars(platform::World& w, game& run, scene::Textures& tex) {
     }
 }
 
-// Wraps a track template: its own recipe, then `extra` on the copy's root.
-template <class Extra>
-void extendTemplate(platform::World& w, const char* name, Extra extra) {
-    const platform::TemplateRecipe* base = w.templateRecipe(name);
-    if (!base) return;
-    w.registerTemplate(name, [track = *base, extra](Object& root) {
-        track(root);
-        extra(root);
-    });
-}
-
-// The object's sound: a real clip in place of the template's stand-in, looping while on the
-// track, started by the sound starter whenever the object comes onto the track.
-void soundOnTheTrack(Object& root, const platform::AudioClipPtr& sound, float volume) {
-    auto* source = root.get<platform::AudioSource>();
-    if (!source) source = &root.add<platform::AudioSource>();
-    if (sound) source->clip = sound;
-    source->loop = true;
-    source->setVolume(volume);
-    root.add<shirukanaudio>();
-}
-
-void decorateTrack(platform::World& w) {
-    auto whirr = scene::clip(w, "sounds/whirr");
-    auto wail = scene::clip(w, "sounds/wail");
-    extendTemplate(w, "shurikanprefab", [whirr](Object& root) {
-        // The picture is on the volume: the star spins about the axis facing the camera.
-        Object* picture = root.findChild("volume");
-        (picture ? *picture : root).add<autorotate>().axe = {0, 0, 540};
-        soundOnTheTrack(root, whirr, 0.6f);
-    });
-    extendTemplate(w, "ghostprefab", [wail](Object& root) {
-        Object* picture = root.findChild("volume");
-        root.add<ghoster>().spriteBox = picture ? picture : &root;
-        soundOnTheTrack(root, wail, 0.7f);
-    });
-}
-
 }  // namespace
 
 void buildDecor(platform::World& w, game& run) {
@@ -169,7 +127,6 @@ void buildDecor(platform::World& w, game& run) {
     scrollTheWorld(run);
     skyGlow(w);
     pauseMenuStars(w, run, tex);
-    decorateTrack(w);
 }
 
 }  // namespace hoofbeat

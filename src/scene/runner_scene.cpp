@@ -1,6 +1,6 @@
 // The runner: the horse with its body, its animated look, its effects and sounds; the landing on
-// the floor tiles and the ground; the tap and power buttons, the power bar and the "x2"
-// indicator on a canvas of their own beneath the run controller's screen.
+// the ground (the floor tiles carry theirs in their template); the tap and power buttons, the
+// power bar and the "x2" indicator on a canvas of their own beneath the run controller's screen.
 #include "scene/runner_scene.hpp"
 
 #include <string>
@@ -58,31 +58,6 @@ platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const
 
 // The runner's bursts all come out of the same small ball.
 constexpr float burstRadius = 0.3f;
-
-// Adds the landing to every floor tile: the track's own template, then the floor contact.
-void landOnFloorTiles(platform::World& w) {
-    const platform::TemplateRecipe* base = w.templateRecipe("floor");
-    if (!base) return;
-    w.registerTemplate("floor", [track = *base](Object& root) {
-        track(root);
-        root.add<groundscript>();
-    });
-}
-
-// Every coin draws with the shared coin material: the renderer the track's template gives it, or
-// a coin-sized disc facing the camera when it has none.
-void coinsShare(platform::World& w, platform::MaterialPtr coinMat) {
-    const platform::TemplateRecipe* base = w.templateRecipe("coinprefab");
-    if (!base) return;
-    w.registerTemplate("coinprefab", [track = *base, coinMat](Object& root) {
-        track(root);
-        if (auto* r = root.getInChildren<platform::MeshRenderer>(true)) {
-            r->setSharedMaterial(coinMat);
-            return;
-        }
-        root.add<platform::MeshRenderer>(platform::Mesh::quad({1.0f, 1.0f}), coinMat);
-    });
-}
 
 Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     Object& o = w.createObject("horse");
@@ -306,19 +281,11 @@ void buildRunner(platform::World& w, game& run) {
     if (auto* physics = w.service<platform::PhysicsWorld>()) physics->setGravity(runner_layout::gravity);
     scene::Textures tex(w);
 
-    landOnFloorTiles(w);
     if (Object* ground = w.find("groundPlane")) ground->add<groundscript>();
 
     buildHorse(w, run, tex);
     buildButtons(w, run, tex);
     buildContactPieces(w, run, tex);
-
-    // The coins share one material, which the dark power tints.
-    if (!run.coinMat) {
-        run.coinMat = platform::Material::create("coin", platform::colours::white, tex("coin"));
-        run.coinMat->renderMode = platform::RenderMode::Transparent;
-    }
-    coinsShare(w, run.coinMat);
 }
 
 }  // namespace hoofbeat

@@ -14,12 +14,14 @@ class game;
 void buildWorld(platform::World& world, game& run);
 // The screen canvas: score, coins, hearts, intro texts, banner, panels, buttons.
 void buildScreen(platform::World& world, game& run);
-// Track templates, the spawners and their pool, the despawn gates, the ground plane.
+// Track templates (each whole: the landing on floor tiles, the shared coin material, the throwing
+// star's and the ghost's spin, pulse and sounds), the spawners and their pool, the despawn gates,
+// the ground plane.
 void buildTrack(platform::World& world, game& run);
 // The runner with its body, look, effects and sounds, and its buttons.
 void buildRunner(platform::World& world, game& run);
 // The music director and the small decorations: scrolling world textures, the sky glow, the pause
-// menu's drifting stars, and the throwing star's and the ghost's spin, pulse and sounds.
+// menu's drifting stars.
 void buildDecor(platform::World& world, game& run);
 // The menu: settings, store, restart and coin-bonus buttons, credits and game-services screens.
 void buildMenu(platform::World& world, game& run);

@@ -8,7 +8,11 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "presentation/autorotate.hpp"
+#include "presentation/ghoster.hpp"
+#include "presentation/shirukanaudio.hpp"
 #include "run/game.hpp"
+#include "runner/groundscript.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 #include "track/deleter.hpp"
@@ -22,12 +26,21 @@ using platform::Vec3;
 
 namespace {
 
+// What a kind carries beyond the common recipe when the track is dressed (see TrackDressing).
+enum class Extra {
+    None,
+    SharedCoin,  // draws with the shared coin material
+    Spins,       // the throwing star: spins, whirrs on the track
+    Pulses,      // the ghost: pulses, wails on the track
+};
+
 struct Look {
     const char* name;     // template name; copies are "<name>(Clone)"
     Vec3 size;            // the trigger volume's edges (and the picture's)
     float lift;           // the volume's centre above the object's origin
     const char* sound;    // the object's own sound, or nullptr
     const char* texture;  // the picture, from the assets folder
+    Extra extra = Extra::None;
     bool round = false;   // a ball of the volume's width: the throwing star spins, and a box
                           // turning with it would reach further at every eighth of a turn
     float hit = 1.0f;     // the volume's edges as a share of the picture's: a blocker's volume
@@ -44,11 +57,22 @@ platform::MaterialPtr cutout(const char* name, platform::TexturePtr texture) {
     return m;
 }
 
+// The object's sound: a real clip in place of the stand-in, looping while on the track, started
+// by the sound starter whenever the object comes onto the track.
+void soundOnTheTrack(Object& root, platform::AudioSource& source, const platform::AudioClipPtr& sound,
+                     float volume) {
+    if (sound) source.clip = sound;
+    source.loop = true;
+    source.setVolume(volume);
+    root.add<shirukanaudio>();
+}
+
 // Every kind but the floor tile: a mover on the object, the trigger volume on a child named
 // "volume" (the contact rules and the gates look at the volume's parent).
-void pickupOrBlocker(platform::World& world, const Look& look, platform::MaterialPtr material) {
+void pickupOrBlocker(platform::World& world, const Look& look, platform::MaterialPtr material,
+                     const TrackDressing& dressing) {
     auto picture = platform::Mesh::quad({look.size.x, look.size.y});
-    world.registerTemplate(look.name, [look, material, picture](Object& root) {
+    world.registerTemplate(look.name, [look, material, picture, dressing](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         Object& volume = root.world().createObject("volume", &root);
@@ -64,39 +88,53 @@ void pickupOrBlocker(platform::World& world, const Look& look, platform::Materia
             box.isTrigger = true;
         }
         volume.add<platform::MeshRenderer>(picture, material);
+        platform::AudioSource* src = nullptr;
         if (look.sound) {
-            auto& src = root.add<platform::AudioSource>();
-            src.clip = platform::AudioClip::silence(look.sound, 1.0f);
+            src = &root.add<platform::AudioSource>();
+            src->clip = platform::AudioClip::silence(look.sound, 1.0f);
+        }
+        if (!dressing.decorated || !src) return;
+        if (look.extra == Extra::Spins) {
+            // The picture is on the volume: the star spins about the axis facing the camera.
+            volume.add<autorotate>().axe = {0, 0, 540};
+            soundOnTheTrack(root, *src, dressing.whirr, 0.6f);
+        } else if (look.extra == Extra::Pulses) {
+            root.add<ghoster>().spriteBox = &volume;
+            soundOnTheTrack(root, *src, dressing.wail, 0.7f);
         }
     });
 }
 
 }  // namespace
 
-void registerTrackTemplates(platform::World& world) {
+void registerTrackTemplates(platform::World& world, const TrackDressing& dressing) {
     // Items float at their origin; blockers stand on it, their base 0.8 below (the ground
     // spawner sits 0.8 above the ground).
     constexpr float blockerHit = 0.75f;
     const Look looks[] = {
-        {"coinprefab", {1, 1, 0.4f}, 0, nullptr, "coin"},
+        {"coinprefab", {1, 1, 0.4f}, 0, nullptr, "coin", Extra::SharedCoin},
         {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr, "badcoin"},
         {"diamondprefab", {1, 1, 0.4f}, 0, nullptr, "diamond"},
         {"heartprefab", {1, 1, 0.4f}, 0, nullptr, "heart"},
-        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost"},
+        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost", Extra::Pulses},
         {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr, "lamp"},
         // The wave lamp's tile floats at 7.3 to 9; its light reaches down to where a single
         // jump's head gets (5.8), so a new player touches it jumping under it, not only by a
         // double jump onto its tile.
-        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp", false, 1.0f, 3.0f},
-        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel", false, blockerHit},
-        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus", false, blockerHit},
-        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk", false, blockerHit},
+        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp", Extra::None, false, 1.0f, 3.0f},
+        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel", Extra::None, false, blockerHit},
+        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus", Extra::None, false, blockerHit},
+        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk", Extra::None, false, blockerHit},
         {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
         {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
-        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", true, blockerHit},
+        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", Extra::Spins, true, blockerHit},
     };
     scene::Textures tex(world);
-    for (const Look& look : looks) pickupOrBlocker(world, look, cutout(look.name, tex(look.texture)));
+    for (const Look& look : looks) {
+        const bool shared = look.extra == Extra::SharedCoin && dressing.coinMaterial;
+        pickupOrBlocker(world, look, shared ? dressing.coinMaterial : cutout(look.name, tex(look.texture)),
+                        dressing);
+    }
 
     // A floor tile carries its volume and its solid slab on itself; items ride on its top face,
     // which lies 0.5 below its origin, so an item at the origin sits on it. The slab is thin
@@ -107,13 +145,15 @@ void registerTrackTemplates(platform::World& world) {
     auto floorLook = platform::Material::create("floor", platform::colours::white, tex("floor"));
     auto slabMesh = platform::Mesh::combine(
         "floor", {{platform::Mesh::box(slabSize), glm::translate(platform::Mat4(1.0f), slabCentre)}});
-    world.registerTemplate("floor", [floorLook, slabMesh, slabCentre, slabSize](Object& root) {
+    const bool landing = dressing.landing;
+    world.registerTemplate("floor", [floorLook, slabMesh, slabCentre, slabSize, landing](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         auto& slab = root.add<platform::BoxCollider>();
         slab.centre = slabCentre;
         slab.size = slabSize;
         root.add<platform::MeshRenderer>(slabMesh, floorLook);
+        if (landing) root.add<groundscript>();
     });
 }
 
@@ -135,7 +175,19 @@ void assignTrackTemplates(spawner& s) {
 }
 
 void buildTrack(platform::World& w, game& run) {
-    registerTrackTemplates(w);
+    // The coins share one material, which the dark power tints.
+    if (!run.coinMat) {
+        run.coinMat =
+            platform::Material::create("coin", platform::colours::white, scene::Textures(w)("coin"));
+        run.coinMat->renderMode = platform::RenderMode::Transparent;
+    }
+    TrackDressing dressing;
+    dressing.landing = true;
+    dressing.coinMaterial = run.coinMat;
+    dressing.decorated = true;
+    dressing.whirr = scene::clip(w, "sounds/whirr");
+    dressing.wail = scene::clip(w, "sounds/wail");
+    registerTrackTemplates(w, dressing);
     Object& maingame = run.object();
 
     // The floor spawner makes the pool, so it is created (and set up) before the ground spawner.

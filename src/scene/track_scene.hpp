@@ -2,6 +2,9 @@
 // the fourteen templates of track objects and the layout numbers of the track.
 #pragma once
 
+#include "platform/audio/audio_clip.hpp"
+#include "platform/render/material.hpp"
+
 namespace platform {
 class World;
 }
@@ -29,8 +32,23 @@ inline constexpr float nearGateX = -31.0f;
 inline constexpr float farGateX = -40.0f;
 }  // namespace track_layout
 
-// Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world.
-void registerTrackTemplates(platform::World& world);
+// What the scene "main" gives the track objects on top of their bare form. The small worlds of
+// tests and benchmarks leave it empty and get the bare objects.
+struct TrackDressing {
+    // Floor tiles carry the runner's landing (the floor contact).
+    bool landing = false;
+    // Every coin draws with this one material, which the dark power tints.
+    platform::MaterialPtr coinMaterial;
+    // The throwing star spins and the ghost pulses, and each plays its sound (these clips, or the
+    // stand-ins when null) in a loop while it is on the track.
+    bool decorated = false;
+    platform::AudioClipPtr whirr;
+    platform::AudioClipPtr wail;
+};
+
+// Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world: each
+// template's whole recipe is in this one place.
+void registerTrackTemplates(platform::World& world, const TrackDressing& dressing = {});
 // Points a spawner's template fields at those templates.
 void assignTrackTemplates(spawner& s);
 
