@@ -50,6 +50,7 @@ struct Renderer::Impl {
     int fpsFrames = 0;
     double fps = 0;
     std::uint64_t drawnFrames = 0;
+    GLsync lastFrameDone = nullptr;  // offscreen: the fence after the previous frame's commands
 
     Impl(World& w, Window& win) : world(w), window(win), core(displayOf(win)) {}
 
@@ -100,6 +101,7 @@ Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(
 Renderer::~Renderer() {
     std::erase(impl_->core->sinks, static_cast<SdlEventSink*>(this));
     impl_->core->makeCurrent();
+    if (impl_->lastFrameDone) glDeleteSync(impl_->lastFrameDone);
     impl_->gl.destroy();
 }
 
@@ -121,9 +123,18 @@ void Renderer::render(World&) {
     impl_->lastRender = now;
     impl_->draw();
     impl_->window.present();
-    // Offscreen, nothing waits on the swap: without a flush the driver queues frame after frame
-    // (hundreds of MB by a thousand frames).
-    if (impl_->window.offscreen()) glFlush();
+    // Offscreen, nothing waits on the swap, so the software driver keeps a copy of every frame
+    // still queued (up to 64, over 130 MB at 1280x720). Waiting for the frame before this one
+    // keeps at most two queued, yet this frame's drawing still overlaps the next one's building.
+    if (impl_->window.offscreen()) {
+        GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (impl_->lastFrameDone) {
+            glClientWaitSync(impl_->lastFrameDone, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
+            glDeleteSync(impl_->lastFrameDone);
+        }
+        glFlush();
+        impl_->lastFrameDone = done;
+    }
 }
 
 void Renderer::sceneUnloading(World&) {
