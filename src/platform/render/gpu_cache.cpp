@@ -28,7 +28,8 @@ void GpuCache::destroy() {
 
 GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0 ||
-        texture->pixels().size() < static_cast<std::size_t>(texture->width()) * texture->height() * 4)
+        texture->pixels().size() <
+            static_cast<std::size_t>(texture->width()) * texture->height() * texture->channels())
         return white_;
     Tex& gpu = textures_[texture];
     const bool sameSource = !gpu.source.expired() && gpu.source.lock().get() == texture;
@@ -36,8 +37,9 @@ GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     if (!sameSource || gpu.version != texture->version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->pixels().data());
+        const bool coverage = texture->channels() == 1;
+        glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, texture->width(), texture->height(), 0,
+                     coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
         gpu.mipmapped = false;
         gpu.source = owner;
         gpu.version = texture->version();

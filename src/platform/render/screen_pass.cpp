@@ -30,7 +30,7 @@ void ScreenPass::draw(World& world, GlState& gl, Vec2 pixels, const std::string*
     for (const ScreenQuad& q : quads) {
         SpriteVertex v{};
         packColour(v.rgba, q.colour);
-        v.mask = !q.texture ? 2.0f : q.alphaMask ? 1.0f : 0.0f;
+        v.mask = !q.texture ? 2.0f : q.texture->channels() == 1 ? 3.0f : q.alphaMask ? 1.0f : 0.0f;
         for (int k = 0; k < 4; ++k) {
             v.position = Vec3(q.corners[k], 0.0f);
             v.uv = q.uv[k];

@@ -119,10 +119,12 @@ in float vMask;
 uniform sampler2D uTexture;
 out vec4 fragColour;
 void main() {
-    // 0: textured; 1: a glyph atlas's coverage in alpha with the quad's own colour; 2: plain
-    // colour (so untextured quads batch with whatever texture is bound).
-    vec4 t = vMask > 1.5 ? vec4(1.0) : texture(uTexture, vUv);
+    // 0: textured; 1: coverage in the texture's alpha with the quad's own colour; 2: plain
+    // colour (so untextured quads batch with whatever texture is bound); 3: coverage in a
+    // one-channel texture's red (the glyph atlases).
+    vec4 t = vMask > 1.5 && vMask < 2.5 ? vec4(1.0) : texture(uTexture, vUv);
     if (vMask > 0.5 && vMask < 1.5) t = vec4(1.0, 1.0, 1.0, t.a);
+    if (vMask > 2.5) t = vec4(1.0, 1.0, 1.0, t.r);
     fragColour = t * vColour;
 }
 )";

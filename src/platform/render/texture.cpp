@@ -10,6 +10,13 @@ namespace platform {
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)) {}
 
+std::shared_ptr<Texture> Texture::coverage(std::string name, int width, int height,
+                                           std::vector<std::uint8_t> alpha) {
+    auto texture = std::make_shared<Texture>(std::move(name), width, height, std::move(alpha));
+    texture->channels_ = 1;
+    return texture;
+}
+
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!encoded_.empty()) {
         int w = 0, h = 0, channels = 0;
@@ -36,6 +43,7 @@ void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {
     encoded_.clear();
     width_ = width;
     height_ = height;
+    channels_ = 4;
     pixels_ = std::move(rgba);
     ++version_;
 }

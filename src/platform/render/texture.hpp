@@ -19,13 +19,20 @@ class Resources;
 class Texture {
 public:
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+    // A coverage texture: one byte a pixel, drawn as white with that alpha (the font's glyphs),
+    // a quarter of the memory of the same picture in RGBA on both sides of the upload.
+    static std::shared_ptr<Texture> coverage(std::string name, int width, int height,
+                                             std::vector<std::uint8_t> alpha);
 
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Rows from the top, four bytes a pixel; empty when a file's image data turned out damaged.
+    // Rows from the top, channels() bytes a pixel; empty when a file's image data turned out
+    // damaged.
     const std::vector<std::uint8_t>& pixels() const;
-    // Replaces the pixels (a font atlas that grows, a generated image); bumps the version.
+    // 4 (RGBA) or 1 (coverage).
+    int channels() const { return channels_; }
+    // Replaces the pixels with RGBA ones (a generated image); bumps the version.
     void replace(int width, int height, std::vector<std::uint8_t> rgba);
     std::uint64_t version() const { return version_; }
     // Nearest-neighbour sampling instead of mipmapped filtering.
@@ -43,6 +50,7 @@ public:
 private:
     std::string name_;
     int width_, height_;
+    int channels_ = 4;
     mutable std::vector<std::uint8_t> pixels_;
     mutable std::vector<std::uint8_t> encoded_;  // until the first look at the pixels
     std::uint64_t version_ = 1;

@@ -142,14 +142,9 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
         }
     }
 
-    // White glyphs with the coverage in alpha: the renderer tints them with the text's colour.
-    std::vector<std::uint8_t> rgba(coverage.size() * 4);
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
-        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-        rgba[i * 4 + 3] = coverage[i];
-    }
+    // Coverage alone: the renderer draws it as white tinted with the text's colour.
     atlas->texture =
-        std::make_shared<Texture>("font atlas " + std::to_string(pixelSize), side, side, std::move(rgba));
+        Texture::coverage("font atlas " + std::to_string(pixelSize), side, side, std::move(coverage));
     atlas->texture->repeat = false;
     atlas->texture->pixelated = false;
     GlyphAtlas* out = atlas.get();

@@ -156,7 +156,9 @@ void makePicture(TextLayout& l, const Text& text, const GlyphAtlas& atlas) {
             hi = glm::max(hi, Vec2(g.lineStart.x + o.x + g.x1, g.lineStart.y + o.y - g.yTop));
         }
     l.picture = nullptr;
-    if (!(lo.x < hi.x && lo.y < hi.y) || cover.size() < std::size_t(aw) * ah * 4) return;
+    // The coverage is the last byte of each pixel, a coverage texture's only one.
+    const int channels = tex.channels();
+    if (!(lo.x < hi.x && lo.y < hi.y) || cover.size() < std::size_t(aw) * ah * channels) return;
     const int pw = int(std::ceil((hi.x - lo.x) / unit)) + 2, ph = int(std::ceil((hi.y - lo.y) / unit)) + 2;
     std::vector<float> premul(std::size_t(pw) * ph * 4, 0.0f);
     for (int pass = 0; pass < 5; ++pass) {
@@ -173,7 +175,7 @@ void makePicture(TextLayout& l, const Text& text, const GlyphAtlas& atlas) {
                     const int tx = px + x - u0, ty = py + y - v0;
                     if (tx < 0 || ty < 0 || tx >= pw || ty >= ph || x < 0 || y < 0 || x >= aw || y >= ah)
                         continue;
-                    const float a = cover[(std::size_t(y) * aw + x) * 4 + 3] / 255.0f * c.a;
+                    const float a = cover[(std::size_t(y) * aw + x) * channels + channels - 1] / 255.0f * c.a;
                     if (a <= 0) continue;
                     float* dst = &premul[(std::size_t(ty) * pw + tx) * 4];
                     dst[0] = dst[0] * (1 - a) + c.r * a;

@@ -300,6 +300,35 @@ TEST(Drawing, ScreenLayersDrawInOrderOverTheWorld) {
     EXPECT_GT(s.renderer->stats().screenQuads, 3);
 }
 
+TEST(Drawing, ACoverageTextureDrawsTheQuadsColourAtItsCoverage) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    addMesh(w, "box", Mesh::box(Vec3(20.0f)), unlit({0, 1, 0, 1}), {0, 0, 10});
+    auto& layer = w.addService(std::make_unique<TestLayer>());
+    struct Case {
+        std::uint8_t coverage;
+        bool alphaMask;
+        Colour expected;
+    };
+    // One byte a pixel, whether or not the quad asks for a mask: never drawn as a red picture.
+    const Case cases[] = {{255, true, {1, 0, 1, 1}},
+                          {255, false, {1, 0, 1, 1}},
+                          {0, true, {0, 1, 0, 1}},
+                          {128, true, {0.5f, 0.5f, 0.5f, 1}}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto texture = Texture::coverage("coverage", 1, 1, {cases[i].coverage});
+        const float x = 10.0f + 40.0f * float(i);
+        layer.quads.push_back(rect(x, 10, x + 30, 40, {1, 0, 1, 1}, texture, cases[i].alphaMask));
+    }
+    w.step();
+    const FrameImage frame = testing_support::captureFrame(w);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(closeColour(frame.pixel(25 + 40 * int(i), 25), cases[i].expected, 0.02f));
+    }
+}
+
 TEST(Drawing, TheShadersAlsoRunOnOpenGlEs) {
     setenv("HOOFBEAT_GLES", "1", 1);
     Stage s;
