@@ -21,6 +21,7 @@
 #include "program/session.hpp"
 #include "program/tapper.hpp"
 #include "program/version.hpp"
+#include "program/window_place_setting.hpp"
 #include "scene/main_scene.hpp"
 
 namespace hoofbeat {
@@ -69,6 +70,8 @@ struct Run {
     std::unique_ptr<Session> session;
     std::unique_ptr<Bot> bot;
     std::optional<Recording> recording;
+    // A desktop window placed by the program, whose place is kept for the next launch.
+    bool keepsPlace = false;
     int status = 0;  // non-zero: what to exit with, the reason already said
 };
 
@@ -141,6 +144,15 @@ Run prepare(ProgramOptions opt, Display display) {
         window.offscreen = true;
         window.vsync = false;
     }
+#if !defined(__EMSCRIPTEN__)
+    // Asked for a size (or replaying one), the window takes it; else it fits the desktop where
+    // the player last left it. A page's canvas is the page's to size.
+    if (display == Display::Window && !opt.size) {
+        window.fitDisplay = true;
+        window.place = savedWindowPlace(world.store());
+        run.keepsPlace = true;
+    }
+#endif
     std::string error;
     if (!addGameServices(world, display != Display::None, window, &error, opt.services, opt.ads)) {
         fail(error);
@@ -178,6 +190,8 @@ Run prepare(ProgramOptions opt, Display display) {
         h.mode = modeName(display);
         h.seed = opt.seed;
         h.window = {window.width, window.height};
+        if (auto* opened = world.service<platform::Window>())
+            h.window = {opened->config().width, opened->config().height};
         h.services = opt.services;
         h.ads = opt.ads;
         h.settings = settingsOf(world);
@@ -220,6 +234,13 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
 }
 
 int runWindow(const ProgramOptions& opt, std::string* line) {
+#if !defined(__EMSCRIPTEN__)
+    // Before anything is opened: without a display the window would play unseen.
+    if (std::string why; !platform::displayReachable(&why)) {
+        fail(why);
+        return noDisplayStatus;
+    }
+#endif
     Run run = prepare(opt, Display::Window);
     if (run.status) return run.status;
     platform::World& world = *run.world;
@@ -267,7 +288,11 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
                 std::this_thread::sleep_for(left - std::chrono::microseconds(500));
         }
     }
-    // As headless: quitting saves nothing the game itself left unsaved.
+    // As headless: quitting saves nothing the game itself left unsaved; the window's place is
+    // the program's, saved alone.
+    if (run.keepsPlace)
+        if (auto* window = world.service<platform::Window>())
+            if (auto place = window->place()) keepWindowPlace(world.store(), *place);
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const std::string json = session.finish(wall);
     // Recorded and replayed sessions end with their line, to hold against each other.

@@ -11,6 +11,9 @@
 
 namespace hoofbeat {
 
+// The exit status of a window asked for where there is no display to show it on.
+inline constexpr int noDisplayStatus = 3;
+
 // Plays in a window until the player quits (or --frames have run); the settings live in the data
 // folder. A recorded or replayed session prints its JSON line at the end, and gives it in *line.
 int runWindow(const ProgramOptions& options, std::string* line = nullptr);

@@ -1,11 +1,12 @@
-// The program run with extreme and malformed command lines and data folders: each ends with a
-// clear line and its documented exit status (2 for a bad argument or data folder, 1 for a file
-// it cannot write), never a crash or a hang.
+// The program run with extreme and malformed command lines and data folders, and with no display:
+// each ends with a clear line and its documented exit status (2 for a bad argument or data
+// folder, 1 for a file it cannot write, 3 for a window with no display), never a crash or a hang.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -75,6 +76,8 @@ const std::string longName(5000, 'x');
 // A write past one block fails as on a full disk (the signal ignored, so the write says so).
 const std::string fullDisk = "trap '' XFSZ; ulimit -f 1;";
 const std::string noRoom = "trap '' XFSZ; ulimit -f 0;";
+// No display at all, nor a video driver asked for by name (the tests' own offscreen one).
+const std::string noDisplay = "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER;";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
@@ -104,7 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingRecording", "--headless --replay {dir}/none.rec", 2, "cannot replay"},
         Case{"FullDiskAtTheFirstSave", "--headless --frames 1 --data-dir {dir}/data", 2, "cannot", noRoom},
         Case{"FullDiskForAScreenshot", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 1,
-             "cannot write", fullDisk}),
+             "cannot write", fullDisk},
+        Case{"AWindowWithNoDisplay", "--frames 1 --data-dir {dir}/data", 3, "no display to open a window on",
+             noDisplay},
+        Case{"AWindowOnADisplayThatDoesNotAnswer", "--frames 1 --data-dir {dir}/data", 3,
+             "no display to open a window on", noDisplay + " DISPLAY=:4173; export DISPLAY;"},
+        Case{"AScreenshotWithNoDisplay", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 0, "",
+             noDisplay},
+        Case{"HeadlessWithNoDisplay", "--headless --frames 1", 0, "\"frames\":1", noDisplay},
+        Case{"ASimulationWithNoDisplay", "--simulate 1 --seconds 1 --jobs 1 --report {dir}/r.html", 0,
+             "\"seed\":1", noDisplay}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second instance on a data folder in use says so and leaves.
@@ -118,6 +130,20 @@ TEST(BadDataFolder, ASecondInstanceOnAFolderInUseSaysSoAndExits2) {
     EXPECT_NE(out.output.find("another hoofbeat is already using the data folder"), std::string::npos)
         << out.output;
     EXPECT_FALSE(fs::exists(dir / "settings.db"));
+    fs::remove_all(dir);
+}
+
+// A window asked for with no display to show it leaves before it reads or writes a setting.
+TEST(NoDisplay, AWindowLeavesTheDataFolderAsItWas) {
+    const fs::path dir = testing_support::freshTempDir("command-line-no-display");
+    const std::string before = "settings the game saved";
+    std::ofstream(dir / "settings.db", std::ios::binary) << before;
+    const Outcome out = run({"NoDisplay", "--data-dir {dir}", 3, "", noDisplay}, dir);
+    EXPECT_EQ(out.status, 3) << out.output;
+    std::ifstream in(dir / "settings.db", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(dir / "hoofbeat.lock"));
     fs::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -19,7 +20,8 @@ namespace platform {
 namespace {
 
 // Asks for a context of one kind; false (with nothing left behind) when the driver refuses.
-bool openContext(DisplayCore& core, const WindowConfig& config, bool gles, std::string& reason) {
+bool openContext(DisplayCore& core, const WindowConfig& config, int x, int y, bool gles,
+                 std::string& reason) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -33,8 +35,8 @@ bool openContext(DisplayCore& core, const WindowConfig& config, bool gles, std::
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!config.offscreen) flags |= SDL_WINDOW_SHOWN;
-    core.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, config.width), std::max(1, config.height), flags);
+    core.window = SDL_CreateWindow(config.title.c_str(), x, y, std::max(1, config.width),
+                                   std::max(1, config.height), flags);
     if (!core.window) {
         reason = SDL_GetError();
         return false;
@@ -72,7 +74,32 @@ void pinGlDriver() {
 #endif
 }
 
+bool isStandIn(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
 }  // namespace
+
+bool displayReachable(std::string* why) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool chosen = asked && *asked;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool standIn = !driver || isStandIn(driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Asked for by name, a stand-in is what the caller wants (an unseen window, for tests).
+    if (standIn && !chosen) {
+        if (why)
+            *why =
+                "no display to open a window on (DISPLAY and WAYLAND_DISPLAY name none that answers); "
+                "--headless and --screenshot FILE.png run without one";
+        return false;
+    }
+    return true;
+}
 
 std::shared_ptr<DisplayCore> displayOf(Window& window) { return window.core_; }
 
@@ -98,9 +125,23 @@ Window::Window(World& world, WindowConfig config)
     preferEs = true;
 #endif
     if (const char* es = std::getenv("HOOFBEAT_GLES"); es && *es == '1') preferEs = true;
+    // Inside the room the desktop leaves, where the player left it if that still shows.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (config_.fitDisplay && !config_.offscreen && !config_.fullscreen) {
+        std::vector<ScreenRect> usable;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+            if (SDL_Rect r; SDL_GetDisplayUsableBounds(i, &r) == 0) usable.push_back({r.x, r.y, r.w, r.h});
+        const WindowOpening open = chooseWindowPlace(usable, config_.width, config_.height, config_.place);
+        config_.width = open.width;
+        config_.height = open.height;
+        if (open.x && open.y) {
+            x = *open.x;
+            y = *open.y;
+        }
+    }
     std::string firstReason, secondReason;
-    if (!openContext(*core_, config_, preferEs, firstReason) &&
-        !openContext(*core_, config_, !preferEs, secondReason))
+    if (!openContext(*core_, config_, x, y, preferEs, firstReason) &&
+        !openContext(*core_, config_, x, y, !preferEs, secondReason))
         throw std::runtime_error("cannot open an OpenGL 3.3 or OpenGL ES 3.0 context: " + firstReason + "; " +
                                  secondReason);
     gles_ = core_->gles;
@@ -136,6 +177,15 @@ Vec2 Window::sizePoints() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(core_->window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::optional<ScreenRect> Window::place() const {
+    if (config_.offscreen || fullscreen_ || (SDL_GetWindowFlags(core_->window) & SDL_WINDOW_FULLSCREEN))
+        return std::nullopt;
+    ScreenRect r;
+    SDL_GetWindowPosition(core_->window, &r.x, &r.y);
+    SDL_GetWindowSize(core_->window, &r.width, &r.height);
+    return r;
 }
 
 void Window::setFullscreen(bool fullscreen) {

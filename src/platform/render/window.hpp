@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/math.hpp"
 #include "platform/core/service.hpp"
 #include "platform/render/sdl_event_sink.hpp"
+#include "platform/render/window_place.hpp"
 
 namespace platform {
 
@@ -24,7 +26,16 @@ struct WindowConfig {
     bool offscreen = false;
     bool vsync = true;
     bool fullscreen = false;
+    // A desktop window: the size above is what it would like; it opens inside a display's usable
+    // area instead (chooseWindowPlace), at `place` while that is still on a display.
+    bool fitDisplay = false;
+    std::optional<ScreenRect> place;
 };
+
+// Whether a desktop window can open: SDL finds a display of its own (not the offscreen or dummy
+// driver it falls back to when it finds none, unless SDL_VIDEODRIVER asks for one). False with
+// `why` saying so.
+bool displayReachable(std::string* why);
 
 class Window : public Service {
 public:
@@ -42,6 +53,9 @@ public:
     Vec2 sizePixels() const;
     // The window's size in screen points.
     Vec2 sizePoints() const;
+    // Where the window's inside is on the desktop now, to open there next time; none while it is
+    // fullscreen or offscreen.
+    std::optional<ScreenRect> place() const;
     bool offscreen() const { return config_.offscreen; }
     // Whether the context is OpenGL ES (shaders then take the ES prefix).
     bool isGles() const { return gles_; }

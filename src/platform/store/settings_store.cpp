@@ -222,11 +222,11 @@ bool SettingsStore::trialSave() {
     return ok;
 }
 
-bool SettingsStore::write() {
+bool SettingsStore::write(const std::vector<std::string>& keys) {
     if (!db_.exec("BEGIN IMMEDIATE")) return lastFailure(), false;
     Statement upsert = db_.prepare(upsertSql);
     bool ok = upsert.ok();
-    for (const std::string& key : dirty_) {
+    for (const std::string& key : keys) {
         if (!ok) break;
         upsert.reset();
         ok = upsert.bind(1, key).bind(2, std::int64_t(values_[key])).run();
@@ -237,11 +237,20 @@ bool SettingsStore::write() {
     return false;
 }
 
-bool SettingsStore::save() {
-    if (dirty_.empty()) return true;
+bool SettingsStore::save() { return saveKeys({dirty_.begin(), dirty_.end()}); }
+
+bool SettingsStore::saveOnly(std::span<const std::string_view> keys) {
+    std::vector<std::string> chosen;
+    for (std::string_view key : keys)
+        if (auto it = dirty_.find(key); it != dirty_.end()) chosen.push_back(*it);
+    return saveKeys(chosen);
+}
+
+bool SettingsStore::saveKeys(const std::vector<std::string>& keys) {
+    if (keys.empty()) return true;
     if (!db_.isOpen()) return false;
-    if (write()) {
-        dirty_.clear();
+    if (write(keys)) {
+        for (const std::string& key : keys) dirty_.erase(key);
         failing_ = false;
         return true;
     }

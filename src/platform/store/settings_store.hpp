@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/database.hpp"
 
@@ -40,6 +42,10 @@ public:
     // Writes every key set since the last save; false (and the keys stay pending, for the next
     // save to try again) on failure.
     bool save();
+    // Writes these keys alone, where set since the last save, and leaves every other key pending:
+    // for a value the program keeps for itself (the window's place), which must not carry the
+    // game's unsaved keys into the file with it. False on failure, as save().
+    bool saveOnly(std::span<const std::string_view> keys);
     bool hasUnsavedChanges() const { return !dirty_.empty(); }
     // Whether the last save failed.
     bool savesFailing() const { return failing_; }
@@ -64,8 +70,10 @@ private:
     OpenResult fail(const std::string& why);
     OpenResult cannotSave();
     OpenResult opened(OpenResult result);
-    // Writes the pending keys in one transaction; false on failure with the reason kept.
-    bool write();
+    // Writes these pending keys in one transaction; false on failure with the reason kept.
+    bool write(const std::vector<std::string>& keys);
+    // A save of these keys: written, or logged and kept pending.
+    bool saveKeys(const std::vector<std::string>& keys);
     bool load();
     // Empty when the file was moved aside, else why not.
     std::string moveAside();

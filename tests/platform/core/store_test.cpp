@@ -46,6 +46,30 @@ TEST_F(StoreTest, AbsentKeysReadZeroAndSetsReachDiskOnlyOnSave) {
     EXPECT_EQ(reopened.get("Coins"), 120);
 }
 
+TEST_F(StoreTest, ASaveOfSomeKeysLeavesTheOthersPending) {
+    SettingsStore store(log);
+    ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
+    store.set("Social", 1);
+    store.set("WindowX", 40);
+    store.set("WindowWidth", 900);
+    const std::string_view only[] = {"WindowX", "WindowWidth", "WindowY"};  // WindowY was never set
+    ASSERT_TRUE(store.saveOnly(only));
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    {
+        SettingsStore other(log);
+        ASSERT_EQ(other.open(file()), SettingsStore::OpenResult::Opened);
+        EXPECT_EQ(other.get("WindowX"), 40);
+        EXPECT_EQ(other.get("WindowWidth"), 900);
+        EXPECT_FALSE(other.hasKey("WindowY"));
+        EXPECT_FALSE(other.hasKey("Social"));
+    }
+    ASSERT_TRUE(store.save());  // the next full save takes the rest
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    SettingsStore reopened(log);
+    ASSERT_EQ(reopened.open(file()), SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(reopened.get("Social"), 1);
+}
+
 TEST_F(StoreTest, KeysAreDataNotSql) {
     SettingsStore store(log);
     ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
