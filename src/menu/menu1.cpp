@@ -16,6 +16,34 @@ namespace hoofbeat {
 
 namespace keys = settingskeys;
 
+// The store items share their parts' names ("icon", "tick"), and the runner has a "chakrabutton"
+// of its own: those rows name the path from the intro menu.
+std::span<const SceneRef<menu1>> menu1::sceneRefs() {
+    static constexpr SceneRef<menu1> rows[] = {{"Main Camera", &menu1::camera},
+                                               {"maingame", &menu1::maingame},
+                                               {"currentscore", &menu1::scoreIn},
+                                               {"score", &menu1::scoreOut},
+                                               {"doublecoinsButton", &menu1::doublecoinsButton},
+                                               {"bonusCoinsScore", &menu1::bonusCoinsScore},
+                                               {"creditPanel", &menu1::creditPanel},
+                                               {"musictoggle", &menu1::toggleMusicObj},
+                                               {"sfxtoggle", &menu1::toggleSFXObj},
+                                               {"intromenu/lifebutton/tick", &menu1::lifeCheckSprite},
+                                               {"lifeParticle", &menu1::lifeParticle},
+                                               {"intromenu/lifebutton/icon", &menu1::lifeObject},
+                                               {"heart2", &menu1::lifeObjectRef},
+                                               {"intromenu/chakrabutton/tick", &menu1::chakraCheckSprite},
+                                               {"chakraParticle", &menu1::chakraParticle},
+                                               {"intromenu/tapbutton/tick", &menu1::tapCheckSprite},
+                                               {"tapParticle", &menu1::tapParticle},
+                                               {"coinsParticle", &menu1::coinsParticle},
+                                               {"storeMessage", &menu1::storeMessage},
+                                               {"powerupStar", &menu1::powerupStar},
+                                               {"logintoggle/state", &menu1::loginToggle},
+                                               {"intromenu", &menu1::intromenu}};
+    return rows;
+}
+
 namespace {
 
 platform::Toggle* toggleOf(Object* o) { return o ? o->get<platform::Toggle>() : nullptr; }

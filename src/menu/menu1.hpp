@@ -3,8 +3,10 @@
 // game-services sign-in with its leaderboard and achievements screens. One per scene "main".
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -45,6 +47,8 @@ public:
     Object* loginToggle = nullptr;
     // The intro's menu (settings and store): offered until the first tap, hidden while paused.
     Object* intromenu = nullptr;
+    // The object references above, each with the scene object it points at (see SceneRef).
+    static std::span<const SceneRef<menu1>> sceneRefs();
 
     // The store message's colours as the scene set them, taken at creation.
     platform::Colour backupmessageboxcolor = platform::colours::white;

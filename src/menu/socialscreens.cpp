@@ -11,6 +11,16 @@
 
 namespace hoofbeat {
 
+std::span<const SceneRef<socialscreens>> socialscreens::sceneRefs() {
+    static constexpr SceneRef<socialscreens> rows[] = {
+        {"leaderboardPanel", &socialscreens::leaderboardPanel},
+        {"leaderboardPanel/lines", &socialscreens::leaderboardText},
+        {"achievementsPanel", &socialscreens::achievementsPanel},
+        {"achievementsPanel/left", &socialscreens::achievementsLeft},
+        {"achievementsPanel/right", &socialscreens::achievementsRight}};
+    return rows;
+}
+
 void socialscreens::start() {
     if (auto* client = world().service<platform::GameServices>()) {
         // Requests made before this scene are not this scene's to answer.

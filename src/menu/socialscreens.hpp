@@ -3,8 +3,10 @@
 // it (by anyone) and closes with its close button or the next request for the other.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "common/scene_refs.hpp"
 #include "platform/core/component.hpp"
 
 namespace hoofbeat {
@@ -20,6 +22,8 @@ public:
     Object* achievementsPanel = nullptr;
     Object* achievementsLeft = nullptr;
     Object* achievementsRight = nullptr;
+    // The references above, each with the scene object it points at (see SceneRef).
+    static std::span<const SceneRef<socialscreens>> sceneRefs();
 
     void start() override;
     void update() override;

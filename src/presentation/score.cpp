@@ -11,6 +11,13 @@
 
 namespace hoofbeat {
 
+std::span<const SceneRef<score>> score::sceneRefs() {
+    static constexpr SceneRef<score> rows[] = {{"scoreshadow", &score::scoreshadower},
+                                               {"scorefloodmask", &score::scorefloodmask},
+                                               {"maingame", &score::maingame}};
+    return rows;
+}
+
 namespace {
 constexpr float popScale = 1.1f;
 constexpr float popTime = 0.2f;

@@ -3,6 +3,9 @@
 // Before the first tap it shows the saved top score.
 #pragma once
 
+#include <span>
+
+#include "common/scene_refs.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 
@@ -27,6 +30,9 @@ public:
     Object* scorefloodmask = nullptr;
     // Carries the run controller, for scoreSwitchAt and levelsize.
     Object* maingame = nullptr;
+
+    // The references above, each with the scene object it points at (see SceneRef).
+    static std::span<const SceneRef<score>> sceneRefs();
 
     void start() override;
     void update() override;

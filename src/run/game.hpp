@@ -10,6 +10,7 @@
 
 #include "common/colours.hpp"
 #include "common/game_state.hpp"
+#include "common/scene_refs.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
@@ -104,10 +105,7 @@ public:
 
     // The object references above, each with the name of the scene object it points at: the scene
     // wires them by this table, and the tests check and build them from it.
-    struct SceneRef {
-        std::string_view name;
-        Object* game::*field;
-    };
+    using SceneRef = hoofbeat::SceneRef<game>;
     static std::span<const SceneRef> sceneRefs();
 
     // --- set-up and the frame tick (game.cpp) --------------------------------------------

@@ -11,6 +11,23 @@
 
 namespace hoofbeat {
 
+std::span<const SceneRef<horse>> horse::sceneRefs() {
+    static constexpr SceneRef<horse> rows[] = {{"maingame", &horse::maingame},
+                                               {"currentscore", &horse::scoreboard},
+                                               {"groundspawner", &horse::spawner0},
+                                               {"floorspawner", &horse::spawner1},
+                                               {"horse/dust1", &horse::dust1},
+                                               {"horse/landingParticle", &horse::landingParticle},
+                                               {"horse/crash", &horse::crash},
+                                               {"horse/pickup", &horse::pickup},
+                                               {"horse/pickup2", &horse::pickup2},
+                                               {"horse/blastinto2", &horse::blastinto2},
+                                               {"horse/flare", &horse::flare},
+                                               {"horse/audiotarget", &horse::audiotarget},
+                                               {"horse/SuperbeamBox", &horse::SuperbeamBox}};
+    return rows;
+}
+
 namespace {
 constexpr platform::Colour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
 

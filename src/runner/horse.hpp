@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/named.hpp"
+#include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -50,6 +52,8 @@ public:
     Object* pickup2 = nullptr;
     platform::TexturePtr plus, minus;
     Object* SuperbeamBox = nullptr;
+    // The object references above, each with the scene object it points at (see SceneRef).
+    static std::span<const SceneRef<horse>> sceneRefs();
     // The fire power is on: obstacles and bad coins are smashed without harm.
     bool superbeamMode = false;
     // Base durations of the powers, in seconds.

@@ -1,18 +1,35 @@
 #include "scene/main_scene.hpp"
 
+#include "common/scene_refs.hpp"
+#include "menu/menu1.hpp"
+#include "menu/socialscreens.hpp"
 #include "platform/core/world.hpp"
+#include "presentation/score.hpp"
 #include "run/game.hpp"
+#include "runner/horse.hpp"
 #include "scene/scene_parts.hpp"
 
 namespace hoofbeat {
 
+using platform::Object;
+
 namespace {
 
-// Points every reference of the run controller still empty at the scene object of its name. A
-// part may read what an earlier part made, so this runs after each.
+template <class C>
+void wireIfThere(const platform::World& w, C* component) {
+    if (component) wireSceneRefs(w, *component);
+}
+
+// Points every reference still empty of the components that hold scene references at the scene
+// object its table names. A part may read what an earlier part made, so this runs after each.
 void wire(platform::World& w, game& run) {
-    for (const game::SceneRef& ref : game::sceneRefs())
-        if (!(run.*ref.field)) run.*ref.field = w.find(ref.name);
+    wireSceneRefs(w, run);
+    if (run.currentscore) wireIfThere(w, run.currentscore->get<score>());
+    if (run.horse) wireIfThere(w, run.horse->get<horse>());
+    if (Object* menu = w.find("menu")) {
+        wireIfThere(w, menu->get<menu1>());
+        wireIfThere(w, menu->get<socialscreens>());
+    }
 }
 
 }  // namespace

@@ -105,26 +105,19 @@ Object& toggleRow(platform::World& w, scene::Textures& tex, const char* name, Ob
 }
 
 // One store item: icon, name, price and the tick mark that shows once it is bought.
-struct StoreItem {
-    Object* button;
-    Object* icon;
-    Object* tick;
-};
-StoreItem storeItem(platform::World& w, scene::Textures& tex, const char* name, Object& parent, float y,
-                    const char* title, int price, const char* icon, std::function<void()> onClick) {
+void storeItem(platform::World& w, scene::Textures& tex, const char* name, Object& parent, float y,
+               const char* title, int price, const char* icon, std::function<void()> onClick) {
     Object& b = scene::image(w, name, parent, {leftEdge, {150, y}, itemSize}, tex("ui/button"));
     b.get<platform::Image>()->raycastTarget = true;
     b.add<platform::Button>().onClick = std::move(onClick);
-    Object& picture = scene::image(w, "icon", b, {{0, 0.5f}, {44, 0}, {58, 58}}, tex(icon));
+    scene::image(w, "icon", b, {{0, 0.5f}, {44, 0}, {58, 58}}, tex(icon));
     scene::label(w, "title", b, {middle, {34, 15}, {170, 34}}, title, 22, platform::colours::white,
                  platform::TextAnchor::MiddleLeft);
     scene::image(w, "coin", b, {middle, {-37, -17}, {26, 26}}, tex("ui/coin"));
     const std::string cost = std::to_string(price);
     scene::label(w, "price", b, {middle, {44, -17}, {130, 32}}, cost.c_str(), 24, colours::yellow,
                  platform::TextAnchor::MiddleLeft);
-    Object& tick = scene::image(w, "tick", b, {{1, 1}, {-14, -12}, {40, 40}}, tex("ui/tick"));
-    tick.setActive(false);
-    return {&b, &picture, &tick};
+    scene::image(w, "tick", b, {{1, 1}, {-14, -12}, {40, 40}}, tex("ui/tick")).setActive(false);
 }
 
 // A panel over the game with a title, a close button, and room for its content.
@@ -147,10 +140,6 @@ void buildMenu(platform::World& w, game& run) {
     menu1& m = holder.add<menu1>();
     auto& screens = holder.add<socialscreens>();
 
-    m.camera = w.find("Main Camera");
-    m.maingame = &run.object();
-    m.scoreIn = run.currentscore;
-    m.scoreOut = run.score;
     m.gameIdAndroid = "hoofbeat-android";
     m.packageId = "com.hoofbeat.game";
     m.coinSplah = scene::clip(w, "sounds/coinsplash");
@@ -160,24 +149,16 @@ void buildMenu(platform::World& w, game& run) {
 
     // --- the intro's settings and store ---------------------------------------------------------
     Object& intro = fill(w, "intromenu", *screenRoot);
-    m.intromenu = &intro;
 
     scene::label(w, "storetitle", intro, {leftEdge, {150, 175}, {250, 50}}, "BOOSTS", 34, colours::yellow);
-    m.powerupStar = &scene::image(w, "powerupStar", intro, {leftEdge, {252, 177}, {40, 40}}, tex("ui/star"));
-    m.powerupStar->setActive(false);
+    scene::image(w, "powerupStar", intro, {leftEdge, {252, 177}, {40, 40}}, tex("ui/star")).setActive(false);
 
-    const StoreItem life = storeItem(w, tex, "lifebutton", intro, 100, "EXTRA LIFE", m.lifecost, "ui/heart",
-                                     [&m] { m.lifeButton(); });
-    const StoreItem magic = storeItem(w, tex, "chakrabutton", intro, 0, "MAGIC +6 S", m.chakracost,
-                                      "ui/chakraTex2", [&m] { m.chakraButton(); });
-    const StoreItem triple = storeItem(w, tex, "tapbutton", intro, -100, "TRIPLE JUMP", m.tapcost,
-                                       "ui/taphint", [&m] { m.tapButton(); });
-    m.lifeObject = life.icon;
-    m.lifeCheckSprite = life.tick;
-    m.chakraCheckSprite = magic.tick;
-    m.tapCheckSprite = triple.tick;
-    // The third heart turns like the other two.
-    m.lifeObjectRef = run.heart2;
+    storeItem(w, tex, "lifebutton", intro, 100, "EXTRA LIFE", m.lifecost, "ui/heart",
+              [&m] { m.lifeButton(); });
+    storeItem(w, tex, "chakrabutton", intro, 0, "MAGIC +6 S", m.chakracost, "ui/chakraTex2",
+              [&m] { m.chakraButton(); });
+    storeItem(w, tex, "tapbutton", intro, -100, "TRIPLE JUMP", m.tapcost, "ui/taphint",
+              [&m] { m.tapButton(); });
 
     Object& message = scene::label(w, "storeMessage", intro, {middle, {0, -30}, {900, 60}}, "", 40);
     auto& messageText = *message.get<platform::Text>();
@@ -185,15 +166,11 @@ void buildMenu(platform::World& w, game& run) {
     messageText.outlineColour = {0.1f, 0.05f, 0.2f, 1};
     messageText.outlineDistance = {2, 2};
     message.setActive(false);
-    m.storeMessage = &message;
 
-    m.toggleMusicObj =
-        &toggleRow(w, tex, "musictoggle", intro, {-150, 175}, "MUSIC", [&m](bool) { m.toggleMusic(); });
-    m.toggleSFXObj =
-        &toggleRow(w, tex, "sfxtoggle", intro, {-150, 110}, "SOUND", [&m](bool) { m.toggleSFX(); });
+    toggleRow(w, tex, "musictoggle", intro, {-150, 175}, "MUSIC", [&m](bool) { m.toggleMusic(); });
+    toggleRow(w, tex, "sfxtoggle", intro, {-150, 110}, "SOUND", [&m](bool) { m.toggleSFX(); });
     // The sign-in control is a button; its toggle only shows the wish, kept by the menu.
-    m.loginToggle =
-        &toggleRow(w, tex, "logintoggle", intro, {-150, 45}, "SIGN IN", nullptr, [&m] { m.SocialLogin(); });
+    toggleRow(w, tex, "logintoggle", intro, {-150, 45}, "SIGN IN", nullptr, [&m] { m.SocialLogin(); });
     scene::labelledButton(w, "leaderboardbutton", intro, {rightEdge, {-150, -20}, rowSize}, tex("ui/button"),
                           "LEADERBOARD", 26, [&m] { m.showLeaderboards(); });
     scene::labelledButton(w, "achievementsbutton", intro, {rightEdge, {-150, -85}, rowSize}, tex("ui/button"),
@@ -207,15 +184,14 @@ void buildMenu(platform::World& w, game& run) {
                           26, [&m] { m.QuitMe(); });
 
     // The store's effects burst in the world just in front of the camera, around their items.
-    const Object* cam = m.camera;
-    m.lifeParticle = &sparkles(w, tex, "lifeParticle", inFrontOf(cam, {-490, 100}), 30, "particles/sparkle",
-                               {1, 0.5f, 0.55f, 1});
-    m.chakraParticle = &sparkles(w, tex, "chakraParticle", inFrontOf(cam, {-490, 0}), 30, "particles/sparkle",
-                                 {0.6f, 0.7f, 1, 1});
-    m.tapParticle = &sparkles(w, tex, "tapParticle", inFrontOf(cam, {-490, -100}), 30, "particles/sparkle",
-                              {0.6f, 1, 0.7f, 1});
-    m.coinsParticle = &sparkles(w, tex, "coinsParticle", inFrontOf(cam, {-530, 312}), 40, "particles/star",
-                                colours::yellow);
+    const Object* cam = w.find("Main Camera");
+    sparkles(w, tex, "lifeParticle", inFrontOf(cam, {-490, 100}), 30, "particles/sparkle",
+             {1, 0.5f, 0.55f, 1});
+    sparkles(w, tex, "chakraParticle", inFrontOf(cam, {-490, 0}), 30, "particles/sparkle",
+             {0.6f, 0.7f, 1, 1});
+    sparkles(w, tex, "tapParticle", inFrontOf(cam, {-490, -100}), 30, "particles/sparkle",
+             {0.6f, 1, 0.7f, 1});
+    sparkles(w, tex, "coinsParticle", inFrontOf(cam, {-530, 312}), 40, "particles/star", colours::yellow);
 
     // --- the end panel: restart (now and then after a video) and the video's coin bonus ----------
     if (Object* panel = run.Panel) {
@@ -226,7 +202,6 @@ void buildMenu(platform::World& w, game& run) {
                                   tex("ui/button"), "x2 COINS", 32, [&m] { m.watchAd(); });
         if (auto* r = bonus.findChild("label")->get<platform::RectTransform>()) r->anchoredPosition.y = 9;
         scene::label(w, "hint", bonus, {middle, {0, -20}, {260, 22}}, "WATCH A VIDEO", 17, colours::yellow);
-        m.doublecoinsButton = &bonus;
         // The new total sits right of its coin, where the button was, shrinking if it must.
         Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {180, -170}, {200, 72}});
         scene::image(w, "coin", total, {{0, 0.5f}, {-10, 0}, {48, 48}}, tex("ui/coin"));
@@ -238,7 +213,6 @@ void buildMenu(platform::World& w, game& run) {
         totalText.colour = menu1::bonusColour;
         totalText.outline = true;
         total.setActive(false);
-        m.bonusCoinsScore = &total;
     }
     // --- the pause menu: restart at once ----------------------------------------------------------
     if (Object* menu = run.inGamePanel)
@@ -256,26 +230,21 @@ void buildMenu(platform::World& w, game& run) {
         "A HOOFBEAT PRODUCTION\n\nGAME, ART, SOUND AND MUSIC\nBY THE HOOFBEAT TEAM\n\nFONT: DEJAVU SANS", 28,
         platform::colours::white);
     credits.setActive(false);
-    m.creditPanel = &credits;
 
     Object& board = dialog(w, tex, "leaderboardPanel", top, {640, 420}, "LEADERBOARD",
                            [&screens] { screens.closeScreens(); });
     scene::label(w, "caption", *board.findChild("panel"), {middle, {0, 60}, {560, 40}}, "TOP SCORE", 30);
-    screens.leaderboardText = &scene::label(w, "lines", *board.findChild("panel"),
-                                            {middle, {0, 0}, {560, 60}}, "", 40, colours::yellow);
-    screens.leaderboardPanel = &board;
+    scene::label(w, "lines", *board.findChild("panel"), {middle, {0, 0}, {560, 60}}, "", 40, colours::yellow);
 
     Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
                                   [&screens] { screens.closeScreens(); });
     Object& list = *achievements.findChild("panel");
-    screens.achievementsLeft = &scene::label(w, "left", list, {middle, {-284, 10}, {540, 480}}, "", 16,
-                                             platform::colours::white, platform::TextAnchor::UpperLeft);
-    screens.achievementsRight = &scene::label(w, "right", list, {middle, {284, 10}, {540, 480}}, "", 16,
-                                              platform::colours::white, platform::TextAnchor::UpperLeft);
+    Object& left = scene::label(w, "left", list, {middle, {-284, 10}, {540, 480}}, "", 16,
+                                platform::colours::white, platform::TextAnchor::UpperLeft);
+    Object& right = scene::label(w, "right", list, {middle, {284, 10}, {540, 480}}, "", 16,
+                                 platform::colours::white, platform::TextAnchor::UpperLeft);
     // Twelve achievements and their how-to lines to a column: the text shrinks to fit the frame.
-    for (Object* column : {screens.achievementsLeft, screens.achievementsRight})
-        column->get<platform::Text>()->minFontSize = 12;
-    screens.achievementsPanel = &achievements;
+    for (Object* column : {&left, &right}) column->get<platform::Text>()->minFontSize = 12;
 }
 
 }  // namespace hoofbeat

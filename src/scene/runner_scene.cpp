@@ -77,10 +77,6 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     anim.numberOfFrames = 6;
 
     auto& h = o.add<horse>();
-    h.maingame = &run.object();
-    h.scoreboard = run.currentscore;
-    if (run.spawners.size() > 0) h.spawner0 = run.spawners[0];
-    if (run.spawners.size() > 1) h.spawner1 = run.spawners[1];
 
     const float feet = -runner_layout::standY;  // the ground under the origin
     auto& dust = effect(w, tex, "dust1", o, {-0.9f, feet + 0.1f, 0.2f}, "particles/dust");
@@ -94,20 +90,16 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     dust.sizeOverLifeEnd = 2.0f;
     dust.startColour = {0.9f, 0.8f, 0.6f, 0.8f};
     o.findChild("dust1")->transform().setLocalEulerAngles({-20, -90, 0});  // back and up
-    h.dust1 = o.findChild("dust1");
 
     auto& landing = effect(w, tex, "landingParticle", o, {0, feet, 0}, "particles/dust");
     scene::burst(landing, 18, burstRadius, {1.5f, 3.5f}, {0.3f, 0.6f}, {0.3f, 0.6f});
     landing.startColour = {0.9f, 0.8f, 0.6f, 0.9f};
-    h.landingParticle = o.findChild("landingParticle");
 
     auto& crash = effect(w, tex, "crash", o, {0.8f, 0, -0.2f}, "particles/smoke");
     scene::burst(crash, 30, burstRadius, {2, 6}, {0.4f, 0.9f}, {0.4f, 0.8f});
-    h.crash = o.findChild("crash");
 
     auto& pick = effect(w, tex, "pickup", o, {0.6f, 0.3f, -0.2f}, "particles/sparkle", true);
     scene::burst(pick, 20, burstRadius, {2, 5}, {0.2f, 0.45f}, {0.3f, 0.6f});
-    h.pickup = o.findChild("pickup");
 
     // Its sprite is swapped between the gain and the loss image before each play.
     auto& pick2 = effect(w, tex, "pickup2", o, {0, 1.4f, -0.3f}, "particles/plus");
@@ -115,13 +107,11 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     pick2.shape = platform::ParticleShape::Cone;
     pick2.coneAngle = 0;
     o.findChild("pickup2")->transform().setLocalEulerAngles({-90, 0, 0});  // straight up
-    h.pickup2 = o.findChild("pickup2");
     h.plus = tex("particles/plus");
     h.minus = tex("particles/minus");
 
     auto& blast = effect(w, tex, "blastinto2", o, {0, 0, -0.3f}, "particles/star", true);
     scene::burst(blast, 40, burstRadius, {3, 8}, {0.3f, 0.7f}, {0.4f, 0.9f});
-    h.blastinto2 = o.findChild("blastinto2");
 
     // Sparkles around the runner at a second or third jump.
     if (!run.doublejumpParticle) {
@@ -136,11 +126,9 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     light.intensity = 0.85f;
     light.range = 6;
     light.colour = {1.0f, 0.85f, 0.6f, 1};
-    h.flare = &flare;
 
     Object& ear = w.createObject("audiotarget", &o);
     ear.transform().localPosition = {0, 0, -1};
-    h.audiotarget = &ear;
 
     // The fire power's beam: a glowing box ahead of the runner, a look only (it has no volume).
     // What the power smashes is what the runner's own body meets while it is on.
@@ -151,7 +139,6 @@ Object& buildHorse(platform::World& w, game& run, scene::Textures& tex) {
     glow->lit = false;
     beam.add<platform::MeshRenderer>(platform::Mesh::box({2.4f, 1.2f, 0.6f}), glow);
     beam.setActive(false);
-    h.SuperbeamBox = &beam;
 
     h.gold = scene::clip(w, "sounds/coin");
     h.diamond = scene::clip(w, "sounds/diamond");

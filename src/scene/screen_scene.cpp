@@ -97,9 +97,6 @@ void buildScreen(platform::World& w, game& run) {
     shown.shadow->get<platform::Text>()->minFontSize = 24;
     auto& display = shown.text->add<score>();
     display.scorecolor = colours::yellow;
-    display.scoreshadower = shown.shadow;
-    display.scorefloodmask = &mask;
-    display.maingame = &run.object();
 
     // Hearts and the pause button, top right. Two lives at the start; the third heart shows with
     // the life boost.

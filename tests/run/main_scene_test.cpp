@@ -7,6 +7,9 @@
 #include <string>
 
 #include "common/look.hpp"
+#include "common/scene_refs.hpp"
+#include "menu/menu1.hpp"
+#include "menu/socialscreens.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -14,6 +17,7 @@
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
+#include "runner/horse.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
 
@@ -72,6 +76,29 @@ TEST_F(MainScene, TheRunControllerComesFirstAndIsWired) {
     EXPECT_NE(platform::Camera::current(w), nullptr);
     ASSERT_NE(g->currentscore->get<hoofbeat::score>(), nullptr);
     EXPECT_EQ(g->currentscore->get<hoofbeat::score>()->maingame, &g->object());
+}
+
+// A component's table of scene references, walked in the scene as loaded: every reference is set,
+// at the very object its row names (by path, so another object of the same name cannot pass).
+template <class C>
+void expectWired(const platform::World& w, const C* component, const char* what) {
+    ASSERT_NE(component, nullptr) << what;
+    for (const hoofbeat::SceneRef<C>& ref : C::sceneRefs()) {
+        const Object* o = component->*ref.field;
+        EXPECT_NE(o, nullptr) << what << ": " << ref.name;
+        EXPECT_EQ(o, hoofbeat::findByPath(w, ref.name)) << what << ": " << ref.name;
+    }
+}
+
+TEST_F(MainScene, EveryComponentsSceneReferencesAreWiredByItsTable) {
+    load();
+    expectWired(w, g, "game");
+    expectWired(w, g->horse->get<hoofbeat::horse>(), "horse");
+    expectWired(w, g->currentscore->get<hoofbeat::score>(), "score");
+    const Object* menu = w.find("menu");
+    ASSERT_NE(menu, nullptr);
+    expectWired(w, menu->get<hoofbeat::menu1>(), "menu1");
+    expectWired(w, menu->get<hoofbeat::socialscreens>(), "socialscreens");
 }
 
 TEST_F(MainScene, TheFirstThemeIsOnShow) {

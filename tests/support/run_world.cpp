@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/scene_refs.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -91,15 +92,13 @@ void buildRunScene(platform::World& w) {
     g.darkground = tex.at("darkground");
 
     // The score display, as the scene lays it out.
-    Object* shadow = label(w, "scoreshadow");
+    label(w, "scoreshadow");
     Object* mask = plain(w, "scorefloodmask");
     mask->transform().localPosition = {5, -73, 2};
     Object* display = label(w, "currentscore");
     auto& s = display->add<hoofbeat::score>();
     s.scorecolor = hoofbeat::colours::yellow;
-    s.scoreshadower = shadow;
-    s.scorefloodmask = mask;
-    s.maingame = &controller;
+    hoofbeat::wireSceneRefs(w, s);
     g.currentscore = display;
 
     for (const char* name : {"spawner0", "spawner1"}) {

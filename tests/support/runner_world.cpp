@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/scene_refs.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
@@ -89,9 +90,7 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     shadow.add<platform::Text>().text = "12";
     Object& display = plain(w, "currentscore");
     display.add<platform::Text>().text = "12";
-    auto& s = display.add<hoofbeat::score>();
-    s.scoreshadower = &shadow;
-    s.maingame = &controller;
+    hoofbeat::wireSceneRefs(w, display.add<hoofbeat::score>());
     g.currentscore = &display;
 
     // The pool's maker: the track objects the contact rules take and give back.
@@ -120,24 +119,14 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     anim.numberOfFrames = 6;
 
     auto& h = o.add<hoofbeat::horse>();
-    h.maingame = &controller;
+    // The one spawner stands in for the ground spawner; the rest is wired by the horse's table.
     h.spawner0 = &spawnerObj;
-    h.dust1 = &effect(w, "dust1", o);
-    h.landingParticle = &effect(w, "landingParticle", o);
-    h.blastinto2 = &effect(w, "blastinto2", o);
-    h.crash = &effect(w, "crash", o);
-    h.pickup = &effect(w, "pickup", o);
-    h.pickup2 = &effect(w, "pickup2", o);
+    for (const char* name : {"dust1", "landingParticle", "blastinto2", "crash", "pickup", "pickup2"})
+        effect(w, name, o);
     g.doublejumpParticle = &effect(w, "doublejumpParticle", o);
-    Object& flare = plain(w, "flare", &o);
-    flare.add<platform::Light>(platform::LightType::Point).intensity = 0.3f;
-    h.flare = &flare;
-    Object& ear = plain(w, "audiotarget", &o);
-    ear.transform().localPosition = {0, 0, -1};
-    h.audiotarget = &ear;
-    Object& beam = plain(w, "SuperbeamBox", &o);
-    beam.setActive(false);
-    h.SuperbeamBox = &beam;
+    plain(w, "flare", &o).add<platform::Light>(platform::LightType::Point).intensity = 0.3f;
+    plain(w, "audiotarget", &o).transform().localPosition = {0, 0, -1};
+    plain(w, "SuperbeamBox", &o).setActive(false);
     h.jump = platform::AudioClip::silence("jump", 0.2f);
     h.thud = platform::AudioClip::silence("thud", 0.2f);
     h.sweep = platform::AudioClip::silence("sweep", 0.2f);
@@ -147,7 +136,7 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
                                {&hoofbeat::horse::penalty, "penalty"},
                                {&hoofbeat::horse::lamp, "lamp"}})
         h.*field = platform::AudioClip::silence(name, 0.2f);
-    h.scoreboard = &display;
+    hoofbeat::wireSceneRefs(w, h);
     g.horse = &o;
 }
 
