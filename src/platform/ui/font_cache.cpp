@@ -1,5 +1,9 @@
 #include "platform/ui/font_cache.hpp"
 
+// The packer's rectangle type, complete, to hold the glyph boxes between packing and rendering;
+// only its was_packed flag is read here (the last of its six ints, whichever packer the library
+// was built with).
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -85,34 +89,50 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
 
     int glyphCount = 0;
     for (const Range& r : ranges) glyphCount += r.count;
-    // Start from the area the glyphs need and grow until they all fit.
-    const double cell = (pixelSize * 0.8 + 2) * (pixelSize * 1.2 + 2);
-    int side = 64;
-    while (double(side) * side < cell * glyphCount * 1.2) side *= 2;
-
+    // The smallest power-of-two rectangle, square or twice as wide as tall, that the glyphs
+    // pack into: the packer is tried alone first (it is cheap), and the glyphs rendered once.
+    // A square from an estimate of the glyph area left most of the big sizes' atlases empty.
     std::vector<stbtt_packedchar> packed(glyphCount);
+    stbtt_pack_range packRanges[std::size(ranges)];
+    int at = 0;
+    for (std::size_t i = 0; i < std::size(ranges); ++i) {
+        packRanges[i] = {};
+        packRanges[i].font_size = STBTT_POINT_SIZE(float(pixelSize));
+        packRanges[i].first_unicode_codepoint_in_range = ranges[i].first;
+        packRanges[i].num_chars = ranges[i].count;
+        packRanges[i].chardata_for_range = packed.data() + at;
+        at += ranges[i].count;
+    }
+    static_assert(sizeof(stbrp_rect) == 6 * sizeof(int));
+    std::vector<stbrp_rect> rects(glyphCount);
     std::vector<std::uint8_t> coverage;
-    for (;; side *= 2) {
-        coverage.assign(std::size_t(side) * side, 0);
+    int width = 64, height = 64;
+    for (;;) {
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) return nullptr;
-        stbtt_pack_range packRanges[std::size(ranges)];
-        int at = 0;
-        for (std::size_t i = 0; i < std::size(ranges); ++i) {
-            packRanges[i] = {};
-            packRanges[i].font_size = STBTT_POINT_SIZE(float(pixelSize));
-            packRanges[i].first_unicode_codepoint_in_range = ranges[i].first;
-            packRanges[i].num_chars = ranges[i].count;
-            packRanges[i].chardata_for_range = packed.data() + at;
-            at += ranges[i].count;
+        if (!stbtt_PackBegin(&pc, nullptr, width, height, 0, 1, nullptr)) return nullptr;
+        const int n = stbtt_PackFontRangesGatherRects(&pc, &info_->font, packRanges, int(std::size(ranges)),
+                                                      rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        const bool fits = std::all_of(rects.begin(), rects.begin() + n,
+                                      [](const stbrp_rect& r) { return r.was_packed != 0; });
+        if (fits) {
+            coverage.assign(std::size_t(width) * height, 0);
+            pc.pixels = coverage.data();
+            const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &info_->font, packRanges,
+                                                               int(std::size(ranges)), rects.data());
+            stbtt_PackEnd(&pc);
+            if (ok) break;
+        } else {
+            stbtt_PackEnd(&pc);
         }
-        const int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, packRanges, int(std::size(ranges)));
-        stbtt_PackEnd(&pc);
-        if (ok) break;
-        if (side >= 8192) {
+        if (height >= 8192) {
             log_.error("the UI font does not fit an atlas at " + std::to_string(pixelSize) + " pixels");
             return nullptr;
         }
+        if (width == height)
+            width *= 2;
+        else
+            height *= 2;
     }
 
     auto atlas = std::make_unique<GlyphAtlas>();
@@ -126,14 +146,14 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
     atlas->descent = descent * atlas->scale;
     atlas->lineGap = lineGap * atlas->scale;
 
-    int at = 0;
+    at = 0;
     for (const Range& r : ranges) {
         for (int i = 0; i < r.count; ++i, ++at) {
             const stbtt_packedchar& p = packed[at];
-            atlas->glyphs[std::uint32_t(r.first + i)] = BakedGlyph{float(p.x0) / side,
-                                                                   float(p.y0) / side,
-                                                                   float(p.x1) / side,
-                                                                   float(p.y1) / side,
+            atlas->glyphs[std::uint32_t(r.first + i)] = BakedGlyph{float(p.x0) / width,
+                                                                   float(p.y0) / height,
+                                                                   float(p.x1) / width,
+                                                                   float(p.y1) / height,
                                                                    p.xoff,
                                                                    p.yoff,
                                                                    p.xoff2,
@@ -144,7 +164,7 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
 
     // Coverage alone: the renderer draws it as white tinted with the text's colour.
     atlas->texture =
-        Texture::coverage("font atlas " + std::to_string(pixelSize), side, side, std::move(coverage));
+        Texture::coverage("font atlas " + std::to_string(pixelSize), width, height, std::move(coverage));
     atlas->texture->repeat = false;
     atlas->texture->pixelated = false;
     GlyphAtlas* out = atlas.get();

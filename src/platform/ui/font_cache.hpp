@@ -56,8 +56,9 @@ public:
     // A new frame of drawing: atlases asked for before it may go once over the budget.
     void nextFrame() { ++frame_; }
     // Atlas pixels kept at most, beyond what the current frame uses: a screen uses a handful of
-    // sizes, a window dragged from small to large passes through dozens.
-    static constexpr std::size_t pixelBudget = std::size_t(4096) * 4096;
+    // sizes, a window dragged from small to large passes through dozens. Packed tight, every
+    // size the game's screens use at 1280x720 comes to about this (4 MB at a byte a pixel).
+    static constexpr std::size_t pixelBudget = std::size_t(2048) * 2048;
     std::size_t atlasCount() const { return atlases_.size(); }
 
     static constexpr int minPixelSize = 4;
