@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/limiter.hpp"
 
 namespace platform {
 
@@ -29,6 +30,8 @@ public:
     virtual void resume(Voice voice) = 0;
     virtual void stop(Voice voice) = 0;
     virtual void setVolume(Voice voice, float volume) = 0;
+    // What the output carried since the last call (nothing from a backend that makes no sound).
+    virtual MixMeter takeMixMeter() { return {}; }
 };
 
 // Nothing is heard; every call succeeds.

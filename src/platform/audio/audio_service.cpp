@@ -41,6 +41,8 @@ AudioService::~AudioService() {
 
 bool AudioService::silent() const { return backend_->silent(); }
 
+MixMeter AudioService::takeMixMeter() { return backend_->takeMixMeter(); }
+
 AudioClipPtr AudioService::loadClip(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     AudioClipPtr clip;

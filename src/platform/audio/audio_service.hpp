@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/limiter.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/service.hpp"
 
@@ -44,6 +45,9 @@ public:
 
     // True when nothing is heard (the silent backend).
     bool silent() const;
+    // What the mixed output carried since the last call: how loud, how often the limiter stepped
+    // in, and whether any sample clipped. All zero when silent.
+    MixMeter takeMixMeter();
 
     // The clip at `path` (no extension; ".wav" then ".ogg") in the resources, decoded once and
     // cached. nullptr when missing or unreadable, with one warning per path.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio/audio_backend.hpp"
@@ -33,6 +35,7 @@ public:
     MixerBackend() : owners_(channelCount, 0) {}
     ~MixerBackend() override {
         if (!opened_) return;
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& weak : backings_)
             if (auto b = weak.lock()) {
@@ -50,15 +53,30 @@ public:
             return false;
         }
         Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // Mixed in floating point, where a sum past full scale survives for the limiter to bring
+        // down; SDL converts to the device's own format after it.
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
             error = Mix_GetError();
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         Mix_AllocateChannels(channelCount);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS) {
+            limiter_ = std::make_unique<Limiter>(rate, channels);
+            Mix_SetPostMix(&MixerBackend::limit, this);
+        }
         opened_ = true;
         return true;
+    }
+
+    MixMeter takeMixMeter() override {
+        std::lock_guard lock(meterMutex_);
+        MixMeter taken = meter_;
+        meter_ = {};
+        return taken;
     }
 
     bool silent() const override { return false; }
@@ -108,6 +126,14 @@ public:
     }
 
 private:
+    // On the audio thread, after each mix: the whole output through the limiter.
+    static void limit(void* self, Uint8* stream, int bytes) {
+        auto& backend = *static_cast<MixerBackend*>(self);
+        std::lock_guard lock(backend.meterMutex_);
+        backend.limiter_->process(reinterpret_cast<float*>(stream), std::size_t(bytes) / sizeof(float),
+                                  backend.meter_);
+    }
+
     // The channel still sounding this voice, or -1 (it ended, or another sound took the channel).
     int channelOf(Voice voice) const {
         if (voice == 0) return -1;
@@ -120,6 +146,9 @@ private:
     std::vector<std::weak_ptr<MixerBacking>> backings_;
     Voice lastVoice_ = 0;
     bool opened_ = false;
+    std::unique_ptr<Limiter> limiter_;
+    std::mutex meterMutex_;
+    MixMeter meter_;
 };
 
 }  // namespace
