@@ -12,6 +12,7 @@
 #include "program/session.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -132,6 +133,7 @@ TEST(Bot, RestartsAfterARunThroughTheEndPanel) {
 }
 
 TEST(Bot, PlaysOnScreenAndItsWindowedRunReplaysHeadless) {
+    SKIP_IN_BROWSER_BUILD(testing_support::noDisplayUnderNode);
     // In a window (the offscreen driver here), with real frame lengths.
     const auto file = tempPath("bot-window.rec");
     const auto data = testing_support::freshTempDir("bot-window");

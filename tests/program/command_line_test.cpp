@@ -12,7 +12,12 @@
 
 #include <sys/wait.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "program/data_folder.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -27,6 +32,8 @@ struct Case {
     const char* says;
     // Shell lines run before the program (limits, traps).
     std::string before = "";
+    // What it needs that the browser build's tests under node lack (they skip it there).
+    const char* browserLacks = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -42,19 +49,47 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser build has no popen: under node the shell is started through node's own
+// child_process, reading its output from a pipe as popen does (a file would fall under the
+// cases' own file size limits), and the output is kept in `outputFile`. Gives the shell's exit
+// status (128 + a signal).
+EM_JS(int, runShellUnderNode, (const char* command, const char* outputFile), {
+    const run = function() {
+        try {
+            return {status : 0, out : require('child_process').execSync(UTF8ToString(command))};
+        } catch (e) {
+            const signal = require('os').constants.signals[e.signal] || 0;
+            return {status : typeof e.status == 'number' ? e.status : 128 + signal, out : e.stdout || ''};
+        }
+    };
+    const result = run();
+    require('fs').writeFileSync(UTF8ToString(outputFile), result.out);
+    return result.status;
+});
+#endif
+
 Outcome run(const Case& c, const fs::path& dir) {
     const std::string args = replaceAll(c.args, "{dir}", dir.string());
     // timeout: a hang fails the case instead of the whole run.
     const std::string script = c.before + " exec timeout 120 " + HOOFBEAT_PROGRAM + " " + args;
-    const std::string command =
-        "cd '" + dir.string() + "' && sh -c \"" + replaceAll(script, "\"", "\\\"") + "\" 2>&1";
+    const std::string shell =
+        "cd '" + dir.string() + "' && sh -c \"" + replaceAll(script, "\"", "\\\"") + "\"";
     Outcome out;
+    const std::string command = shell + " 2>&1";
+#if defined(__EMSCRIPTEN__)
+    const fs::path captured = dir / "program-output.txt";
+    out.status = runShellUnderNode(command.c_str(), captured.c_str());
+    std::ifstream in(captured, std::ios::binary);
+    out.output.assign(std::istreambuf_iterator<char>(in), {});
+#else
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.output.append(buffer, n);
     const int status = ::pclose(pipe);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
     return out;
 }
 
@@ -62,6 +97,7 @@ class BadCommandLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BadCommandLine, EndsWithAClearLineAndItsStatus) {
     const Case& c = GetParam();
+    if (c.browserLacks) SKIP_IN_BROWSER_BUILD(c.browserLacks);
     const fs::path dir = testing_support::freshTempDir(std::string("command-line-") + c.name);
     std::ofstream(dir / "a-file") << "not a folder";
     const Outcome out = run(c, dir);
@@ -78,6 +114,8 @@ const std::string fullDisk = "trap '' XFSZ; ulimit -f 1;";
 const std::string noRoom = "trap '' XFSZ; ulimit -f 0;";
 // No display at all, nor a video driver asked for by name (the tests' own offscreen one).
 const std::string noDisplay = "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER;";
+using testing_support::noDisplayUnderNode;
+const char* const noFork = "no fork in WebAssembly, so no simulation workers";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
@@ -107,20 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingRecording", "--headless --replay {dir}/none.rec", 2, "cannot replay"},
         Case{"FullDiskAtTheFirstSave", "--headless --frames 1 --data-dir {dir}/data", 2, "cannot", noRoom},
         Case{"FullDiskForAScreenshot", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 1,
-             "cannot write", fullDisk},
+             "cannot write", fullDisk, noDisplayUnderNode},
         Case{"AWindowWithNoDisplay", "--frames 1 --data-dir {dir}/data", 3, "no display to open a window on",
-             noDisplay},
+             noDisplay, noDisplayUnderNode},
         Case{"AWindowOnADisplayThatDoesNotAnswer", "--frames 1 --data-dir {dir}/data", 3,
-             "no display to open a window on", noDisplay + " DISPLAY=:4173; export DISPLAY;"},
+             "no display to open a window on", noDisplay + " DISPLAY=:4173; export DISPLAY;",
+             noDisplayUnderNode},
         Case{"AScreenshotWithNoDisplay", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 0, "",
-             noDisplay},
+             noDisplay, noDisplayUnderNode},
         Case{"HeadlessWithNoDisplay", "--headless --frames 1", 0, "\"frames\":1", noDisplay},
         Case{"ASimulationWithNoDisplay", "--simulate 1 --seconds 1 --jobs 1 --report {dir}/r.html", 0,
-             "\"seed\":1", noDisplay}),
+             "\"seed\":1", noDisplay, noFork}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second instance on a data folder in use says so and leaves.
 TEST(BadDataFolder, ASecondInstanceOnAFolderInUseSaysSoAndExits2) {
+    SKIP_IN_BROWSER_BUILD("file locks lock nothing in WebAssembly (a page is one process)");
     const fs::path dir = testing_support::freshTempDir("command-line-in-use");
     hoofbeat::DataFolderLock held;
     std::string why;

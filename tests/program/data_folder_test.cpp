@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "program/data_folder.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -38,6 +39,7 @@ TEST(DataFolder, TheDefaultFollowsTheXdgRuleAndNeverTheCurrentFolder) {
 }
 
 TEST(DataFolder, OneHolderAtATime) {
+    SKIP_IN_BROWSER_BUILD("file locks lock nothing in WebAssembly (a page is one process)");
     const fs::path dir = testing_support::freshTempDir("data-lock");
     std::string why;
     {

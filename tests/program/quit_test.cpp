@@ -12,6 +12,7 @@
 #include "program/modes.hpp"
 #include "program/version.hpp"
 #include "scene/main_scene.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -65,6 +66,7 @@ class Quit : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(Quit, LeavesTheSignInWishOnDiskAsTheLastSaveLeftIt) {
     const QuitCase& c = GetParam();
+    if (c.window) SKIP_IN_BROWSER_BUILD(testing_support::noDisplayUnderNode);
     const auto data = testing_support::freshTempDir("quit-data");
     const auto file = testing_support::tempPath("quit.rec");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << recording(c.thenMusic);

@@ -14,6 +14,7 @@
 #include "program/modes.hpp"
 #include "program/recording.hpp"
 #include "program/version.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -85,6 +86,7 @@ TEST(Recording, AReplayGoesOnIdlePastItsEndWithFrames) {
 }
 
 TEST(Recording, AWindowedRunReplaysHeadlessToTheSameLineFromItsSettings) {
+    SKIP_IN_BROWSER_BUILD(testing_support::noDisplayUnderNode);
     // The player's folder holds coins and a top score from earlier sessions.
     const auto data = freshTempDir("window-data");
     {
@@ -139,7 +141,9 @@ TEST(Recording, AReplayTouchesNoDataFolderUnlessGivenOne) {
     replay.replay = file.string();
     EXPECT_EQ(hoofbeat::runHeadless(replay), 0);
     // On screen too (here the offscreen driver), where a window would use the player's folder.
+#if !defined(__EMSCRIPTEN__)  // no display under node
     EXPECT_EQ(hoofbeat::runWindow(replay), 0);
+#endif
     EXPECT_TRUE(std::filesystem::is_empty(home));
     // With --data-dir the replay keeps its results there.
     replay.dataDir = (home / "given").string();
@@ -154,6 +158,7 @@ TEST(Recording, AReplayTouchesNoDataFolderUnlessGivenOne) {
 }
 
 TEST(Recording, AScreenshotReplayDrawsTheSamePicture) {
+    SKIP_IN_BROWSER_BUILD(testing_support::noDisplayUnderNode);
     const auto file = tempPath("shot.rec");
     const auto first = tempPath("shot-1.png"), second = tempPath("shot-2.png");
     ProgramOptions opt;

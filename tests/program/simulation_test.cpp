@@ -12,6 +12,7 @@
 #include "program/balance_report.hpp"
 #include "program/run_record.hpp"
 #include "program/simulation.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -128,6 +129,7 @@ TEST(Simulation, ARunRecordsTheWavesHitsAndPaceOfABotRun) {
 }
 
 TEST(Simulation, WorkersGiveALinePerRunAndTheReportHoldsAChartPerFigure) {
+    SKIP_IN_BROWSER_BUILD("no fork in WebAssembly, so no workers");
     const auto report = tempPath("report.html");
     hoofbeat::SimulationOptions options;
     options.runs = 3;

@@ -14,6 +14,7 @@
 
 #include "platform/app/log.hpp"
 #include "platform/store/settings_store.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -126,6 +127,7 @@ TEST_F(StoreFaultsTest, AStoreHeldByAnotherWriterIsRefusedAtOpenWithTheReason) {
 }
 
 TEST_F(StoreFaultsTest, AFullDiskAtOpenIsRefusedWithTheReason) {
+    SKIP_IN_BROWSER_BUILD("setrlimit limits nothing in WebAssembly");
     saveCoins(12);
     {
         DiskFull full(1024);
@@ -225,6 +227,7 @@ TEST_F(StoreFaultsTest, DamageBeyondAQuickCheckIsMovedAside) {
 // A creation that fails (here a full disk) says why, not "not an error", and leaves no empty file
 // behind that a later start would take for a fresh store.
 TEST_F(StoreFaultsTest, AFailedCreationKeepsItsReasonAndLeavesNoFile) {
+    SKIP_IN_BROWSER_BUILD("setrlimit limits nothing in WebAssembly");
     {
         DiskFull full(0);
         SettingsStore store(log);

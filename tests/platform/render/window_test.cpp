@@ -14,6 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/link_opener.hpp"
 #include "platform/render/window_loop.hpp"
+#include "support/browser_build.hpp"
 #include "support/offscreen.hpp"
 #include "support/test_world.hpp"
 
@@ -164,6 +165,7 @@ TEST(Window, SizeOptionTakesWidthByHeight) {
 // reason, never handed to an opener that would drop it without a word. A screenshot's offscreen
 // window installs no opener at all.
 TEST(Window, AStoreLinkNothingIsRegisteredForIsRefusedWithTheReason) {
+    SKIP_IN_BROWSER_BUILD("SDL opens links through the page's window, which node has not");
     const std::filesystem::path root = testing_support::freshTempDir("empty-desktop");
     const char* vars[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"};
     std::vector<std::optional<std::string>> saved;
