@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "platform/audio/audio_backend.hpp"
 
@@ -22,12 +24,21 @@ constexpr std::uint16_t mostChannels = 8;
 double wavLength(const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::uint32_t byteRate = 0;
     std::size_t at = 12;
-    // Chunks in any order; a truncated last chunk counts for what is there.
+    // Chunks in any order. The decoder allocates the format and data chunks at the size they
+    // claim before reading them, so those must lie inside the file; another chunk cut off at the
+    // end counts for what is there.
     while (at + 8 <= bytes.size()) {
         const std::uint8_t* head = bytes.data() + at;
         const std::size_t size = le32(head + 4);
         const std::size_t body = at + 8;
         const std::size_t present = std::min(size, bytes.size() - body);
+        const bool read = std::memcmp(head, "fmt ", 4) == 0 || std::memcmp(head, "data", 4) == 0;
+        if (read && present < size) {
+            error = "WAV " + std::string(reinterpret_cast<const char*>(head), 4) + " chunk claims " +
+                    std::to_string(size) + " bytes where the file holds " + std::to_string(present) +
+                    " (cut off or damaged)";
+            return -1;
+        }
         if (std::memcmp(head, "fmt ", 4) == 0) {
             if (present < 16) break;
             const std::uint16_t channels = le16(bytes.data() + body + 2);

@@ -4,6 +4,7 @@
 
 #include "platform/app/log.hpp"
 #include "platform/app/resources.hpp"
+#include "platform/render/png_check.hpp"
 
 namespace platform {
 
@@ -20,8 +21,13 @@ std::shared_ptr<Texture> Texture::coverage(std::string name, int width, int heig
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!encoded_.empty()) {
         int w = 0, h = 0, channels = 0;
-        stbi_uc* data =
-            stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w, &h, &channels, 4);
+        // The decoder trusts a PNG's chunk lengths and header: it is given only files that hold
+        // what they claim.
+        const std::string damage = looksLikePng(encoded_) ? checkPng(encoded_) : std::string();
+        stbi_uc* data = damage.empty()
+                            ? stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w,
+                                                    &h, &channels, 4)
+                            : nullptr;
         // The header was read when the texture was made; a body that fails to decode leaves no
         // pixels, so the surface shows its colour alone, as for a missing texture.
         if (data && w == width_ && h == height_) {
@@ -29,8 +35,12 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
         } else {
             pixels_.clear();
             if (log_)
-                log_->warning("unreadable image " + name_ + ": its data does not decode (" +
-                              (data ? "another size than its header" : stbi_failure_reason()) + ")");
+                log_->warning("unreadable image " + name_ + ": " +
+                              (!damage.empty()
+                                   ? "the file " + damage
+                                   : std::string("its data does not decode (") +
+                                         (data ? "another size than its header" : stbi_failure_reason()) +
+                                         ")"));
         }
         stbi_image_free(data);
         encoded_.clear();
@@ -50,8 +60,11 @@ void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {
 
 std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint8_t> bytes, Log* log) {
     int w = 0, h = 0, channels = 0;
-    // A header claiming more than a texture can hold is refused before anything is allocated.
-    if (bytes.empty() ||
+    // The game's images are PNG and JPEG files: the decoder's readers of other kinds would take
+    // damaged bytes of any name, and they trust their input more. A header claiming more than a
+    // texture can hold is refused before anything is allocated.
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+    if (bytes.empty() || !(looksLikePng(bytes) || jpeg) ||
         !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
         h <= 0 || w > maxSide || h > maxSide)
         return nullptr;
@@ -69,7 +82,7 @@ TexturePtr TextureCache::load(std::string_view path) {
         Log& log = resources_.log();
         tex = Texture::decode(std::string(path), std::move(*bytes), &log);
         if (!tex)
-            log.warning("unreadable image " + file.string() + ": not an image of at most " +
+            log.warning("unreadable image " + file.string() + ": not a PNG or JPEG image of at most " +
                         std::to_string(Texture::maxSide) + " pixels a side");
     }
     cache_.emplace(std::string(path), tex);  // a missing texture is looked for once

@@ -40,8 +40,8 @@ public:
     // Wrap (repeat) rather than clamp at the edges: the scrolling world textures need it.
     bool repeat = true;
 
-    // A texture from a PNG (or any format stb_image reads), decoded when its pixels are first
-    // wanted; nullptr when the bytes are not an image or claim a side longer than maxSide.
+    // A texture from a PNG or JPEG file, decoded when its pixels are first wanted; nullptr when
+    // the bytes are neither or claim a side longer than maxSide.
     // A body that fails to decode later is reported to `log`, when given, naming the texture.
     static std::shared_ptr<Texture> decode(std::string name, std::vector<std::uint8_t> bytes,
                                            Log* log = nullptr);

@@ -1,6 +1,8 @@
 #include "platform/ui/font_check.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -65,6 +67,7 @@ public:
         if (std::string bad = charMap(); !bad.empty()) return bad;
         if (std::string bad = kerning(); !bad.empty()) return bad;
         heights_.assign(glyphs_, 0);
+        reach_.assign(glyphs_, 0);
         for (std::uint32_t g = 0; g < glyphs_; ++g)
             if (std::string bad = glyph(g); !bad.empty())
                 return "has a glyph " + std::to_string(g) + " that " + bad;
@@ -224,32 +227,37 @@ private:
         const std::size_t at = glyphAt(g), next = glyphAt(g + 1);
         std::string bad;
         int height = 1;
+        double reach = 0;
         if (at != next) {
             Bytes data = glyf_.sub(at, next - at);
-            bad = outline(data, height);
+            bad = outline(data, height, reach);
         }
         heights_[g] = bad.empty() ? height : -1;
+        reach_[g] = reach;
         return bad;
     }
 
-    std::string outline(Bytes& data, int& height) {
+    std::string outline(Bytes& data, int& height, double& reach) {
         if (data.size() < 10) return "is cut off";
         const std::int32_t contours = data.s16(0);
         const std::int32_t xMin = data.s16(2), yMin = data.s16(4), xMax = data.s16(6), yMax = data.s16(8);
         // The reader sizes a glyph's bitmap by this box: a vast one would ask for a vast bitmap.
         if (xMin > xMax || yMin > yMax || xMax - xMin > 8 * unitsPerEm_ || yMax - yMin > 8 * unitsPerEm_)
             return "has a damaged box";
-        if (contours >= 0) return simple(data, contours);
-        return composite(data, height);
+        if (contours >= 0) return simple(data, contours, reach);
+        return composite(data, height, reach);
     }
 
-    std::string simple(Bytes& data, std::int32_t contours) {
+    // `reach` is set to the largest distance from the origin along x or y of any of its points.
+    std::string simple(Bytes& data, std::int32_t contours, double& reach) {
         std::size_t at = 10;
         std::uint32_t points = 0;
+        std::uint32_t lastStart = 0;  // the first point of the last contour
         for (std::int32_t c = 0; c < contours; ++c, at += 2) {
             const std::uint32_t end = data.u16(at) + 1;
             // Contour ends must rise: the reader closes a contour at each and sized for so many.
             if (end <= points) return "has contours out of order";
+            lastStart = points;
             points = end;
         }
         if (contours == 0) return {};
@@ -257,23 +265,59 @@ private:
         at += 2 + instructions;
         // Flags with repeats, then the x and y coordinates whose sizes the flags give.
         std::size_t coordinates = 0;
+        flags_.clear();
         for (std::uint32_t p = 0; p < points;) {
             const std::uint32_t flag = data.u8(at++);
             std::uint32_t repeat = 1;
             if (flag & 8) repeat += data.u8(at++);
             if (data.bad) return "is cut off";
             repeat = std::min(repeat, points - p);
+            // A contour that starts off the curve is closed through its next point: for a last
+            // contour of that one point, the reader looks past the end of the glyph's points.
+            if (lastStart == points - 1 && p + repeat == points && !(flag & 1))
+                return "ends with a contour of one point off its outline";
             coordinates += repeat * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
             coordinates += repeat * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
+            flags_.insert(flags_.end(), repeat, static_cast<std::uint8_t>(flag));
             p += repeat;
         }
-        return data.has(at, coordinates) && !data.bad ? "" : "is cut off";
+        if (!data.has(at, coordinates) || data.bad) return "is cut off";
+        // The points, as the reader keeps them: sums of the steps, in 16 bits.
+        for (int axis = 0; axis < 2; ++axis) {
+            const std::uint8_t shortStep = axis == 0 ? 2 : 4, same = axis == 0 ? 16 : 32;
+            std::int32_t v = 0;
+            for (std::uint8_t flag : flags_) {
+                if (flag & shortStep) {
+                    const std::int32_t step = static_cast<std::int32_t>(data.u8(at++));
+                    v += (flag & same) ? step : -step;
+                } else if (!(flag & same)) {
+                    v += data.s16(at);
+                    at += 2;
+                }
+                reach = std::max(reach, double(std::abs(std::int32_t(static_cast<std::int16_t>(v)))));
+            }
+        }
+        return {};
     }
 
-    std::string composite(Bytes& data, int& height) {
+    std::string composite(Bytes& data, int& height, double& reach) {
         std::size_t at = 10;
         for (bool more = true; more;) {
             const std::uint32_t flags = data.u16(at), component = data.u16(at + 2);
+            // The component's offset, then the scale or matrix that may follow it.
+            const double dx = (flags & 1) ? data.s16(at + 4) : static_cast<std::int8_t>(data.u8(at + 4));
+            const double dy = (flags & 1) ? data.s16(at + 6) : static_cast<std::int8_t>(data.u8(at + 5));
+            const std::size_t scaleAt = at + 4 + ((flags & 1) ? 4 : 2);
+            double m[4] = {1, 0, 0, 1};
+            const auto f2dot14 = [&](std::size_t i) { return data.s16(scaleAt + 2 * i) / 16384.0; };
+            if (flags & 8) {
+                m[0] = m[3] = f2dot14(0);
+            } else if (flags & 64) {
+                m[0] = f2dot14(0);
+                m[3] = f2dot14(1);
+            } else if (flags & 128) {
+                for (std::size_t i = 0; i < 4; ++i) m[i] = f2dot14(i);
+            }
             at += 4 + ((flags & 1) ? 4 : 2);
             if (flags & 8)
                 at += 2;
@@ -287,6 +331,15 @@ private:
             if (component >= glyphs_ || component >= 0x8000) return "uses a glyph that does not exist";
             if (std::string bad = glyph(component); !bad.empty()) return "uses a glyph that " + bad;
             height = std::max(height, heights_[component] + 1);
+            // The reader moves the component's points by the matrix and the offset, scaled once
+            // more by the matrix's column lengths, into 16 bits: beyond them is no number at all.
+            const double r = reach_[component];
+            const double x =
+                std::hypot(m[0], m[1]) * ((std::fabs(m[0]) + std::fabs(m[2])) * r + std::fabs(dx));
+            const double y =
+                std::hypot(m[2], m[3]) * ((std::fabs(m[1]) + std::fabs(m[3])) * r + std::fabs(dy));
+            if (x > 32767 || y > 32767) return "places a component beyond the coordinates a glyph can hold";
+            reach = std::max({reach, x, y});
             // The reader follows components by recursion.
             if (height > 8) return "nests components too deep";
             more = (flags & 32) != 0;
@@ -299,6 +352,8 @@ private:
     std::uint32_t glyphs_ = 0, longMetrics_ = 0, locFormat_ = 0;
     std::int32_t unitsPerEm_ = 0;
     std::vector<int> heights_;
+    std::vector<double> reach_;        // each glyph's, once checked
+    std::vector<std::uint8_t> flags_;  // the points' flags of the outline being checked
     std::string why_;
 };
 

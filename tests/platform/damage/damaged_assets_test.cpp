@@ -18,6 +18,7 @@
 #include "platform/app/resources.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/render/frame_image.hpp"
+#include "platform/render/png_check.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/font_cache.hpp"
 #include "platform/ui/font_check.hpp"
@@ -87,6 +88,28 @@ TEST(DamagedAssets, SoundFilesWithForgedHeadersOrTheWrongNameAreRefused) {
          [&] {
              Bytes b = wav(22050, 1);
              b[32] = 7;  // block align
+             return b;
+         },
+         ".wav"},
+        // The decoder allocates these chunks at the size they claim before reading them.
+        {"a WAV whose data chunk claims 4 GiB",
+         [&] {
+             Bytes b = wav(22050, 1);
+             putLe32(b, 40, 0xffffff90u);
+             return b;
+         },
+         ".wav"},
+        {"a WAV whose format chunk claims more than the file",
+         [&] {
+             Bytes b = wav(22050, 1);
+             putLe32(b, 16, 1u << 30);
+             return b;
+         },
+         ".wav"},
+        {"a WAV cut inside its data",
+         [&] {
+             Bytes b = wav(22050, 1);
+             b.resize(b.size() - 10);
              return b;
          },
          ".wav"},
@@ -197,6 +220,25 @@ TEST(DamagedAssets, FontsWithForgedTablesAreRefused) {
     }
 }
 
+// Fonts the fuzzer made that passed the check and then had the glyph reader read past its own
+// buffers, or overflow the 16 bits it keeps points in.
+TEST(DamagedAssets, FontsTheFuzzerFoundAreRefused) {
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"last-contour-one-point-off-curve.ttf", "ends with a contour of one point off its outline"},
+        {"component-beyond-16-bits.ttf", "places a component beyond the coordinates a glyph can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes font = readFile(fs::path(FUZZ_REGRESSIONS) / "font" / c.file);
+        ASSERT_FALSE(font.empty());
+        EXPECT_NE(platform::checkTrueType(font).find(c.why), std::string::npos)
+            << platform::checkTrueType(font);
+    }
+}
+
 TEST(DamagedAssets, ADamagedFontInTheAssetsIsOneLineNamingItAndNoText) {
     const fs::path dir = testing_support::freshTempDir("damaged-font");
     fs::create_directories(dir / "fonts");
@@ -237,6 +279,95 @@ TEST(DamagedAssets, DamagedImagesAreOneLineNamingThem) {
     EXPECT_TRUE(data->pixels().empty());
     EXPECT_TRUE(log.contains(platform::LogLevel::Warning, "ui/data"));
     EXPECT_EQ(log.count(platform::LogLevel::Warning), 2u);
+    fs::remove_all(dir);
+}
+
+// The PNG chunk checksum, to forge chunks that are damaged in one way only.
+std::uint32_t pngCrc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t c = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xffffffffu;
+}
+
+void putBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+// The image decoder grew its buffers to what a PNG's chunks and header claim before finding
+// the bytes were not there: each of these is refused before it decodes, naming the file.
+TEST(DamagedAssets, PngsThatClaimMoreThanTheyHoldAreRefusedBeforeDecoding) {
+    const std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);
+    const platform::FrameImage image{16, 16, rgba};
+    const auto file = testing_support::tempPath("claims.png");
+    ASSERT_TRUE(image.writePng(file, nullptr));
+    const Bytes whole = readFile(file);
+    fs::remove(file);
+    // The header chunk starts at byte 8; the image data chunk follows it at 33.
+    ASSERT_EQ(std::memcmp(&whole[37], "IDAT", 4), 0);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> forge;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"image data that claims 770 MB", [](Bytes& b) { putBe32(b, 33, 771752343u); },
+         "claims 771752343 bytes"},
+        {"a header that claims 8192x8192 pixels over a few bytes of data",
+         [](Bytes& b) {
+             putBe32(b, 16, 8192);
+             putBe32(b, 20, 8192);
+             putBe32(b, 29, pngCrc(&b[12], 17));
+         },
+         "more than its"},
+        {"a flipped bit in the image data", [](Bytes& b) { b[45] ^= 4; }, "checksum"},
+        {"a file cut before its end chunk", [](Bytes& b) { b.resize(b.size() - 12); }, "cut off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes copy = whole;
+        c.forge(copy);
+        EXPECT_NE(platform::checkPng(copy).find(c.why), std::string::npos) << platform::checkPng(copy);
+        platform::Log log;
+        log.setEcho(false);
+        auto texture = platform::Texture::decode("ui/forged", copy, &log);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(texture->pixels().empty());
+        EXPECT_TRUE(log.contains(platform::LogLevel::Warning, "ui/forged"));
+    }
+    EXPECT_EQ(platform::checkPng(whole), "");
+    // The file the fuzzer found.
+    EXPECT_NE(platform::checkPng(readFile(fs::path(FUZZ_REGRESSIONS) / "png" / "idat-claims-770mb.png")), "");
+}
+
+// The decoder reads a dozen kinds of image by their first bytes, whatever the file's name; the
+// game's are PNG and JPEG, and the readers of the other kinds overflowed on damaged bytes.
+TEST(DamagedAssets, ImagesOfOtherKindsAreRefusedNamingTheFile) {
+    const fs::path dir = testing_support::freshTempDir("other-images");
+    fs::create_directories(dir / "ui");
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"pnm", readFile(fs::path(FUZZ_REGRESSIONS) / "png" / "pnm-width-overflows.png")},
+        {"bmp", Bytes{'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,  0x28,
+                      0,   0,   0,    2, 0, 0, 0, 2, 0, 0, 0,    1, 0, 24, 0}},
+        {"gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+    };
+    platform::Log log;
+    log.setEcho(false);
+    platform::Resources resources(dir, log);
+    platform::TextureCache cache(resources);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        writeFile(dir / "ui" / (std::string(c.name) + ".png"), c.bytes);
+        EXPECT_EQ(cache.load(std::string("ui/") + c.name), nullptr);
+        EXPECT_TRUE(log.contains(platform::LogLevel::Warning,
+                                 (dir / "ui" / (std::string(c.name) + ".png")).string()));
+    }
     fs::remove_all(dir);
 }
 
