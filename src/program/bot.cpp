@@ -563,9 +563,12 @@ Bot::Plan Bot::search() {
             enter = (runnerX0_ - x1) / t.vx;
             leave = (runnerX1_ - x0) / t.vx;
         }
-        // Steps are counted from where the physics world stands.
-        from = static_cast<int>(std::ceil(enter / dt));
-        to = static_cast<int>(std::floor(leave / dt));
+        // Steps are counted from where the physics world stands. A thing that barely moves
+        // enters or leaves billions of steps away: held to the horizon's range before it
+        // becomes a step number, which could not hold it.
+        const double far = 4.0 * horizonSteps;
+        from = static_cast<int>(std::ceil(std::clamp(enter / dt, -far, far)));
+        to = static_cast<int>(std::floor(std::clamp(leave / dt, -far, far)));
         from = std::max(from, 1);
         to = std::min(to, horizonSteps);
         return from <= to;
