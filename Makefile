@@ -100,3 +100,29 @@ test-kill: release
 
 test-damage: release
 	scripts/damage-corpus.sh build/release/hoofbeat
+
+# libFuzzer targets (clang, the fuzz preset): every asset parser, the recording parser, the
+# settings store's reader, and the whole game played from any input with its invariants checked
+# every frame. `make fuzz` runs each for FUZZ_SECONDS; CI runs the parsers for 10 s each.
+FUZZ_SECONDS ?= 600
+FUZZ_PARSERS = png wav ogg font store recording
+.PHONY: fuzz fuzz-short
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_parsers fuzz_game
+	scripts/fuzz.sh $(FUZZ_SECONDS) build/fuzz $(FUZZ_PARSERS) game
+
+fuzz-short: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_parsers
+	scripts/fuzz.sh 10 build/fuzz $(FUZZ_PARSERS)
+
+# An hour of autoplay and 1000 restarts in one process under ASan, UBSan and LSan, with the
+# game's invariants checked every frame and memory sampled throughout (build/soak/soak-samples.csv).
+SOAK_HOURS ?= 1
+SOAK_RESTARTS ?= 1000
+.PHONY: soak
+soak: deps
+	cmake --preset soak
+	cmake --build --preset soak -j $(JOBS) --target hoofbeat_soak
+	scripts/soak.sh $(SOAK_HOURS) $(SOAK_RESTARTS) build/soak/hoofbeat_soak build/soak/soak-samples.csv

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libimgui-dev
   sqlite3
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
   # the install and package tests: launcher entry, software-centre entry, the .deb and its check
   desktop-file-utils appstream dpkg-dev lintian
