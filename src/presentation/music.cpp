@@ -1,8 +1,9 @@
 #include "presentation/music.hpp"
 
+#include "common/game_state.hpp"
+#include "common/run_state.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
-#include "run/game.hpp"
 
 namespace hoofbeat {
 
@@ -13,7 +14,7 @@ void music::start() {
     if (!src) return;
     src->setVolume(volume);
     // The run controller's set-up comes first (it is created first), so this is the first theme.
-    const game* run = maingame ? maingame->get<game>() : nullptr;
+    const runstate* run = maingame ? maingame->get<runstate>() : nullptr;
     const Theme theme = run ? run->backgroundname : Theme::None;
     if (theme == Theme::DuneDay) {
         src->clip = music1;
@@ -26,7 +27,7 @@ void music::start() {
     }
     // The opening tune ends; only then can the looping tune take over.
     src->loop = false;
-    if (game::musicON)
+    if (gamestate::musicON)
         src->play();
     else
         src->pause();
@@ -46,7 +47,7 @@ bool music::checkPending() const { return hasRoutine("checkMusic"); }
 void music::check() {
     platform::AudioSource* src = source();
     if (!src) return;
-    if (!game::musicON) {
+    if (!gamestate::musicON) {
         // Music switched off without the source being paused: hold it where it is.
         if (src->isPlaying()) src->pause();
         return;

@@ -5,9 +5,9 @@
 
 #include "common/colours.hpp"
 #include "common/look.hpp"
+#include "common/run_state.hpp"
 #include "common/settings_keys.hpp"
 #include "platform/core/world.hpp"
-#include "run/game.hpp"
 
 namespace hoofbeat {
 
@@ -51,7 +51,7 @@ void score::update() {
     tweens.scaleFrom(object(), popScale, popScale, pop);
     if (scoreshadower) tweens.scaleFrom(*scoreshadower, popScale, popScale, pop);
 
-    const game* run = maingame ? maingame->get<game>() : nullptr;
+    const runstate* run = maingame ? maingame->get<runstate>() : nullptr;
     if (!run || !scorefloodmask) return;
     if (std::int64_t(currentscore) > std::int64_t(run->scoreSwitchAt) + run->levelsize) return;
     scorefloodmask->transform().localPosition.y =

@@ -10,12 +10,12 @@
 
 #include "common/colours.hpp"
 #include "common/game_state.hpp"
+#include "common/run_state.hpp"
 #include "common/scene_refs.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
 #include "run/power.hpp"
-#include "run/theme.hpp"
 
 namespace platform {
 class Object;
@@ -26,8 +26,9 @@ namespace hoofbeat {
 
 using platform::Object;
 
-// The class-wide state (paused, ended, musicON, sfxON, allcoins) comes from gamestate.
-class game : public platform::Component, public gamestate {
+// The class-wide state (paused, ended, musicON, sfxON, allcoins) comes from gamestate, the state
+// the track and the presentation read from runstate.
+class game : public runstate, public gamestate {
 public:
     // --- run state: a fresh component, and so fresh values, with every scene load ----------
     // The first tap has come.
@@ -44,17 +45,11 @@ public:
     Power currentChakra = Power::None;
     // The dark power doubles each coin.
     bool multiplier = false;
-    // The wave, its length in points, the score it began at, and whether its lamp is due.
-    int level = 1;
-    int levelsize = 33;
-    int scoreSwitchAt = 0;
-    bool lamp2ready = false;
-    // The theme on show.
-    Theme backgroundname = Theme::None;
+    // The wave (level, levelsize, scoreSwitchAt, lamp2ready) and the theme on show
+    // (backgroundname) come from runstate.
 
     // --- scene references, all set by the scene, grouped by what the player sees ----------
-    // The track: the runner and the spawners the spawn tick drives.
-    Object* horse = nullptr;
+    // The track: the runner (horse, from runstate) and the spawners the spawn tick drives.
     std::vector<Object*> spawners;
     // The themed world: the surfaces a theme retextures, its light, and the textures it picks.
     Object* background1 = nullptr;
@@ -143,7 +138,7 @@ public:
 
     // --- the message banner (game_messages.cpp) --------------------------------------------
     // Shows msg in col (always at alpha 0.8) with a pop and a burst; it fades after 0.8 s.
-    void PushMessage(std::string_view msg, platform::Colour col);
+    void PushMessage(std::string_view msg, platform::Colour col) override;
     void PopMessage(float delay);
     void PopMessage2(float delay);
 

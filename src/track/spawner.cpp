@@ -4,10 +4,11 @@
 #include <array>
 
 #include "common/colours.hpp"
+#include "common/game_state.hpp"
+#include "common/run_state.hpp"
 #include "common/sound.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
-#include "run/game.hpp"
 #include "track/mover.hpp"
 
 namespace hoofbeat {
@@ -40,7 +41,7 @@ spawner::~spawner() {
     }
 }
 
-game* spawner::run() const { return maingame ? maingame->get<game>() : nullptr; }
+runstate* spawner::run() const { return maingame ? maingame->get<runstate>() : nullptr; }
 
 void spawner::start() {
     counter = 1;
@@ -120,7 +121,7 @@ void spawner::placeAt(Object& o, Object& anchor) {
 
 void spawner::GetFromPool(std::string_view type) {
     if (type == "empty") return;
-    game* g = run();
+    runstate* g = run();
     platform::Random& rnd = world().random();
     Object& self = object();
     Object* anchor = &self;
@@ -226,8 +227,8 @@ void spawner::ReturnToPool(Object* instance) {
 }
 
 void spawner::Spawn() {
-    if (game::paused) return;
-    game* g = run();
+    if (gamestate::paused) return;
+    runstate* g = run();
     platform::Random& rnd = world().random();
     const bool floorSpawner = level == 1;
     const int wave = g ? g->level : 1;

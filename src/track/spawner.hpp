@@ -15,7 +15,7 @@ namespace hoofbeat {
 
 using platform::Object;
 
-class game;
+class runstate;
 
 class spawner : public platform::Component {
 public:
@@ -69,7 +69,7 @@ public:
 
 private:
     void populatePool();
-    game* run() const;
+    runstate* run() const;
     Object* firstFree(std::string_view tag, const std::vector<Object*>& skip = {}) const;
     void take(Object* o);
     void placeAt(Object& o, Object& anchor);
