@@ -94,7 +94,16 @@ struct PhysicsWorld::Impl {
         dynamics.setForceUpdateAllAabbs(false);  // everything here is active
     }
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, each one
+    // written when they are made (6.6 MB resident from the start); a run of the game has a few
+    // dozen at once. Past the pool Bullet takes them from the heap, with the same results.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     // The track moves as one, so a sweep-and-prune's sorted axes barely change from step to step.
     // Its handles are made up front; adding past them is refused with an error.
