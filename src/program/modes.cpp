@@ -12,6 +12,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/frame_image.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/window_loop.hpp"
 #include "program/bot.hpp"
@@ -320,12 +321,25 @@ int runScreenshot(const ProgramOptions& opt) {
         }
         run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
     }
-    std::string error;
-    if (!renderer || !renderer->captureFrame().writePng(opt.screenshot, &error)) {
-        fail(renderer ? error : "there is no renderer to take a screenshot with");
+    if (!renderer) {
+        fail("there is no renderer to take a screenshot with");
         return 1;
     }
-    if (!opt.record.empty() || !opt.replay.empty()) {
+    const platform::FrameImage frame = renderer->captureFrame();
+    const bool recorded = !opt.record.empty() || !opt.replay.empty();
+    // With the picture taken, the world and the driver's copies of it go before the encoding,
+    // whose buffers would otherwise be the run's peak. A recorded run still ends its session.
+    if (!recorded) {
+        run.bot.reset();
+        run.session.reset();
+        run.world.reset();
+    }
+    std::string error;
+    if (!frame.writePng(opt.screenshot, &error)) {
+        fail(error);
+        return 1;
+    }
+    if (recorded) {
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
         run.session->finish(wall);
     }

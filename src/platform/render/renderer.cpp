@@ -151,16 +151,17 @@ FrameImage Renderer::captureFrame() {
     image.width = static_cast<int>(pixels.x);
     image.height = static_cast<int>(pixels.y);
     const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-    std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(image.height));
+    image.rgba.resize(row * static_cast<std::size_t>(image.height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    // GL reads rows from the bottom; images keep them from the top.
-    image.rgba.resize(flipped.size());
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(flipped.begin() +
-                        static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(image.height - 1 - y)),
-                    row, image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL reads rows from the bottom; images keep them from the top (turned in place, so that a
+    // frame is never held twice).
+    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(
+            image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+            image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + 1)),
+            image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(bottom)));
     // The frame is opaque whatever the blending left in the alpha channel.
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;
