@@ -4,6 +4,7 @@
 
 #include "platform/app/log.hpp"
 #include "platform/app/resources.hpp"
+#include "platform/render/jpeg_check.hpp"
 #include "platform/render/png_check.hpp"
 
 namespace platform {
@@ -21,9 +22,9 @@ std::shared_ptr<Texture> Texture::coverage(std::string name, int width, int heig
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!encoded_.empty()) {
         int w = 0, h = 0, channels = 0;
-        // The decoder trusts a PNG's chunk lengths and header: it is given only files that hold
-        // what they claim.
-        const std::string damage = looksLikePng(encoded_) ? checkPng(encoded_) : std::string();
+        // The decoder trusts a file's lengths, counts and header: it is given only files that
+        // hold what they claim.
+        const std::string damage = looksLikePng(encoded_) ? checkPng(encoded_) : checkJpeg(encoded_);
         stbi_uc* data = damage.empty()
                             ? stbi_load_from_memory(encoded_.data(), static_cast<int>(encoded_.size()), &w,
                                                     &h, &channels, 4)
@@ -63,8 +64,8 @@ std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint
     // The game's images are PNG and JPEG files: the decoder's readers of other kinds would take
     // damaged bytes of any name, and they trust their input more. A header claiming more than a
     // texture can hold is refused before anything is allocated.
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
-    if (bytes.empty() || !(looksLikePng(bytes) || jpeg) ||
+    // A JPEG's header segments are read whole to find its size, so they are checked first.
+    if (bytes.empty() || !(looksLikePng(bytes) || (looksLikeJpeg(bytes) && checkJpeg(bytes).empty())) ||
         !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
         h <= 0 || w > maxSide || h > maxSide)
         return nullptr;
@@ -82,7 +83,7 @@ TexturePtr TextureCache::load(std::string_view path) {
         Log& log = resources_.log();
         tex = Texture::decode(std::string(path), std::move(*bytes), &log);
         if (!tex)
-            log.warning("unreadable image " + file.string() + ": not a PNG or JPEG image of at most " +
+            log.warning("unreadable image " + file.string() + ": not a sound PNG or JPEG image of at most " +
                         std::to_string(Texture::maxSide) + " pixels a side");
     }
     cache_.emplace(std::string(path), tex);  // a missing texture is looked for once

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
 #include "audio/audio_test_support.hpp"
@@ -18,6 +19,7 @@
 #include "platform/app/resources.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/render/frame_image.hpp"
+#include "platform/render/jpeg_check.hpp"
 #include "platform/render/png_check.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/font_cache.hpp"
@@ -340,6 +342,59 @@ TEST(DamagedAssets, PngsThatClaimMoreThanTheyHoldAreRefusedBeforeDecoding) {
     EXPECT_EQ(platform::checkPng(whole), "");
     // The file the fuzzer found.
     EXPECT_NE(platform::checkPng(readFile(fs::path(FUZZ_REGRESSIONS) / "png" / "idat-claims-770mb.png")), "");
+}
+
+// The decoder trusted a JPEG's Huffman code counts (257 codes wrote past its table) and
+// allocates the image a frame header claims before reading its data.
+TEST(DamagedAssets, JpegsThatClaimMoreThanTheyHoldAreRefused) {
+    Bytes whole;
+    const std::vector<std::uint8_t> rgb(32 * 32 * 3, 90);
+    stbi_write_jpg_to_func(
+        [](void* out, void* data, int size) {
+            auto* bytes = static_cast<Bytes*>(out);
+            bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data),
+                          static_cast<std::uint8_t*>(data) + size);
+        },
+        &whole, 32, 32, 3, rgb.data(), 90);
+    ASSERT_EQ(platform::checkJpeg(whole), "");
+    const auto segment = [&](std::uint8_t marker) {
+        for (std::size_t at = 2; at + 1 < whole.size(); ++at)
+            if (whole[at] == 0xff && whole[at + 1] == marker) return at;
+        return std::size_t(0);
+    };
+    ASSERT_NE(segment(0xc4), 0u);
+    ASSERT_NE(segment(0xc0), 0u);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> forge;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a Huffman table of more than 256 codes",
+         [&](Bytes& b) { b[segment(0xc4) + 5 + 14] = b[segment(0xc4) + 5 + 15] = 255; }, "Huffman table"},
+        {"a frame header that claims 65535x65535 pixels",
+         [&](Bytes& b) {
+             const std::size_t at = segment(0xc0) + 5;
+             b[at] = b[at + 1] = b[at + 2] = b[at + 3] = 0xff;
+         },
+         "more than its"},
+        {"a segment longer than the file", [&](Bytes& b) { b[segment(0xc4) + 2] = 0xff; }, "claims more"},
+        {"a file cut before its image data", [&](Bytes& b) { b.resize(segment(0xda)); }, "cut off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes copy = whole;
+        c.forge(copy);
+        EXPECT_NE(platform::checkJpeg(copy).find(c.why), std::string::npos) << platform::checkJpeg(copy);
+        EXPECT_EQ(platform::Texture::decode("ui/forged", copy), nullptr);
+    }
+    auto texture = platform::Texture::decode("ui/whole", whole);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixels().size(), 32u * 32 * 4);
+    // The file the fuzzer found.
+    EXPECT_EQ(platform::Texture::decode("ui/found", readFile(fs::path(FUZZ_REGRESSIONS) / "png" /
+                                                             "jpeg-huffman-table-of-257-codes.jpg")),
+              nullptr);
 }
 
 // The decoder reads a dozen kinds of image by their first bytes, whatever the file's name; the
