@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/power.hpp"
 #include "platform/core/time.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
@@ -16,7 +17,6 @@
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "run/power.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
 

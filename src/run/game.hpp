@@ -10,12 +10,12 @@
 
 #include "common/colours.hpp"
 #include "common/game_state.hpp"
+#include "common/power.hpp"
 #include "common/run_state.hpp"
 #include "common/scene_refs.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
-#include "run/power.hpp"
 
 namespace platform {
 class Object;

@@ -2,14 +2,10 @@
 // jumps (twice in the air, three times with the boost), and the power button fires the stored
 // power.
 #include "common/look.hpp"
-#include "common/sound.hpp"
+#include "common/runner_controls.hpp"
 #include "platform/core/world.hpp"
-#include "platform/physics/rigidbody.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "runner/groundscript.hpp"
-#include "runner/horse.hpp"
 
 namespace hoofbeat {
 
@@ -19,8 +15,6 @@ namespace {
 constexpr float firstJumpForce = 2000.0f;
 constexpr float secondJumpForce = 2300.0f;
 constexpr float thirdJumpForce = 1900.0f;
-constexpr float jumpVolume = 0.1f;
-constexpr float sweepVolume = 0.3f;
 
 void fadeIn(Object* label) {
     look::setCrossFadeAlpha(label, 0.0f);
@@ -61,68 +55,36 @@ void game::chakraBtn() {
         if (chakrabuttonClone) w.tweens().scaleFrom(*chakrabuttonClone, 1.2f, 1.2f, pop);
     }
 
-    hoofbeat::horse* runner = horse ? horse->get<hoofbeat::horse>() : nullptr;
+    runnercontrols* runner = horse ? horse->get<runnercontrols>() : nullptr;
     if (!runner) return;
-    platform::Rigidbody* body = horse->get<platform::Rigidbody>();
     const platform::Vec3 up = object().transform().up();
 
-    if (runner->state == RunnerState::Running) {
-        runner->state = RunnerState::Jumping;
-        look::stopParticles(runner->dust1);
-        if (body) {
-            body->setVelocity(platform::Vec3(0.0f));
-            body->setAngularVelocity(platform::Vec3(0.0f));
-        }
-        if (ImageSequenceSingleTexture* a = runner->animator()) a->jumping = true;
-        // Landing turns it back.
-        horse->transform().rotate({0.0f, -groundscript::jumpTurn, 0.0f});
-        sound::oneShot(w, runner->jump, runner->audiotarget, jumpVolume);
-        if (body) body->addForce(up * firstJumpForce, platform::ForceMode::Force);
+    if (runner->takeOff(up, firstJumpForce)) {
         doublejump = false;
         triplejump = false;
-        ++runner->jumps;
         return;
     }
-    if (runner->state != RunnerState::Jumping) return;
+    if (!runner->inAir()) return;
+    float force = 0;
     if (!doublejump) {
-        if (body) body->addForce(up * secondJumpForce, platform::ForceMode::Force);
+        force = secondJumpForce;
         doublejump = true;
         triplejump = false;
     } else if (!triplejump && triplejumpallowed) {
-        if (body) body->addForce(up * thirdJumpForce, platform::ForceMode::Force);
+        force = thirdJumpForce;
         triplejump = true;
     } else {
         return;
     }
-    ++runner->jumps;
-    look::playParticles(doublejumpParticle);
-    sound::oneShot(w, runner->jump, runner->audiotarget, jumpVolume);
+    runner->airJump(up, force, doublejumpParticle);
 }
 
 void game::chakra2Btn() {
     if (paused || ended || currentChakra == Power::None) return;
     look::setActive(tap2, false);
     look::setActive(chakra2button, false);
-    hoofbeat::horse* runner = horse ? horse->get<hoofbeat::horse>() : nullptr;
-    if (runner) {
-        sound::oneShot(world(), runner->sweep, runner->audiotarget, sweepVolume);
-        switch (currentChakra) {
-            case Power::Crown:
-                runner->CrownChakra();
-                break;
-            case Power::Fire:
-                runner->FireChakra();
-                break;
-            case Power::Dark:
-                runner->DarkChakra();
-                break;
-            case Power::Ghost:
-                runner->GhostChakra();
-                break;
-            case Power::None:
-                break;
-        }
-    }
+    if (runnercontrols* runner = horse ? horse->get<runnercontrols>() : nullptr)
+        runner->firePower(currentChakra);
     currentChakra = Power::None;
 }
 

@@ -1,12 +1,15 @@
 #include "runner/horse.hpp"
 
 #include "common/look.hpp"
+#include "common/sound.hpp"
 #include "platform/core/world.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
 #include "run/game.hpp"
+#include "runner/groundscript.hpp"
 #include "track/spawner.hpp"
 
 namespace hoofbeat {
@@ -29,6 +32,9 @@ std::span<const SceneRef<horse>> horse::sceneRefs() {
 }
 
 namespace {
+// The jump's and the power's sounds, at their volumes.
+constexpr float jumpVolume = 0.1f;
+constexpr float sweepVolume = 0.3f;
 constexpr platform::Colour white(float alpha) { return {1.0f, 1.0f, 1.0f, alpha}; }
 
 void setFlareIntensity(Object* flare, float intensity) {
@@ -75,6 +81,54 @@ void horse::resetHorsy() {
     if (game* g = run()) {
         g->doublejump = false;
         g->triplejump = false;
+    }
+}
+
+bool horse::takeOff(platform::Vec3 up, float force) {
+    if (state != RunnerState::Running) return false;
+    platform::Rigidbody* body = object().get<platform::Rigidbody>();
+    state = RunnerState::Jumping;
+    look::stopParticles(dust1);
+    if (body) {
+        body->setVelocity(platform::Vec3(0.0f));
+        body->setAngularVelocity(platform::Vec3(0.0f));
+    }
+    if (ImageSequenceSingleTexture* a = animator()) a->jumping = true;
+    // Landing turns it back.
+    object().transform().rotate({0.0f, -groundscript::jumpTurn, 0.0f});
+    sound::oneShot(world(), jump, audiotarget, jumpVolume);
+    if (body) body->addForce(up * force, platform::ForceMode::Force);
+    ++jumps;
+    return true;
+}
+
+bool horse::inAir() const { return state == RunnerState::Jumping; }
+
+void horse::airJump(platform::Vec3 up, float force, Object* burst) {
+    if (platform::Rigidbody* body = object().get<platform::Rigidbody>())
+        body->addForce(up * force, platform::ForceMode::Force);
+    ++jumps;
+    look::playParticles(burst);
+    sound::oneShot(world(), jump, audiotarget, jumpVolume);
+}
+
+void horse::firePower(Power power) {
+    sound::oneShot(world(), sweep, audiotarget, sweepVolume);
+    switch (power) {
+        case Power::Crown:
+            CrownChakra();
+            break;
+        case Power::Fire:
+            FireChakra();
+            break;
+        case Power::Dark:
+            DarkChakra();
+            break;
+        case Power::Ghost:
+            GhostChakra();
+            break;
+        case Power::None:
+            break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/named.hpp"
+#include "common/runner_controls.hpp"
 #include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
@@ -30,7 +31,7 @@ inline constexpr Named<RunnerState> runnerStateNames[] = {{RunnerState::Running,
                                                           {RunnerState::Jumping, "jumping"}};
 constexpr std::string_view text(RunnerState s) { return textOf(runnerStateNames, s); }
 
-class horse : public platform::Component {
+class horse : public runnercontrols {
 public:
     Object* scoreboard = nullptr;
     Object* spawner0 = nullptr;
@@ -80,6 +81,12 @@ public:
 
     // Back on the ground: running, the jump chain cleared.
     void resetHorsy();
+
+    // The tap and power buttons' part (runnercontrols).
+    bool takeOff(platform::Vec3 up, float force) override;
+    bool inAir() const override;
+    void airJump(platform::Vec3 up, float force, platform::Object* burst) override;
+    void firePower(Power power) override;
 
     // The powers: each ends whatever power was on and lasts its base time plus the run's boost.
     void DarkChakra();
