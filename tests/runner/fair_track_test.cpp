@@ -1,7 +1,9 @@
 // No unavoidable hit: whatever the two spawners draw on one tick, some tap time carries the real
 // runner body past a ground blocker with the floating layer (a floor tile at every height the
-// pool can lay, or a ghost or throwing star of the floor spawner) right above it. And the wave
-// lamp, whose tile floats above a single jump, still lies within a single jump's reach.
+// pool can lay, or a ghost or throwing star of the floor spawner) right above it; and at the
+// densest pace, where a ground throwing star can come on the tick between two ground blockers,
+// a jump and a second tap carry it past all three. And the wave lamp, whose tile floats above a
+// single jump, still lies within a single jump's reach.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -119,6 +121,83 @@ TEST_P(FairTrack, SomeTapTimeClearsTheBlocker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHeightAndBlocker, FairTrack, testing::ValuesIn(crossings()), caseName);
+
+// The densest pace: spawn ticks the shortest wait apart, a ground blocker on every second tick and,
+// on the tick between, at times a throwing star of the ground spawner. No single jump lands in
+// time between the three; a jump and a second tap in the air carry the runner over them all.
+constexpr float shortestTick = 0.39f;
+
+struct DenseRun {
+    std::string first, then;  // the blockers before and after the star
+    float speed;
+};
+
+std::string describe(const DenseRun& c) {
+    return c.first + "_star_" + c.then + "_speed_" + std::to_string(int(c.speed * 1000));
+}
+
+void PrintTo(const DenseRun& c, std::ostream* out) { *out << describe(c); }
+
+std::vector<DenseRun> denseRuns() {
+    std::vector<DenseRun> all;
+    for (const char* first : {"barrel", "trunk", "cactus"})
+        for (const char* then : {"barrel", "trunk", "cactus"})
+            for (float speed : {0.95f, 1.305f}) all.push_back({first, then, speed});
+    return all;
+}
+
+// One try: the blocker, the star a tick behind it and the next blocker a tick behind that, the
+// runner tapping at tap1 and tap2. Whether it got past all three without losing a life.
+bool clearsDenseRun(const DenseRun& c, float tap1, float tap2) {
+    RunnerWorld w;
+    w.load();
+    w.seconds(0.3);
+    hoofbeat::mover::movingspeed = c.speed;
+    const float tick = shortestTick * -track::travelX * 1.1f * c.speed;
+    const float startX = layout::x + lead;
+    platform::Object& first = w.take(c.first);
+    first.transform().setPosition({startX, track::groundSpawnerY, 0});
+    platform::Object& star = w.take("shurikan");
+    star.transform().setPosition({startX + tick, track::groundSpawnerY, 0});
+    platform::Object& then = w.take(c.then);
+    then.transform().setPosition({startX + 2 * tick, track::groundSpawnerY, 0});
+
+    w.run().matchStarted = true;
+    const int lives = w.run().lives;
+    const int step1 = static_cast<int>(tap1 / RunnerWorld::step + 0.5f);
+    const int step2 = static_cast<int>(tap2 / RunnerWorld::step + 0.5f);
+    for (int i = 0; then.transform().position().x > layout::x - 4.0f && i < 900; ++i) {
+        if (i == step1 || i == step2) w.run().chakraBtn();
+        w.steps(1);
+        if (w.run().lives != lives || hoofbeat::game::ended) return false;
+    }
+    return true;
+}
+
+class DensePace : public testing::TestWithParam<DenseRun> {
+protected:
+    void TearDown() override { hoofbeat::resetClassWideState(); }
+};
+
+TEST_P(DensePace, AJumpAndASecondTapClearThemAll) {
+    const DenseRun& c = GetParam();
+    const float arrival = lead / (-track::travelX * 1.1f * c.speed);
+    // From the likeliest (the jump well before the first blocker, the second tap near its top)
+    // outwards.
+    bool cleared = false;
+    for (int i = 0; !cleared && i <= 12; ++i) {
+        const float tap1 = arrival - 0.78f + (i % 2 ? 1.0f : -1.0f) * float((i + 1) / 2) * 0.04f;
+        for (float gap : {0.45f, 0.35f, 0.55f}) {
+            cleared = clearsDenseRun(c, tap1, tap1 + gap);
+            hoofbeat::resetClassWideState();
+            if (cleared) break;
+        }
+    }
+    EXPECT_TRUE(cleared) << "no jump and second tap clear the three";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPairOfBlockers, DensePace, testing::ValuesIn(denseRuns()),
+                         [](const auto& info) { return describe(info.param); });
 
 // A single tap at tapTime under the wave lamp riding its tile at this height: whether the runner
 // touched it (the wave moved on).
