@@ -1,7 +1,79 @@
 // GPU copies of meshes and textures, uploaded on first use and again when their source changes.
 #include "platform/render/gl_state.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+// Every smaller level of the bound texture, made here and sent one by one. The driver's own
+// mipmap making draws each level from the one above, and a software driver waits for every
+// such draw: about 300 ms of the first frame for the game's textures, against a few here. Each
+// texel is the average of the texels of the level above that it covers, in part at the edges
+// when a side does not halve evenly (a 2x2 block when it does).
+void uploadSmallerLevels(const Texture& texture) {
+    const int channels = texture.channels();
+    const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
+    struct Tap {
+        int first = 0;
+        float weights[4] = {};  // of texels first, first + 1, ...
+        int count = 0;
+    };
+    // What each of `to` texels covers of `from`: a span of from/to texels (2 to 3).
+    const auto taps = [](int from, int to, std::vector<Tap>& out) {
+        out.assign(std::size_t(to), Tap{});
+        const double span = double(from) / double(to);
+        for (int i = 0; i < to; ++i) {
+            const double lo = i * span, hi = (i + 1) * span;
+            Tap& tap = out[std::size_t(i)];
+            tap.first = int(lo);
+            for (int t = tap.first; t < from && t < hi && tap.count < 4; ++t)
+                tap.weights[tap.count++] = float((std::min(hi, t + 1.0) - std::max(lo, double(t))) / span);
+        }
+    };
+    std::vector<std::uint8_t> above = texture.pixels(), level;
+    std::vector<float> rows;
+    std::vector<Tap> xs, ys;
+    int aw = texture.width(), ah = texture.height();
+    for (int n = 1; aw > 1 || ah > 1; ++n) {
+        const int w = std::max(1, aw / 2), h = std::max(1, ah / 2);
+        taps(aw, w, xs);
+        taps(ah, h, ys);
+        // Across first (every row of the level above), then down.
+        rows.assign(std::size_t(w) * ah * channels, 0.0f);
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Tap& t = xs[std::size_t(x)];
+                float* out = &rows[(std::size_t(y) * w + x) * channels];
+                for (int k = 0; k < t.count; ++k) {
+                    const std::uint8_t* in = &above[(std::size_t(y) * aw + t.first + k) * channels];
+                    for (int c = 0; c < channels; ++c) out[c] += t.weights[k] * float(in[c]);
+                }
+            }
+        level.resize(std::size_t(w) * h * channels);
+        for (int y = 0; y < h; ++y) {
+            const Tap& t = ys[std::size_t(y)];
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    float sum = 0;
+                    for (int k = 0; k < t.count; ++k)
+                        sum += t.weights[k] * rows[(std::size_t(t.first + k) * w + x) * channels + c];
+                    level[(std::size_t(y) * w + x) * channels + c] =
+                        static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
+                }
+        }
+        glTexImage2D(GL_TEXTURE_2D, n, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        aw = w;
+        ah = h;
+    }
+}
+
+}  // namespace
 
 void GpuCache::create() {
     // A missing texture samples as white, so the material's colour shows alone.
@@ -47,7 +119,7 @@ GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
     }
     if (gpu.pixelated != texture->pixelated || gpu.repeat != texture->repeat || !sameSource) {
         if (!texture->pixelated && !gpu.mipmapped) {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            uploadSmallerLevels(*texture);
             gpu.mipmapped = true;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

@@ -300,6 +300,38 @@ TEST(Drawing, ScreenLayersDrawInOrderOverTheWorld) {
     EXPECT_GT(s.renderer->stats().screenQuads, 3);
 }
 
+TEST(Drawing, ATextureDrawnSmallShowsTheAverageOfItsTexels) {
+    // Black and white checks, one texel each, on a quad a few pixels wide: only the smaller
+    // levels can show it, and every one of them must be there and average what is above it
+    // (a missing level leaves the texture incomplete, which samples black). Sides that do not
+    // halve evenly are among the cases.
+    struct Case {
+        int width, height;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {64, 64, colours::white}, {96, 40, colours::white}, {63, 17, colours::white}, {64, 64, {1, 0, 0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Stage s;
+        if (!s.renderer) return;
+        std::vector<std::uint8_t> px(std::size_t(c.width) * c.height * 4, 255);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if ((x + y) % 2)
+                    for (int k = 0; k < 3; ++k) px[(std::size_t(y) * c.width + x) * 4 + k] = 0;
+        auto checks = std::make_shared<Texture>("checks", c.width, c.height, std::move(px));
+        checks->pixelated = false;
+        addMesh(s.world, "far", Mesh::quad(Vec2(0.4f)), unlit(c.colour, RenderMode::Opaque, checks),
+                {0, 0, 0});
+        s.world.step();
+        const Colour seen = s.at(testing_support::captureFrame(s.world), {0, 0, 0});
+        EXPECT_NEAR(seen.r, 0.5f * c.colour.r, 0.08f) << describe(seen);
+        EXPECT_NEAR(seen.g, 0.5f * c.colour.g, 0.08f) << describe(seen);
+        EXPECT_NEAR(seen.b, 0.5f * c.colour.b, 0.08f) << describe(seen);
+    }
+}
+
 TEST(Drawing, ACoverageTextureDrawsTheQuadsColourAtItsCoverage) {
     Stage s;
     if (!s.renderer) return;
