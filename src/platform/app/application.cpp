@@ -1,17 +1,17 @@
 #include "platform/app/application.hpp"
 
-#include "platform/core/world.hpp"
+#include "platform/app/log.hpp"
 
 namespace platform {
 
-void Application::loadScene(std::string_view name) { world_.loadScene(name); }
+void Application::loadScene(std::string_view name) { host_.loadScene(name); }
 
 void Application::openLink(std::string_view url) {
     lastLink_ = std::string(url);
     const std::string why = linkOpener_ ? linkOpener_(lastLink_) : "nothing opens links in this mode";
-    if (!why.empty()) world_.log().info("could not open the link " + lastLink_ + ": " + why);
+    if (!why.empty()) log_.info("could not open the link " + lastLink_ + ": " + why);
 }
 
-void Application::setTargetFrameRate(int fps) { world_.time().setTargetFrameRate(fps); }
+void Application::setTargetFrameRate(int fps) { host_.setTargetFrameRate(fps); }
 
 }  // namespace platform

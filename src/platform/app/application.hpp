@@ -8,13 +8,20 @@
 
 namespace platform {
 
-class World;
+class Log;
 
 enum class PlatformIdentity { Desktop, Android, IPhone };
 
+// What the application asks of the world that owns it; given as calls so that this layer needs
+// nothing of the world's.
+struct ApplicationHost {
+    std::function<void(std::string_view scene)> loadScene;
+    std::function<void(int fps)> setTargetFrameRate;
+};
+
 class Application {
 public:
-    explicit Application(World& world) : world_(world) {}
+    Application(Log& log, ApplicationHost host) : log_(log), host_(std::move(host)) {}
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -45,7 +52,8 @@ public:
     void setTargetFrameRate(int fps);
 
 private:
-    World& world_;
+    Log& log_;
+    ApplicationHost host_;
     bool quitRequested_ = false;
     LinkOpener linkOpener_;
     std::string lastLink_;

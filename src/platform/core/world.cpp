@@ -19,7 +19,8 @@ World::World(WorldConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
       resources_(config_.assetsRoot, log_),
-      app_(*this),
+      app_(log_, {.loadScene = [this](std::string_view name) { loadScene(name); },
+                  .setTargetFrameRate = [this](int fps) { time_.setTargetFrameRate(fps); }}),
       store_(log_) {
     log_.setEcho(config_.echoLog);
     storeResult_ = store_.open(config_.storePath);
