@@ -36,7 +36,8 @@ public:
 
 // Nothing is heard; every call succeeds.
 std::unique_ptr<AudioBackend> makeSilentBackend();
-// SDL_mixer on the default audio device; nullptr with `error` set when no device opens.
+// SDL_mixer on the default audio device. When no device opens, `error` says why and the backend
+// returned is a silent one (nullptr when SDL's audio did not even start).
 std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error);
 
 // The length in seconds of a WAV or OGG file's sound, read from its own header and data, so that

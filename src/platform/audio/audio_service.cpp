@@ -15,7 +15,8 @@ std::unique_ptr<AudioService> AudioService::create(World& world, bool wantDevice
     if (wantDevice) {
         std::string error;
         backend = makeMixerBackend(error);
-        if (!backend) world.log().warning("no audio device (" + error + "): the game runs without sound");
+        if (!error.empty())
+            world.log().warning("no audio device (" + error + "): the game runs without sound");
     }
     if (!backend) backend = makeSilentBackend();
     return std::make_unique<AudioService>(world, std::move(backend));

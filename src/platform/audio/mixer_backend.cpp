@@ -47,6 +47,8 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // False with `error` set when no device opens; audioStarted() says whether SDL's audio is
+    // still to be stopped then.
     bool open(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -58,7 +60,7 @@ public:
         if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
             error = Mix_GetError();
             Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            audioStarted_ = true;  // for the silent backend that takes over to stop
             return false;
         }
         Mix_AllocateChannels(channelCount);
@@ -71,6 +73,8 @@ public:
         opened_ = true;
         return true;
     }
+
+    bool audioStarted() const { return audioStarted_; }
 
     MixMeter takeMixMeter() override {
         std::lock_guard lock(meterMutex_);
@@ -146,17 +150,42 @@ private:
     std::vector<std::weak_ptr<MixerBacking>> backings_;
     Voice lastVoice_ = 0;
     bool opened_ = false;
+    bool audioStarted_ = false;
     std::unique_ptr<Limiter> limiter_;
     std::mutex meterMutex_;
     MixMeter meter_;
+};
+
+// Silent, on a machine whose audio device did not open, and keeping SDL's audio started until it
+// goes: stopping it waits out SDL's device watcher (a poll every 100 ms), which held up the
+// first frame by 100-125 ms when done at once.
+class SilentKeepingSdlAudio final : public AudioBackend {
+public:
+    ~SilentKeepingSdlAudio() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    bool silent() const override { return true; }
+    std::shared_ptr<AudioClip::Backing> prepare(const std::vector<std::uint8_t>& bytes,
+                                                std::string& error) override {
+        return silent_->prepare(bytes, error);
+    }
+    Voice start(const AudioClip& clip, float volume, bool loop) override {
+        return silent_->start(clip, volume, loop);
+    }
+    void pause(Voice voice) override { silent_->pause(voice); }
+    void resume(Voice voice) override { silent_->resume(voice); }
+    void stop(Voice voice) override { silent_->stop(voice); }
+    void setVolume(Voice voice, float volume) override { silent_->setVolume(voice, volume); }
+
+private:
+    std::unique_ptr<AudioBackend> silent_ = makeSilentBackend();
 };
 
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error) {
     auto backend = std::make_unique<MixerBackend>();
-    if (!backend->open(error)) return nullptr;
-    return backend;
+    if (backend->open(error)) return backend;
+    if (backend->audioStarted()) return std::make_unique<SilentKeepingSdlAudio>();
+    return nullptr;
 }
 
 }  // namespace platform
