@@ -6,7 +6,9 @@
 namespace hoofbeat {
 
 void shownInPlay::lateUpdate() {
-    if (auto* picture = object().get<platform::MeshRenderer>()) picture->setEnabled(run && run->matchStarted);
+    const bool over = run && run->Panel && run->Panel->activeInHierarchy();
+    if (auto* picture = object().get<platform::MeshRenderer>())
+        picture->setEnabled(run && run->matchStarted && !over);
 }
 
 }  // namespace hoofbeat

@@ -1,5 +1,6 @@
-// Shows its object's picture only once the match is on: the arrow towards the wave lamp would
-// otherwise peek out from behind the intro menu's right column.
+// Shows its object's picture only while the match is on: the arrow towards the wave lamp would
+// otherwise peek out from behind the intro menu's right column, and point at nothing beside the
+// end panel.
 #pragma once
 
 #include "platform/core/component.hpp"

@@ -40,6 +40,8 @@ public:
 
 // Over the end panel the run's own buttons (tap, power, pause) and the power hint hide their
 // pictures: the run is over and the panel's restart and bonus buttons are what is left to press.
+// So do the opening's tips (GO!, the double-jump tip, the coin), which a run over in its first
+// seconds would leave running through the panel.
 class hiddenOverEndPanel : public platform::Component {
 public:
     game* run = nullptr;
@@ -50,6 +52,12 @@ public:
              {run->pausebutton, run->chakrabutton, run->chakrabuttonClone, run->chakra2button, run->tap2}) {
             if (!o) continue;
             for (platform::Graphic* g : o->getAll<platform::Graphic>()) g->setEnabled(!over);
+        }
+        for (Object* o : {run->intromsg1, run->intromsg2, run->intromsg3, run->guiCoin2}) {
+            if (!o) continue;
+            for (platform::Graphic* g : o->getAll<platform::Graphic>()) g->setEnabled(!over);
+            for (Object* child : o->children())
+                for (platform::Graphic* g : child->getAll<platform::Graphic>()) g->setEnabled(!over);
         }
     }
 };

@@ -264,6 +264,28 @@ TEST_F(MenuScene, TheRunsButtonsHideOverTheEndPanel) {
         EXPECT_FALSE(shown(o)) << o->name();
 }
 
+// A run over in its first seconds: the opening's tips and the arrow towards the wave lamp would
+// run through the panel.
+TEST_F(MenuScene, TheOpeningsTipsAndTheLampArrowHideOverTheEndPanel) {
+    load();
+    canvas().injectPointerPress({640, 300});
+    w.step(2);
+    ASSERT_TRUE(g->matchStarted);
+    const auto shown = [](const Object* o) {
+        const auto* t = o->get<platform::Text>();
+        return o->activeInHierarchy() && t && t->enabled();
+    };
+    const auto* arrow = w.find("arrowicon")->get<platform::MeshRenderer>();
+    ASSERT_TRUE(shown(g->intromsg2));
+    ASSERT_TRUE(shown(g->intromsg3));
+    EXPECT_TRUE(arrow->enabled());
+    game::ended = true;
+    g->Panel->setActive(true);
+    w.step(1);
+    for (const Object* o : {g->intromsg1, g->intromsg2, g->intromsg3}) EXPECT_FALSE(shown(o)) << o->name();
+    EXPECT_FALSE(arrow->enabled());
+}
+
 TEST_F(MenuScene, TheEndPanelsRestartReloads) {
     load();
     game::ended = true;
