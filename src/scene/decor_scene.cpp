@@ -100,15 +100,16 @@ void skyGlow(platform::World& w) {
     picture.add<platform::MeshRenderer>(platform::Mesh::quad({7, 7}), look);
 }
 
-// Two bands of stars drifting in opposite directions above and below the pause menu's controls;
-// they move per frame, so they drift while the game stands still under the menu.
+// Two bands of stars drifting in opposite directions above and below the pause menu's controls,
+// clear of the score strip above; they move per frame, so they drift while the game stands still
+// under the menu.
 void pauseMenuStars(platform::World& w, game& run, scene::Textures& tex) {
     if (!run.inGamePanel) return;
     auto star = tex("ui/star");
     constexpr Vec2 middle{0.5f, 0.5f};
     constexpr float width = 4000, height = 56;
     for (auto [name, y, speed] :
-         {std::tuple{"starbandtop", 285.0f, 0.004f}, std::tuple{"starbandbottom", -285.0f, -0.004f}}) {
+         {std::tuple{"starbandtop", 212.0f, 0.004f}, std::tuple{"starbandbottom", -222.0f, -0.004f}}) {
         Object& band = scene::element(w, name, *run.inGamePanel, {middle, {0, y}, {width, height}});
         auto& img = band.add<platform::RawImage>();
         img.texture = star;

@@ -242,7 +242,8 @@ Image panel() {
         [](V p) {
             return sdBox(p, V{128, 128}, V{124, 124}, 28);
         },
-        [](V, float d) { return -d < 5 ? hex(0xffd860, 0.95f) : hex(0x141a30, 0.82f); });
+        // Nearly opaque: what lies under a panel (the intro's labels, a tip) must not show through.
+        [](V, float d) { return -d < 5 ? hex(0xffd860, 0.95f) : hex(0x141a30, 0.96f); });
     return img;
 }
 
