@@ -13,7 +13,8 @@ for size in 1280x720 2340x1080; do
   for pose in $poses; do
     frames=90
     case $pose in
-      run-*|power-*) frames=260 ;;  # the track has come in, the power's look is on
+      run-*) frames=420 ;;          # the track has come in
+      power-*) frames=260 ;;        # the power's look is still on
       crash|wave) frames=30 ;;       # the banner at its height
       video) frames=40 ;;
     esac
