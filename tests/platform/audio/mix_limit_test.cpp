@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ struct Played {
 struct MixCase {
     const char* name;
     std::vector<Played> sounds;
-    bool limited;  // whether the mix goes past the ceiling, so the limiter must step in
+    // Whether the mix goes past the ceiling, so the limiter must step in; none: it depends on how
+    // the sounds' starts fall on the device's buffers (each call may land in another), so only
+    // that nothing clips is certain.
+    std::optional<bool> limited;
 };
 
 void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
@@ -92,7 +96,8 @@ TEST_P(MixLimit, NothingClipsAndQuietMixesPassUntouched) {
     ASSERT_GE(total.samples, wanted);
     EXPECT_EQ(total.clipped, 0u);
     EXPECT_LE(total.peak, Limiter::ceiling + 1e-4f);
-    if (c.limited) {
+    if (!c.limited) return;
+    if (*c.limited) {
         EXPECT_GT(total.limited, 0u) << "this case should have clipped without the limiter";
         EXPECT_LT(total.lowestGain, 1.0f);
     } else {
