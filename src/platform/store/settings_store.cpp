@@ -126,18 +126,19 @@ SettingsStore::Check SettingsStore::checkHeader() const {
 }
 
 SettingsStore::Check SettingsStore::prepare() {
-    // EXTRA: FULL, and the folder is synced once the journal is deleted (the moment a save is
-    // committed), so a save survives a power cut that follows it closely.
-    if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE"))
-        return lastFailure();
     {
         // The full check, not the quick one: a damaged index passes a quick check, and saves by
         // key through it then add a second row of a key instead of updating the first. The file
-        // is a few pages, so the full check costs next to nothing.
+        // is a few pages, so the full check costs next to nothing. It comes before anything that
+        // writes: a damaged file is moved aside as it was found.
         Statement check = db_.prepare("PRAGMA integrity_check");
         if (!check.step()) return lastFailure();
         if (check.columnText(0) != "ok") return Check::Damaged;
     }
+    // EXTRA: FULL, and the folder is synced once the journal is deleted (the moment a save is
+    // committed), so a save survives a power cut that follows it closely.
+    if (!db_.exec("PRAGMA synchronous=EXTRA") || !db_.exec("PRAGMA journal_mode=DELETE"))
+        return lastFailure();
     // A file of ours, another program's, or a new one: only a missing table may be created.
     Statement tables = db_.prepare("SELECT count(*) FROM sqlite_schema WHERE type='table'");
     if (!tables.step()) return lastFailure();
