@@ -103,9 +103,11 @@ test-damage: release
 
 # libFuzzer targets (clang, the fuzz preset): every asset parser, the recording parser, the
 # settings store's reader, and the whole game played from any input with its invariants checked
-# every frame. `make fuzz` runs each for FUZZ_SECONDS; CI runs the parsers for 10 s each.
+# every frame. `make fuzz` runs each for FUZZ_SECONDS; CI runs each parser for about 10 s, a
+# fixed number of inputs from a fixed seed, so that it passes or fails the same way every time.
 FUZZ_SECONDS ?= 600
 FUZZ_PARSERS = png wav ogg font store recording
+FUZZ_SHORT = png:700000 wav:900000 ogg:450000 font:60000 store:3000 recording:180000
 .PHONY: fuzz fuzz-short
 fuzz: deps
 	cmake --preset fuzz
@@ -115,7 +117,7 @@ fuzz: deps
 fuzz-short: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_parsers
-	scripts/fuzz.sh 10 build/fuzz $(FUZZ_PARSERS)
+	scripts/fuzz.sh 20 build/fuzz $(FUZZ_SHORT)
 
 # An hour of autoplay and 1000 restarts in one process under ASan, UBSan and LSan, with the
 # game's invariants checked every frame and memory sampled throughout (build/soak/soak-samples.csv).

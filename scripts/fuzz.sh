@@ -4,7 +4,11 @@
 # build's own corpus. A crash, a failed check, a leak, a hang or an allocation beyond 512 MB stops
 # the target with its input kept under BUILD/crashes; copy it into stress/regressions/<target>/
 # (the test build replays that folder) and mend the fault.
-# usage: scripts/fuzz.sh SECONDS [BUILD] [TARGET...]   (targets: png wav ogg font store recording game)
+# A target named as TARGET:RUNS runs that many inputs from a fixed seed (SECONDS still bounds it),
+# so that the same code is given the same inputs every time: CI's short runs do not pass or fail
+# by chance.
+# usage: scripts/fuzz.sh SECONDS [BUILD] [TARGET[:RUNS]...]
+#        (targets: png wav ogg font store recording game)
 set -uo pipefail
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [BUILD] [TARGET...]}
 build=${2:-build/fuzz}
@@ -21,7 +25,10 @@ export UBSAN_OPTIONS=print_stacktrace=1
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 mkdir -p "$build/crashes"
 failed=0
-for t in "${targets[@]}"; do
+for spec in "${targets[@]}"; do
+    t=${spec%%:*}
+    fixed=()
+    [ "$spec" != "$t" ] && fixed=(-seed=1 -runs="${spec#*:}")
     program=$build/fuzz/fuzz_$t
     [ -x "$program" ] || { echo "fuzz: no $program (build the fuzz preset's fuzz_$t)"; failed=1; continue; }
     work=$build/corpus/$t
@@ -29,7 +36,8 @@ for t in "${targets[@]}"; do
     inputs=("$work" "$here/stress/corpus/$t")
     [ -d "$here/stress/regressions/$t" ] && inputs+=("$here/stress/regressions/$t")
     log=$build/crashes/$t.log
-    "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=512 \
+    start=$(date +%s)
+    "$program" "${fixed[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=512 \
         -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" "${inputs[@]}" >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -39,7 +47,7 @@ for t in "${targets[@]}"; do
         grep -E "ERROR|SUMMARY|fuzz check failed|runtime error|Test unit written" "$log" | head -6
         failed=1
     else
-        echo "fuzz: $t: ${runs:-?} inputs in $seconds s, no fault ($kept inputs kept in $work)"
+        echo "fuzz: $t: ${runs:-?} inputs in $(( $(date +%s) - start )) s, no fault ($kept inputs kept in $work)"
     fi
 done
 exit $failed
