@@ -88,6 +88,15 @@ const char* modeName(Display display) {
     return "headless";
 }
 
+// The frames a headless run or a screenshot runs: --frames or --seconds, else the recording's
+// length, else the default.
+std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64_t otherwise) {
+    if (opt.frames) return *opt.frames;
+    if (opt.seconds) return static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
+    if (run.recording) return run.recording->frames.size();
+    return otherwise;
+}
+
 Run prepare(ProgramOptions opt, Display display) {
     Run run;
     if (!opt.replay.empty()) {
@@ -186,6 +195,12 @@ Run prepare(ProgramOptions opt, Display display) {
         }
     }
     if (!opt.record.empty()) {
+        if (framesToRun(opt, run, 0) > mostRecordedFrames) {
+            fail("a recording holds at most " + std::to_string(mostRecordedFrames) +
+                 " frames: ask for fewer");
+            run.status = 2;
+            return run;
+        }
         RecordingHeader h;
         h.program = programVersion();
         h.mode = modeName(display);
@@ -203,15 +218,6 @@ Run prepare(ProgramOptions opt, Display display) {
         }
     }
     return run;
-}
-
-// The frames a headless run or a screenshot runs: --frames or --seconds, else the recording's
-// length, else the default.
-std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64_t otherwise) {
-    if (opt.frames) return *opt.frames;
-    if (opt.seconds) return static_cast<std::uint64_t>(*opt.seconds / headlessFrameLength + 0.5);
-    if (run.recording) return run.recording->frames.size();
-    return otherwise;
 }
 
 }  // namespace

@@ -215,6 +215,8 @@ private:
     bool frameLength(std::int64_t units) {
         if (units < 0 || units > longestFrameUnits)
             return fail("a frame length of " + std::to_string(units) + " units is out of range");
+        if (rec_.frames.size() >= mostRecordedFrames)
+            return fail("more frames than a recording holds (" + std::to_string(mostRecordedFrames) + ")");
         rec_.frames.push_back(static_cast<std::uint32_t>(units));
         last_ = static_cast<std::uint32_t>(units);
         return true;
@@ -262,9 +264,15 @@ private:
                     (w.size() == 2 && (!parseUnsigned(w[1], count) || count == 0)))
                     return fail("a frames line is a length in units and a count");
                 if (units > longestFrameUnits) return frameLength(static_cast<std::int64_t>(units));
-                // A count is checked against the memory it would take before anything is made.
-                if (count > (std::uint64_t(1) << 32) - rec_.frames.size())
-                    return fail("more frames than a recording holds");
+                // A count is checked against the memory it would take before anything is made, and
+                // room grows by doubling only up to the most a file may hold.
+                if (count > mostRecordedFrames - rec_.frames.size())
+                    return fail("more frames than a recording holds (" + std::to_string(mostRecordedFrames) +
+                                ")");
+                if (rec_.frames.size() + count > rec_.frames.capacity())
+                    rec_.frames.reserve(std::min<std::uint64_t>(
+                        mostRecordedFrames,
+                        std::max<std::uint64_t>(2 * rec_.frames.size(), rec_.frames.size() + count)));
                 rec_.frames.insert(rec_.frames.end(), count, static_cast<std::uint32_t>(units));
                 last_ = static_cast<std::uint32_t>(units);
                 haveFrame_ = true;

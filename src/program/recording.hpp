@@ -28,6 +28,9 @@ inline constexpr std::uint32_t frameUnitsPerSecond = 60000;
 inline constexpr std::uint32_t headlessFrameUnits = 1000;
 // The longest frame a file may hold (1 s); the window loop never runs one longer than 0.1 s.
 inline constexpr std::uint32_t longestFrameUnits = 60000;
+// The most frames a file may hold (77 hours at 60 frames a second): a few bytes of a frames line
+// can claim any number, and a replay keeps every frame's length in memory.
+inline constexpr std::uint64_t mostRecordedFrames = std::uint64_t(1) << 24;
 // The frame length the world is given for a length in units.
 float frameSeconds(std::uint32_t units);
 

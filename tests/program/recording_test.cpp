@@ -229,6 +229,10 @@ TEST(Recording, BadFilesAreRefusedWithOneLineSayingWhy) {
         {"an unknown key", replaceOnce(good, "joystick button 0\n", "joystick button 99\n"),
          "no key or button is named"},
         {"a frame too long", replaceOnce(good, "frames 1000", "frames 99999999"), "out of range"},
+        // A few bytes would otherwise claim gigabytes: no more frames than the program can run.
+        {"more frames than a run can have",
+         replaceOnce(good, "frames 1000 ", "frames 1000 16777217\nframes 1000 "),
+         "more frames than a recording holds"},
         {"a count that is not a number", replaceOnce(good, "frames 1000 ", "frames 1000 x"), "a frames line"},
         {"a delta before any frame", replaceOnce(good, "size 1280 720\n", "size 1280 720\ndeltas PP\n"),
          "needs a frame before it"},
