@@ -1,6 +1,7 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -29,7 +30,14 @@ World::World(WorldConfig config)
 World::~World() {
     // Components may call into services as they go: the scene goes first.
     unloadScene();
+    tearingDown_ = true;
+    serviceSlots_.clear();
     services_.clear();
+}
+
+std::size_t World::newServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void World::guarded(const Object* where, const char* what, const std::function<void()>& fn) {

@@ -69,13 +69,22 @@ public:
     T& addService(std::unique_ptr<T> service) {
         T& ref = *service;
         services_.push_back(std::move(service));
+        // A new service may be the first of some kind: every slot is looked up again.
+        serviceSlots_.clear();
         return ref;
     }
+    // The first service of kind T (or implementing interface T) in the order they were added, or
+    // nullptr. Each kind has a slot, filled by its first lookup after an install, so the lookups
+    // components make every frame cost an index, not a scan.
     template <class T>
     T* service() const {
-        for (const auto& s : services_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        // While the services go, one may ask for another that is already gone.
+        if (tearingDown_) return findService<T>();
+        const std::size_t slot = serviceSlot<T>();
+        if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1);
+        ServiceSlot& s = serviceSlots_[slot];
+        if (!s.filled) s = {true, findService<T>()};
+        return static_cast<T*>(s.service);
     }
     // Every service of kind T (or implementing interface T), in the order they were added.
     template <class T>
@@ -138,6 +147,23 @@ private:
     void unlist(Component& c, unsigned hooks);
     template <class Stage>
     void forEachService(Stage stage);
+    template <class T>
+    T* findService() const {
+        for (const auto& s : services_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // A number for each kind of service asked for, the same in every world of the process.
+    static std::size_t newServiceSlot();
+    template <class T>
+    static std::size_t serviceSlot() {
+        static const std::size_t slot = newServiceSlot();
+        return slot;
+    }
+    struct ServiceSlot {
+        bool filled = false;
+        void* service = nullptr;  // a T* for the slot's kind T
+    };
 
     WorldConfig config_;
     Log log_;
@@ -150,6 +176,8 @@ private:
     RoutineScheduler routines_;
     TweenEngine tweens_;
     std::vector<std::unique_ptr<Service>> services_;
+    mutable std::vector<ServiceSlot> serviceSlots_;
+    bool tearingDown_ = false;
 
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string sceneName_;
