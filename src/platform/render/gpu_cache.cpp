@@ -35,15 +35,15 @@ void uploadSmallerLevels(const Texture& texture) {
                 tap.weights[tap.count++] = float((std::min(hi, t + 1.0) - std::max(lo, double(t))) / span);
         }
     };
-    std::vector<std::uint8_t> above = texture.pixels(), level;
+    // The level above: the texture's own pixels at first (not copied), then the last one made.
+    const std::uint8_t* above = texture.pixels().data();
+    std::vector<std::uint8_t> level, last;
     std::vector<float> rows;
     std::vector<Tap> xs, ys;
-    int aw = texture.width(), ah = texture.height();
-    for (int n = 1; aw > 1 || ah > 1; ++n) {
-        const int w = std::max(1, aw / 2), h = std::max(1, ah / 2);
+    // Any other sides: across first (every row of the level above), then down.
+    const auto downsample = [&](int aw, int ah, int w, int h) {
         taps(aw, w, xs);
         taps(ah, h, ys);
-        // Across first (every row of the level above), then down.
         rows.assign(std::size_t(w) * ah * channels, 0.0f);
         for (int y = 0; y < ah; ++y)
             for (int x = 0; x < w; ++x) {
@@ -54,7 +54,6 @@ void uploadSmallerLevels(const Texture& texture) {
                     for (int c = 0; c < channels; ++c) out[c] += t.weights[k] * float(in[c]);
                 }
             }
-        level.resize(std::size_t(w) * h * channels);
         for (int y = 0; y < h; ++y) {
             const Tap& t = ys[std::size_t(y)];
             for (int x = 0; x < w; ++x)
@@ -66,8 +65,30 @@ void uploadSmallerLevels(const Texture& texture) {
                         static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
                 }
         }
+    };
+    int aw = texture.width(), ah = texture.height();
+    for (int n = 1; aw > 1 || ah > 1; ++n) {
+        const int w = std::max(1, aw / 2), h = std::max(1, ah / 2);
+        level.resize(std::size_t(w) * h * channels);
+        if (w * 2 == aw && h * 2 == ah) {
+            // Sides that halve exactly (most levels): each texel the rounded mean of a 2x2 block.
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* r0 = &above[std::size_t(2 * y) * aw * channels];
+                const std::uint8_t* r1 = r0 + std::size_t(aw) * channels;
+                std::uint8_t* out = &level[std::size_t(y) * w * channels];
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        const std::size_t a = std::size_t(2 * x) * channels + c, b = a + channels;
+                        out[std::size_t(x) * channels + c] =
+                            static_cast<std::uint8_t>((r0[a] + r0[b] + r1[a] + r1[b] + 2) / 4);
+                    }
+            }
+        } else {
+            downsample(aw, ah, w, h);
+        }
         glTexImage2D(GL_TEXTURE_2D, n, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
-        above.swap(level);
+        last.swap(level);
+        above = last.data();
         aw = w;
         ah = h;
     }
