@@ -16,6 +16,12 @@ struct Figure {
     std::map<std::string, double> counters;
 };
 
+// A counter of the figure, -1 (not measured) when the benchmark did not report it.
+double counter(const Figure& f, const char* name) {
+    const auto it = f.counters.find(name);
+    return it == f.counters.end() ? -1 : it->second;
+}
+
 class AimsReporter : public benchmark::ConsoleReporter {
 public:
     AimsReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -62,6 +68,12 @@ public:
              "MB", 60, true},
             {"cold start to the first frame, headless", "BM_HeadlessProcessOneFrame",
              [](const Figure& f) { return f.realMs; }, "ms", 250, true},
+            {"a window: cold start to the first frame on screen", "BM_WindowFirstFrame",
+             [](const Figure& f) { return counter(f, "first_frame_ms"); }, "ms", 250, true},
+            {"a window: frames a second at 1280x720", "BM_WindowFramesASecond",
+             [](const Figure& f) { return counter(f, "fps"); }, "fps", 60, false},
+            {"a window: frames in the slowest second", "BM_WindowFramesASecond",
+             [](const Figure& f) { return counter(f, "slowest_second"); }, "fps", 55, false},
         };
         std::printf("\n%-64s %12s %10s  %s\n", "aim", "figure", "limit", "verdict");
         for (const Aim& a : aims) {
@@ -75,8 +87,6 @@ public:
             std::printf("%-64s %9.2f %-3s %6s%.1f %-3s  %s\n", a.what, v, a.unit,
                         a.atMost ? "<= " : ">= ", a.limit, a.unit, met ? "met" : "NOT met");
         }
-        std::printf("%-64s %12s %10s  %s\n", "a window: time to first frame, fps without dips", "-", "-",
-                    "not measured here (no display on this machine)");
         std::fflush(stdout);
     }
 

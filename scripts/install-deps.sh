@@ -13,6 +13,8 @@ packages=(
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
+  # make bench: a virtual display for the window's first frame and frames a second
+  xvfb
   # the install and package tests: launcher entry, software-centre entry, the .deb and its check
   desktop-file-utils appstream dpkg-dev lintian
 )

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -58,6 +59,38 @@ std::uint64_t launchSeed(const ProgramOptions& opt, bool windowed) {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// When the program's own code first ran (before main), for the time to the first frame.
+const Clock::time_point programStart = Clock::now();
+
+// Frames a second of a window's run, from the time each frame was on screen: on average, and in
+// the slowest second (the fewest frames shown in any one second after the first frame).
+struct FrameRate {
+    std::vector<Clock::time_point> shown;
+
+    std::string summary() const {
+        if (shown.size() < 2) return {};
+        const double seconds = std::chrono::duration<double>(shown.back() - shown.front()).count();
+        if (seconds <= 0) return {};
+        std::size_t fewest = shown.size();
+        bool wholeSecond = false;
+        for (std::size_t first = 0, end = 0; first < shown.size(); ++first) {
+            const auto until = shown[first] + std::chrono::seconds(1);
+            if (until > shown.back()) break;
+            while (end < shown.size() && shown[end] < until) ++end;
+            fewest = std::min(fewest, end - first);
+            wholeSecond = true;
+        }
+        char line[160];
+        if (wholeSecond)
+            std::snprintf(line, sizeof line, "%.1f frames a second on screen, %zu in the slowest second",
+                          double(shown.size() - 1) / seconds, fewest);
+        else
+            std::snprintf(line, sizeof line, "%.1f frames a second on screen",
+                          double(shown.size() - 1) / seconds);
+        return line;
+    }
+};
 
 enum class Display { None, Offscreen, Window };
 
@@ -272,6 +305,9 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
     // A replay keeps the recorded pace: each frame waits until the clock has caught up with it.
     double replayedSeconds = 0;
     const auto replayStart = Clock::now();
+    bool firstShown = false;
+    // A run of a set length says how fast it drew (the benchmark of a window reads it).
+    FrameRate rate;
     while (!world.app().quitRequested() && (!limited || session.framesRun() < frames)) {
         const auto now = Clock::now();
         std::uint32_t units = clock.next(std::chrono::duration<double>(now - last).count());
@@ -284,6 +320,12 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
             if (due > Clock::now()) std::this_thread::sleep_until(due);
         }
         session.runFrame(units);
+        if (limited) rate.shown.push_back(Clock::now());
+        if (!firstShown) {
+            firstShown = true;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - programStart).count();
+            world.log().info("first frame on screen " + std::to_string(std::lround(ms)) + " ms after start");
+        }
         // Vsync paces the swap to the display. A target below the display's rate (or a driver
         // without vsync) is met by sleeping off the rest of the frame.
         const int target = world.time().targetFrameRate();
@@ -295,6 +337,7 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
                 std::this_thread::sleep_for(left - std::chrono::microseconds(500));
         }
     }
+    if (const std::string line = rate.summary(); !line.empty()) world.log().info(line);
     // As headless: quitting saves nothing the game itself left unsaved; the window's place is
     // the program's, saved alone.
     if (run.keepsPlace)

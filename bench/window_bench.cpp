@@ -1,0 +1,180 @@
+// The program in a window at 1280x720, as a player starts it: the time from starting it to its
+// first frame on screen, and the frames a second it keeps up. Needs a display: the one in
+// DISPLAY, or else a virtual one (Xvfb) started for the run; skipped when there is neither.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::filesystem::path programPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "hoofbeat";
+}
+
+// Starts argv[0] with its descriptor `into` (standard error unless told) in a pipe and its output
+// to /dev/null; -1 when it cannot.
+pid_t spawnReading(std::vector<std::string> args, const std::vector<std::string>& env, int* errFd,
+                   int into = 2) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy(env);
+    for (char** e = environ; *e; ++e) envCopy.emplace_back(*e);
+    for (std::string& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], into);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    *errFd = fds[0];
+    return pid;
+}
+
+// A display for the run: DISPLAY when set, else a virtual one this process starts and ends.
+struct Display {
+    std::string name;
+    pid_t server = -1;
+
+    Display() {
+        if (const char* d = std::getenv("DISPLAY"); d && *d) {
+            name = d;
+            return;
+        }
+        for (const char* xvfb : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
+            if (access(xvfb, X_OK) != 0) continue;
+            int fd = -1;
+            // -displayfd: the server picks a free display and writes its number once it listens.
+            server = spawnReading(
+                {xvfb, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, &fd, 3);
+            if (server < 0) return;
+            std::string number;
+            char c;
+            while (read(fd, &c, 1) == 1 && c != '\n') number += c;
+            close(fd);
+            if (!number.empty()) name = ":" + number;
+            return;
+        }
+    }
+    ~Display() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+};
+
+// Runs the program in the window and collects its standard error; false when it fails.
+bool runInWindow(const Display& display, const std::vector<std::string>& args, std::string* err,
+                 double* wallMs) {
+    std::vector<std::string> argv{programPath().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int fd = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawnReading(argv, {"DISPLAY=" + display.name}, &fd);
+    if (pid < 0) return false;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+        err->append(buf, std::size_t(n));
+        // The moment the line arrives, seen from here: the program's start included.
+        if (wallMs && *wallMs < 0 && err->find("first frame on screen") != std::string::npos)
+            *wallMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double figureAfter(const std::string& text, const char* before) {
+    const auto at = text.find(before);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + std::strlen(before));
+}
+
+// Each iteration a fresh start to the first frame; the figure is the mean, seen from outside.
+void BM_WindowFirstFrame(benchmark::State& state) {
+    Display display;
+    if (display.name.empty()) {
+        state.SkipWithError("no display and no Xvfb");
+        return;
+    }
+    const std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("hoofbeat-bench-window-" + std::to_string(getpid())))
+            .string();
+    double outside = 0, inside = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::string err;
+        double wall = -1;
+        if (!runInWindow(display, {"--frames", "1", "--size", "1280x720", "--data-dir", dataDir}, &err,
+                         &wall) ||
+            wall < 0) {
+            state.SkipWithError("hoofbeat in a window failed or showed no frame");
+            break;
+        }
+        outside += wall;
+        inside += figureAfter(err, "first frame on screen ");
+        ++runs;
+    }
+    std::filesystem::remove_all(dataDir);
+    if (runs) {
+        state.counters["first_frame_ms"] = outside / runs;
+        state.counters["own_figure_ms"] = inside / runs;
+    }
+}
+BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Ten seconds of the menu with the horse running behind it, in the window.
+void BM_WindowFramesASecond(benchmark::State& state) {
+    Display display;
+    if (display.name.empty()) {
+        state.SkipWithError("no display and no Xvfb");
+        return;
+    }
+    const std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("hoofbeat-bench-window-" + std::to_string(getpid())))
+            .string();
+    for (auto _ : state) {
+        std::string err;
+        if (!runInWindow(display, {"--frames", "600", "--size", "1280x720", "--data-dir", dataDir}, &err,
+                         nullptr)) {
+            state.SkipWithError("hoofbeat in a window failed");
+            break;
+        }
+        const auto at = err.find(" frames a second on screen");
+        const auto lineStart = at == std::string::npos ? at : err.rfind("info: ", at);
+        if (lineStart == std::string::npos) {
+            state.SkipWithError("hoofbeat in a window said nothing of its frames");
+            break;
+        }
+        state.counters["fps"] = std::atof(err.c_str() + lineStart + 6);
+        state.counters["slowest_second"] = figureAfter(err, "on screen, ");
+    }
+    std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_WindowFramesASecond)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
