@@ -137,6 +137,8 @@ Window::Window(World& world, WindowConfig config)
         if (open.x && open.y) {
             x = *open.x;
             y = *open.y;
+            asked_ = ScreenPoint{x, y};
+            framesToSettle_ = 60;
         }
     }
     std::string firstReason, secondReason;
@@ -220,6 +222,23 @@ void Window::input(World& world) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(world, &event);
+    // The first second: once the window manager has framed the window, the inside goes where it
+    // was asked for, whichever way the manager reads a place (at most one move).
+    if (asked_ && framesToSettle_ > 0) {
+        --framesToSettle_;
+        ScreenPoint shown;
+        SDL_GetWindowPosition(core_->window, &shown.x, &shown.y);
+        if (auto instead = placeForFrame(*asked_, shown)) {
+            // Where SDL knows the frame (the manager says it) it allows for it itself.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            const bool known = SDL_GetWindowBordersSize(core_->window, &top, &left, &bottom, &right) == 0 &&
+                               (top != 0 || left != 0);
+            const ScreenPoint to = known ? *asked_ : *instead;
+            SDL_SetWindowPosition(core_->window, to.x, to.y);
+            framesToSettle_ = 0;
+        }
+        if (framesToSettle_ == 0) asked_.reset();
+    }
 }
 
 void Window::handleEvent(World& world, const void* sdlEvent) {

@@ -90,6 +90,10 @@ private:
     bool gles_ = false;
     bool fullscreen_ = false;
     bool screenSaverDisabled_ = false;
+    // Where a fitted window was asked to open, until its first frames show where the window
+    // manager put it (see placeForFrame).
+    std::optional<ScreenPoint> asked_;
+    int framesToSettle_ = 0;
 };
 
 }  // namespace platform

@@ -42,6 +42,14 @@ bool sensibleWindowSize(int width, int height) {
            height <= largestWindowSide;
 }
 
+std::optional<ScreenPoint> placeForFrame(ScreenPoint asked, ScreenPoint shown) {
+    const Wide dx = Wide(shown.x) - asked.x, dy = Wide(shown.y) - asked.y;
+    if (dx == 0 && dy == 0) return std::nullopt;
+    // A frame's offsets: its left border and its title bar, within what the opening allowed for.
+    if (dx < 0 || dx > 2 * frameSide || dy < 0 || dy > frameTop + frameSide) return std::nullopt;
+    return ScreenPoint{static_cast<int>(asked.x - dx), static_cast<int>(asked.y - dy)};
+}
+
 WindowOpening chooseWindowPlace(std::span<const ScreenRect> usable, int wantedWidth, int wantedHeight,
                                 const std::optional<ScreenRect>& saved) {
     WindowOpening open;

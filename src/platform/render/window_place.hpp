@@ -47,4 +47,17 @@ WindowOpening chooseWindowPlace(std::span<const ScreenRect> usable, int wantedWi
 // Whether a saved size could be a window's at all (the displays aside).
 bool sensibleWindowSize(int width, int height);
 
+// Window managers differ in what a requested place means: some put the window's inside there,
+// others its frame, which pushes the inside down by the title bar (and off a small screen's
+// foot), and a place saved from the inside then creeps down at every launch. Once the window
+// shows, `shown` is where its inside came to be: when it lies a frame's width and title bar
+// from where it was asked for, the place to ask for instead, so that the inside lands there.
+// None when it landed where asked or somewhere else altogether (the manager chose its own).
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+std::optional<ScreenPoint> placeForFrame(ScreenPoint asked, ScreenPoint shown);
+
 }  // namespace platform

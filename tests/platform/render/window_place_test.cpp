@@ -85,3 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct FrameCase {
+    const char* name;
+    ScreenPoint asked, shown;
+    std::optional<ScreenPoint> instead;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class FramedPlace : public ::testing::TestWithParam<FrameCase> {};
+
+// The inside lands where it was asked for, whichever way the window manager reads a place.
+TEST_P(FramedPlace, AsksAgainOnlyForAFramesOffset) {
+    const FrameCase& c = GetParam();
+    EXPECT_EQ(placeForFrame(c.asked, c.shown), c.instead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FramedPlace,
+    ::testing::Values(FrameCase{"InsideWhereAsked", {43, 40}, {43, 40}, std::nullopt},
+                      FrameCase{"FramePutThere", {43, 40}, {45, 63}, ScreenPoint{41, 17}},
+                      FrameCase{"TitleBarOnly", {43, 40}, {43, 70}, ScreenPoint{43, 10}},
+                      FrameCase{"PlacedElsewhereByTheManager", {43, 40}, {343, 240}, std::nullopt},
+                      FrameCase{"MovedUpAndLeft", {43, 40}, {40, 30}, std::nullopt},
+                      FrameCase{"MoreThanAFrameBelow", {43, 40}, {45, 100}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
