@@ -166,6 +166,11 @@ Window::~Window() {
 }
 
 Window& Window::install(World& world, WindowConfig config) {
+    // A service that takes the window's events joins the window when it is installed itself, so
+    // one installed before the window would never hear an event.
+    if (world.service<SdlEventSink>())
+        throw std::runtime_error(
+            "the window must be installed before the services that take its events (the input service)");
     return world.addService(std::make_unique<Window>(world, std::move(config)));
 }
 

@@ -45,7 +45,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Creates the window and adds it to the world. Throws like the constructor.
+    // Creates the window and adds it to the world. Throws like the constructor, and refuses (throws
+    // saying so) when a service that takes the window's events is already installed.
     static Window& install(World& world, WindowConfig config = {});
 
     const WindowConfig& config() const { return config_; }

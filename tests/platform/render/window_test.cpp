@@ -112,6 +112,20 @@ TEST(Window, ClosingQuitsAndFocusChangesReachTheListeners) {
     }
 }
 
+// The input service joins the window's event sinks as it is installed: installed first, it would
+// never hear an event, so the window refuses and says why instead of opening deaf.
+TEST(Window, RefusesToOpenAfterTheInputService) {
+    TestWorld w;
+    Input::install(w);
+    WindowConfig config;
+    config.offscreen = true;
+    std::string error;
+    EXPECT_FALSE(installDisplay(w, config, &error));
+    EXPECT_NE(error.find("before the services that take its events"), std::string::npos) << error;
+    EXPECT_EQ(w.service<Window>(), nullptr);
+    EXPECT_EQ(w.service<Renderer>(), nullptr);
+}
+
 TEST(Window, TheScreenStaysAwakeOnlyWhileTheGameAsks) {
     TestWorld w;
     if (!testing_support::addOffscreenDisplay(w)) return;
