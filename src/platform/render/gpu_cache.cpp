@@ -120,15 +120,19 @@ void GpuCache::destroy() {
 }
 
 GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
-    if (!texture || texture->width() <= 0 || texture->height() <= 0 ||
-        texture->pixels().size() <
-            static_cast<std::size_t>(texture->width()) * texture->height() * texture->channels())
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return white_;
+    const auto found = textures_.find(texture);
+    const bool sameSource = found != textures_.end() && !found->second.source.expired() &&
+                            found->second.source.lock().get() == texture;
+    const bool fresh = !sameSource || found->second.version != texture->version();
+    // The pixels are only looked at to be sent: a texture read from a file has let them go since.
+    if (fresh && texture->pixels().size() <
+                     static_cast<std::size_t>(texture->width()) * texture->height() * texture->channels())
         return white_;
-    Tex& gpu = textures_[texture];
-    const bool sameSource = !gpu.source.expired() && gpu.source.lock().get() == texture;
+    Tex& gpu = found != textures_.end() ? found->second : textures_[texture];
     if (!gpu.id) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
-    if (!sameSource || gpu.version != texture->version()) {
+    if (fresh) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const bool coverage = texture->channels() == 1;
         glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, texture->width(), texture->height(), 0,
@@ -152,6 +156,8 @@ GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
         gpu.pixelated = texture->pixelated;
         gpu.repeat = texture->repeat;
     }
+    // Every level the filter needs is sent: the GL copy is the one that counts now.
+    if (texture->pixelated || gpu.mipmapped) texture->releasePixels();
     return gpu.id;
 }
 

@@ -20,7 +20,7 @@ std::shared_ptr<Texture> Texture::coverage(std::string name, int width, int heig
 }
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
-    if (!encoded_.empty()) {
+    if (!encoded_.empty() && pixels_.empty()) {
         int w = 0, h = 0, channels = 0;
         // The decoder trusts a file's lengths, counts and header: it is given only files that
         // hold what they claim.
@@ -35,6 +35,9 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
             pixels_.assign(data, data + std::size_t(w) * h * 4);
         } else {
             pixels_.clear();
+            // Damaged bytes are tried once.
+            encoded_.clear();
+            encoded_.shrink_to_fit();
             if (log_)
                 log_->warning("unreadable image " + name_ + ": " +
                               (!damage.empty()
@@ -44,10 +47,14 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
                                          ")"));
         }
         stbi_image_free(data);
-        encoded_.clear();
-        encoded_.shrink_to_fit();
     }
     return pixels_;
+}
+
+void Texture::releasePixels() const {
+    if (encoded_.empty()) return;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
 }
 
 void Texture::replace(int width, int height, std::vector<std::uint8_t> rgba) {

@@ -1,7 +1,9 @@
 // A texture as the game sees it: RGBA pixels kept on the CPU (so headless runs load and swap
 // textures like a window does); the renderer uploads a texture when its version changes.
 // A texture read from a file is decoded on the first look at its pixels, so that runs which never
-// draw (tests, simulations) do not pay for decoding every image of the scene.
+// draw (tests, simulations) do not pay for decoding every image of the scene, and lets its
+// decoded pixels go once the renderer has its own copy (the file's bytes, about an eighth of
+// them, stay to decode again if they are asked for once more).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     const std::vector<std::uint8_t>& pixels() const;
     // 4 (RGBA) or 1 (coverage).
     int channels() const { return channels_; }
+    // A texture read from a file lets its decoded pixels go (the next look decodes them again);
+    // any other keeps them, as nothing could make them again.
+    void releasePixels() const;
     // Replaces the pixels with RGBA ones (a generated image); bumps the version.
     void replace(int width, int height, std::vector<std::uint8_t> rgba);
     std::uint64_t version() const { return version_; }
@@ -52,7 +57,7 @@ private:
     int width_, height_;
     int channels_ = 4;
     mutable std::vector<std::uint8_t> pixels_;
-    mutable std::vector<std::uint8_t> encoded_;  // until the first look at the pixels
+    mutable std::vector<std::uint8_t> encoded_;  // a file's bytes, while they decode
     std::uint64_t version_ = 1;
     Log* log_ = nullptr;
 };

@@ -332,6 +332,38 @@ TEST(Drawing, ATextureDrawnSmallShowsTheAverageOfItsTexels) {
     }
 }
 
+TEST(Drawing, AFileTextureLetsItsPixelsGoOnceDrawnAndDecodesThemAgainWhenAsked) {
+    // A 2x2 picture from PNG bytes, drawn (pixelated and mipmapped), then changed by nothing.
+    FrameImage picture;
+    picture.width = picture.height = 2;
+    picture.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const auto png = testing_support::tempPath("two-by-two.png");
+    std::string error;
+    ASSERT_TRUE(picture.writePng(png, &error)) << error;
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    for (bool pixelated : {true, false}) {
+        SCOPED_TRACE(pixelated ? "pixelated" : "mipmapped");
+        Stage s;
+        if (!s.renderer) return;
+        auto texture = Texture::decode("picture", bytes);
+        ASSERT_NE(texture, nullptr);
+        texture->pixelated = pixelated;
+        texture->repeat = false;
+        addMesh(s.world, "picture", Mesh::quad(Vec2(2.0f)),
+                unlit(colours::white, RenderMode::Opaque, texture), {0, 0, 0});
+        s.world.step();
+        const FrameImage first = testing_support::captureFrame(s.world);
+        // Drawn again from the GL copy: the same frame.
+        s.world.step();
+        const FrameImage again = testing_support::captureFrame(s.world);
+        EXPECT_EQ(first.rgba, again.rgba);
+        EXPECT_TRUE(closeColour(s.at(again, {-0.5f, 0.5f, 0}), {1, 0, 0, 1}, 0.1f));
+        // Asked for, the pixels are the file's again.
+        EXPECT_EQ(texture->pixels(), picture.rgba);
+    }
+}
+
 TEST(Drawing, ACoverageTextureDrawsTheQuadsColourAtItsCoverage) {
     Stage s;
     if (!s.renderer) return;
