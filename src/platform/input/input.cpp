@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/core/world.hpp"
-#include "platform/render/window.hpp"
+#include "platform/display/event_source.hpp"
 
 namespace platform {
 
@@ -162,7 +162,7 @@ Input::~Input() {
 
 Input& Input::install(World& world) {
     Input& input = world.addService(std::make_unique<Input>(world));
-    if (Window* window = world.service<Window>()) {
+    if (EventSource* window = world.service<EventSource>()) {
         window->addEventSink(&input);
         input.openControllers();
     }
@@ -239,7 +239,7 @@ void Input::injectEvent(Event event) { queue(std::move(event)); }
 void Input::setEventObserver(std::function<void(const Event&)> observer) { observer_ = std::move(observer); }
 
 void Input::detachFromWindow() {
-    if (Window* window = world_.service<Window>()) window->removeEventSink(this);
+    if (EventSource* window = world_.service<EventSource>()) window->removeEventSink(this);
 }
 
 void Input::queue(Event event) { queued_.push_back(std::move(event)); }

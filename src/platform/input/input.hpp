@@ -14,7 +14,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/service.hpp"
-#include "platform/render/sdl_event_sink.hpp"
+#include "platform/display/sdl_event_sink.hpp"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render/sdl_event_sink.hpp"
+#include "platform/display/sdl_event_sink.hpp"
 
 namespace platform {
 

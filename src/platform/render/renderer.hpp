@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/core/service.hpp"
+#include "platform/display/sdl_event_sink.hpp"
 #include "platform/render/frame_image.hpp"
-#include "platform/render/sdl_event_sink.hpp"
 
 namespace platform {
 

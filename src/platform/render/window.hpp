@@ -11,7 +11,8 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/service.hpp"
-#include "platform/render/sdl_event_sink.hpp"
+#include "platform/display/event_source.hpp"
+#include "platform/display/sdl_event_sink.hpp"
 #include "platform/render/window_place.hpp"
 
 namespace platform {
@@ -37,7 +38,7 @@ struct WindowConfig {
 // `why` saying so.
 bool displayReachable(std::string* why);
 
-class Window : public Service {
+class Window : public Service, public EventSource {
 public:
     // Opens the window and its context; throws std::runtime_error saying why when it cannot.
     Window(World& world, WindowConfig config = {});
@@ -68,8 +69,8 @@ public:
     // reaches recordings and replays there, and one source cannot disagree with itself.
 
     // Registers a sink for every polled SDL event; it must stay alive until removed.
-    void addEventSink(SdlEventSink* sink);
-    void removeEventSink(SdlEventSink* sink);
+    void addEventSink(SdlEventSink* sink) override;
+    void removeEventSink(SdlEventSink* sink) override;
 
     // Shows the drawn frame (the renderer calls it at the end of its render stage).
     void present();
