@@ -50,12 +50,13 @@ cross-deps:
 	scripts/install-cross-deps.sh
 
 # arm64 Linux: g++-aarch64-linux-gnu against a sysroot of Debian's arm64 packages; the tests
-# run under qemu-aarch64.
+# run under qemu-aarch64. ARM64_TARGETS (and WEB_TARGETS for `make web`) builds only those
+# targets (CI's cross step, scripts/ci-cross.sh).
 arm64: cross-deps
 	scripts/arm64-sysroot.sh $(ARM64_SYSROOT) >/dev/null
 	cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/arm64-toolchain.cmake \
 	  -DHOOFBEAT_SYSROOT=$(ARM64_SYSROOT) -DCMAKE_BUILD_TYPE=Release -DHOOFBEAT_TESTS=ON
-	cmake --build build/arm64 -j $(JOBS)
+	cmake --build build/arm64 -j $(JOBS) $(if $(ARM64_TARGETS),--target $(ARM64_TARGETS))
 
 test-arm64: arm64
 	ctest --test-dir build/arm64 --output-on-failure -j $(JOBS)
@@ -67,7 +68,7 @@ test-arm64: arm64
 WEB_PORT ?= 8080
 
 web: cross-deps
-	JOBS=$(JOBS) scripts/web-build.sh
+	JOBS=$(JOBS) WEB_TARGETS="$(WEB_TARGETS)" scripts/web-build.sh
 
 serve-web: web
 	@echo "Hoofbeat is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"

@@ -17,7 +17,9 @@ if [[ ! -f build/web/CMakeCache.txt ]]; then
     "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
 fi
-cmake --build build/web -j "$jobs"
+# WEB_TARGETS: only these targets (CI builds the program and a few test programs).
+# shellcheck disable=SC2086
+cmake --build build/web -j "$jobs" ${WEB_TARGETS:+--target $WEB_TARGETS}
 if [[ "${1:-}" == ctest ]]; then
   ctest --test-dir build/web --output-on-failure -j "$jobs"
 fi

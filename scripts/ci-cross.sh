@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# CI's cross steps, after `make test`: the arm64 and browser builds of the program and of a few
+# test programs (the core, the store, the track, a run, the command line), those tests under
+# qemu-aarch64 and under node, the page in headless Chromium, and `make cross-check` (the same
+# assets and runs as the native build). Their libraries and sysroot are built once into
+# ~/.cache/hoofbeat, on the first run of a machine. `make test-arm64` and `make test-web` build
+# and run every test program instead.
+#   scripts/ci-cross.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+programs="core_tests track_tests run_tests command_line_tests"
+step() { echo "ci-cross: $* ($(date +%T))"; }
+# Only the programs built here are run: ctest lists the others as <name>_NOT_BUILT.
+cross_ctest() { ctest --test-dir "$1" --output-on-failure -j "$jobs" -E '_NOT_BUILT$'; }
+
+step "arm64: build"
+make arm64 JOBS="$jobs" ARM64_TARGETS="hoofbeat $programs"
+step "arm64: tests under qemu-aarch64"
+cross_ctest build/arm64
+step "web: build"
+make web JOBS="$jobs" WEB_TARGETS="hoofbeat hoofbeat_node $programs"
+step "web: tests under node"
+cross_ctest build/web
+step "web: the page in headless Chromium"
+web/test/run.sh build/web
+step "cross-check"
+make cross-check JOBS="$jobs"
+step "done"
