@@ -274,13 +274,11 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
 }
 
 int runWindow(const ProgramOptions& opt, std::string* line) {
-#if !defined(__EMSCRIPTEN__)
     // Before anything is opened: without a display the window would play unseen.
     if (std::string why; !platform::displayReachable(&why)) {
         fail(why);
         return noDisplayStatus;
     }
-#endif
     Run run = prepare(opt, Display::Window);
     if (run.status) return run.status;
     platform::World& world = *run.world;

@@ -16,6 +16,7 @@
 #include "platform/render/window_place.hpp"
 #include "platform/store/settings_store.hpp"
 #include "program/modes.hpp"
+#include "support/browser_build.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -50,6 +51,7 @@ ScreenRect fitted() {
 class WindowPlaceSetting : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(WindowPlaceSetting, KeepsWhereTheWindowClosed) {
+    SKIP_IN_BROWSER_BUILD(testing_support::noDisplayUnderNode);
     const PlaceCase& c = GetParam();
     const auto data = testing_support::freshTempDir(std::string("window-place-") + c.name);
     platform::Log log;

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <link.h>
@@ -81,6 +84,13 @@ bool isStandIn(std::string_view driver) {
 }  // namespace
 
 bool displayReachable(std::string* why) {
+#if defined(__EMSCRIPTEN__)
+    // A page always has its canvas. The browser build run by node (hoofbeat_node) has no page to
+    // draw in, and SDL's browser video would start there and fail at its first look at the screen.
+    if (EM_ASM_INT({ return typeof document != 'undefined'; })) return true;
+    if (why) *why = "no display to open a window on (node runs no page); --headless runs without one";
+    return false;
+#endif
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool chosen = asked && *asked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -35,7 +35,7 @@ struct WindowConfig {
 
 // Whether a desktop window can open: SDL finds a display of its own (not the offscreen or dummy
 // driver it falls back to when it finds none, unless SDL_VIDEODRIVER asks for one). False with
-// `why` saying so.
+// `why` saying so. In the browser build: true in a page, false under node.
 bool displayReachable(std::string* why);
 
 class Window : public Service, public EventSource {
