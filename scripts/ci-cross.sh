@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 programs="core_tests track_tests run_tests command_line_tests"
 step() { echo "ci-cross: $* ($(date +%T))"; }
-# Only the programs built here are run: ctest lists the others as <name>_NOT_BUILT.
-cross_ctest() { ctest --test-dir "$1" --output-on-failure -j "$jobs" -E '_NOT_BUILT$'; }
+# Only the tests of the programs built here, by their label (each test carries its program's).
+cross_ctest() { ctest --test-dir "$1" --output-on-failure -j "$jobs" -L "^(${programs// /|})\$"; }
 
 step "arm64: build"
 make arm64 JOBS="$jobs" ARM64_TARGETS="hoofbeat $programs"
