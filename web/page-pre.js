@@ -1,7 +1,8 @@
 // The program's side of the page: where its files live, and what the page does after a frame.
 // The settings live in IndexedDB: the folder is mounted and read back before main, and written
-// back after each frame in which the settings file changed (and when the page is hidden), so a
-// saved value survives a reload or a closed tab; a crash loses what had not yet been written back.
+// back after each frame in which the store wrote rows or the settings file changed (and when the
+// page is hidden), so a saved value survives a reload or a closed tab; a crash loses what had not
+// yet been written back.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -19,6 +20,7 @@ Module['preRun'].push(function () {
 (function () {
   var settingsFile = '/data/hoofbeat/settings.db';
   var lastStamp = null;
+  var lastWrites = null;
   var syncing = false;
   var again = false;
 
@@ -48,11 +50,14 @@ Module['preRun'].push(function () {
     });
   }
 
-  // Called by the program after every frame.
-  Module['hoofbeatAfterFrame'] = function (keepAwake) {
+  // Called by the program after every frame with the store's count of written rows, which tells
+  // every save (two within the file's time resolution and of one size too); the file's time and
+  // size tell whatever else rewrote it (a damaged file moved aside at start).
+  Module['hoofbeatAfterFrame'] = function (keepAwake, storeWrites) {
     var stamp = stampOf();
-    if (stamp !== lastStamp) {
+    if (stamp !== lastStamp || storeWrites !== lastWrites) {
       lastStamp = stamp;
+      lastWrites = storeWrites;
       if (stamp !== null) writeBack();
     }
     if (Module['onFrame']) Module['onFrame'](keepAwake);

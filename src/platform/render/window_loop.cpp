@@ -23,8 +23,8 @@ namespace {
 
 // The page's side (web/page-pre.js): after each frame it writes changed settings back to
 // IndexedDB and keeps the screen awake or not; a quit shows a line instead of closing.
-EM_JS(void, pageAfterFrame, (int keepAwake), {
-    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake);
+EM_JS(void, pageAfterFrame, (int keepAwake, double storeWrites), {
+    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake, storeWrites);
 });
 EM_JS(void, pageQuit, (), {
     if (Module['hoofbeatQuit']) Module['hoofbeatQuit']();
@@ -57,7 +57,8 @@ void pageFrame(void* arg) {
         world.app().withdrawQuit();
         pageQuit();
     }
-    pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0);
+    pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0,
+                   static_cast<double>(world.store().database().writes()));
 }
 
 }  // namespace

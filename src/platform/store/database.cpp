@@ -87,4 +87,6 @@ bool Database::exec(std::string_view sql) {
 
 std::string Database::error() const { return db_ ? sqlite3_errmsg(db_) : openError_; }
 
+std::int64_t Database::writes() const { return db_ ? sqlite3_total_changes64(db_) : 0; }
+
 }  // namespace platform

@@ -53,6 +53,9 @@ public:
     bool exec(std::string_view sql);
     Statement prepare(std::string_view sql) { return Statement(db_, sql); }
     std::string error() const;
+    // Rows written through this connection since it opened (every save adds to it): whoever
+    // keeps a copy of the file elsewhere (the page's IndexedDB) copies it again when this grows.
+    std::int64_t writes() const;
 
 private:
     sqlite3* db_ = nullptr;

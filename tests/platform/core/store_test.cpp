@@ -70,6 +70,23 @@ TEST_F(StoreTest, ASaveOfSomeKeysLeavesTheOthersPending) {
     EXPECT_EQ(reopened.get("Social"), 1);
 }
 
+// The page copies the file to the browser's storage when the connection's count of written rows
+// grows, so every save that writes must grow it (two saves of one size within the file's time
+// resolution too), and a save with nothing pending must not.
+TEST_F(StoreTest, EverySaveThatWritesGrowsTheCountOfWrites) {
+    SettingsStore store(log);
+    ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
+    std::int64_t last = store.database().writes();
+    for (int music : {0, 1, 0}) {
+        store.set("Music", music);
+        ASSERT_TRUE(store.save());
+        EXPECT_GT(store.database().writes(), last) << music;
+        last = store.database().writes();
+    }
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(store.database().writes(), last);
+}
+
 TEST_F(StoreTest, KeysAreDataNotSql) {
     SettingsStore store(log);
     ASSERT_EQ(store.open(file()), SettingsStore::OpenResult::Opened);
