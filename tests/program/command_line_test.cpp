@@ -60,7 +60,7 @@ EM_JS(int, runShellUnderNode, (const char* command, const char* outputFile), {
             return {status : 0, out : require('child_process').execSync(UTF8ToString(command))};
         } catch (e) {
             const signal = require('os').constants.signals[e.signal] || 0;
-            return {status : typeof e.status == 'number' ? e.status : 128 + signal, out : e.stdout || ''};
+            return {status : typeof e.status == 'number' ? e.status : 128 + signal, out : e.stdout || ""};
         }
     };
     const result = run();
