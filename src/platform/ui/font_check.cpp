@@ -1,6 +1,7 @@
 #include "platform/ui/font_check.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -244,8 +245,28 @@ private:
         // The reader sizes a glyph's bitmap by this box: a vast one would ask for a vast bitmap.
         if (xMin > xMax || yMin > yMax || xMax - xMin > 8 * unitsPerEm_ || yMax - yMin > 8 * unitsPerEm_)
             return "has a damaged box";
+        box_ = {double(xMin), double(yMin), double(xMax), double(yMax)};
         if (contours >= 0) return simple(data, contours, reach);
         return composite(data, height, reach);
+    }
+
+    // The rasterizer's bitmap is the glyph's box: an outline that leaves it (beyond rounding) has
+    // it meet edges above its first row, where it stops on an assertion.
+    bool inBox(double x, double y) const {
+        constexpr double slack = 2;
+        return x >= box_[0] - slack && x <= box_[2] + slack && y >= box_[1] - slack && y <= box_[3] + slack;
+    }
+    // Whether the quadratic from a through control c to b stays in the box (its extremes).
+    bool curveInBox(double ax, double ay, double cx, double cy, double bx, double by) const {
+        if (!inBox(ax, ay) || !inBox(bx, by)) return false;
+        const auto extreme = [](double p0, double c, double p2) {
+            const double d = p0 - 2 * c + p2;
+            if (d == 0) return p0;
+            const double t = (p0 - c) / d;
+            if (t <= 0 || t >= 1) return p0;
+            return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * c + t * t * p2;
+        };
+        return inBox(extreme(ax, cx, bx), ay) && inBox(ax, extreme(ay, cy, by));
     }
 
     // `reach` is set to the largest distance from the origin along x or y of any of its points.
@@ -253,12 +274,14 @@ private:
         std::size_t at = 10;
         std::uint32_t points = 0;
         std::uint32_t lastStart = 0;  // the first point of the last contour
+        ends_.clear();
         for (std::int32_t c = 0; c < contours; ++c, at += 2) {
             const std::uint32_t end = data.u16(at) + 1;
             // Contour ends must rise: the reader closes a contour at each and sized for so many.
             if (end <= points) return "has contours out of order";
             lastStart = points;
             points = end;
+            ends_.push_back(end);
         }
         if (contours == 0) return {};
         const std::size_t instructions = data.u16(at);
@@ -283,9 +306,12 @@ private:
         }
         if (!data.has(at, coordinates) || data.bad) return "is cut off";
         // The points, as the reader keeps them: sums of the steps, in 16 bits.
+        xs_.assign(points, 0);
+        ys_.assign(points, 0);
         for (int axis = 0; axis < 2; ++axis) {
             const std::uint8_t shortStep = axis == 0 ? 2 : 4, same = axis == 0 ? 16 : 32;
             std::int32_t v = 0;
+            std::size_t p = 0;
             for (std::uint8_t flag : flags_) {
                 if (flag & shortStep) {
                     const std::int32_t step = static_cast<std::int32_t>(data.u8(at++));
@@ -295,6 +321,26 @@ private:
                     at += 2;
                 }
                 reach = std::max(reach, double(std::abs(std::int32_t(static_cast<std::int16_t>(v)))));
+                (axis == 0 ? xs_ : ys_)[p++] = static_cast<std::int16_t>(v);
+            }
+        }
+        // Each contour's pieces: straight between points on the curve, quadratic through one off
+        // it (two off in a row imply the point on the curve midway).
+        for (std::size_t c = 0, first = 0; c < ends_.size(); first = ends_[c++]) {
+            const std::size_t n = ends_[c] - first;
+            const auto on = [&](std::size_t k) { return (flags_[first + k % n] & 1) != 0; };
+            const auto x = [&](std::size_t k) { return double(xs_[first + k % n]); };
+            const auto y = [&](std::size_t k) { return double(ys_[first + k % n]); };
+            for (std::size_t k = 0; k < n; ++k) {
+                if (on(k)) {
+                    if (!inBox(x(k), y(k))) return "has an outline outside its box";
+                    continue;
+                }
+                const double ax = on(k + n - 1) ? x(k + n - 1) : (x(k + n - 1) + x(k)) / 2;
+                const double ay = on(k + n - 1) ? y(k + n - 1) : (y(k + n - 1) + y(k)) / 2;
+                const double bx = on(k + 1) ? x(k + 1) : (x(k + 1) + x(k)) / 2;
+                const double by = on(k + 1) ? y(k + 1) : (y(k + 1) + y(k)) / 2;
+                if (!curveInBox(ax, ay, x(k), y(k), bx, by)) return "has an outline outside its box";
             }
         }
         return {};
@@ -354,6 +400,9 @@ private:
     std::vector<int> heights_;
     std::vector<double> reach_;        // each glyph's, once checked
     std::vector<std::uint8_t> flags_;  // the points' flags of the outline being checked
+    std::vector<std::int32_t> xs_, ys_;
+    std::vector<std::uint32_t> ends_;
+    std::array<double, 4> box_{};
     std::string why_;
 };
 

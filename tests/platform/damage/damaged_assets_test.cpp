@@ -223,21 +223,22 @@ TEST(DamagedAssets, FontsWithForgedTablesAreRefused) {
 }
 
 // Fonts the fuzzer made that passed the check and then had the glyph reader read past its own
-// buffers, or overflow the 16 bits it keeps points in.
+// buffers, overflow the 16 bits it keeps points in, or stop on its rasterizer's assertion (an
+// outline outside the box its bitmap is sized by). Each is refused; the first reason the check
+// meets is the outline outside its box, which the other two also have.
 TEST(DamagedAssets, FontsTheFuzzerFoundAreRefused) {
-    const struct {
-        const char* file;
-        const char* why;
-    } cases[] = {
-        {"last-contour-one-point-off-curve.ttf", "ends with a contour of one point off its outline"},
-        {"component-beyond-16-bits.ttf", "places a component beyond the coordinates a glyph can hold"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const Bytes font = readFile(fs::path(FUZZ_REGRESSIONS) / "font" / c.file);
+    const char* files[] = {"last-contour-one-point-off-curve.ttf", "component-beyond-16-bits.ttf",
+                           "outline-outside-its-box.ttf"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const Bytes font = readFile(fs::path(FUZZ_REGRESSIONS) / "font" / file);
         ASSERT_FALSE(font.empty());
-        EXPECT_NE(platform::checkTrueType(font).find(c.why), std::string::npos)
-            << platform::checkTrueType(font);
+        EXPECT_NE(platform::checkTrueType(font), "");
+    }
+    // Every font of the system's family still passes.
+    for (const auto& entry : fs::directory_iterator(fs::path(SYSTEM_FONT).parent_path())) {
+        if (entry.path().extension() != ".ttf") continue;
+        EXPECT_EQ(platform::checkTrueType(readFile(entry.path())), "") << entry.path();
     }
 }
 
