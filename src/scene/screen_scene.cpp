@@ -48,16 +48,17 @@ public:
     void lateUpdate() override {
         if (!run) return;
         const bool over = run->Panel && run->Panel->activeInHierarchy();
+        // Every frame: no list of the pictures is made.
+        const auto show = [over](platform::Graphic& g) { g.setEnabled(!over); };
         for (Object* o :
              {run->pausebutton, run->chakrabutton, run->chakrabuttonClone, run->chakra2button, run->tap2}) {
             if (!o) continue;
-            for (platform::Graphic* g : o->getAll<platform::Graphic>()) g->setEnabled(!over);
+            o->forEach<platform::Graphic>(show);
         }
         for (Object* o : {run->intromsg1, run->intromsg2, run->intromsg3, run->guiCoin2}) {
             if (!o) continue;
-            for (platform::Graphic* g : o->getAll<platform::Graphic>()) g->setEnabled(!over);
-            for (Object* child : o->children())
-                for (platform::Graphic* g : child->getAll<platform::Graphic>()) g->setEnabled(!over);
+            o->forEach<platform::Graphic>(show);
+            for (Object* child : o->children()) child->forEach<platform::Graphic>(show);
         }
     }
 };

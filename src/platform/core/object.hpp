@@ -105,9 +105,15 @@ public:
     template <class T>
     std::vector<T*> getAll() const {
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        forEach<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls visit(T&) for each component of kind T, in order, without making a list (for code
+    // that runs every frame).
+    template <class T, class Visit>
+    void forEach(Visit&& visit) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
     }
     // This object first, then its ancestors.
     template <class T>
