@@ -32,7 +32,14 @@ World::~World() {
     unloadScene();
     tearingDown_ = true;
     serviceSlots_.clear();
-    services_.clear();
+    // One at a time, the first installed first, each out of the list before it goes: a service
+    // that asks for another on its way out finds only those still there. (A vector's clear()
+    // leaves the order to the library: libc++, the browser build's, goes from the back.)
+    while (!services_.empty()) {
+        std::unique_ptr<Service> first = std::move(services_.front());
+        services_.erase(services_.begin());
+        first.reset();
+    }
 }
 
 std::size_t World::newServiceSlot() {
