@@ -25,10 +25,10 @@ export UBSAN_OPTIONS=print_stacktrace=1
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 mkdir -p "$build/crashes"
 failed=0
-for spec in "${targets[@]}"; do
-    t=${spec%%:*}
+for entry in "${targets[@]}"; do
+    t=${entry%%:*}
     fixed=()
-    [ "$spec" != "$t" ] && fixed=(-seed=1 -runs="${spec#*:}")
+    [ "$entry" != "$t" ] && fixed=(-seed=1 -runs="${entry#*:}")
     program=$build/fuzz/fuzz_$t
     [ -x "$program" ] || { echo "fuzz: no $program (build the fuzz preset's fuzz_$t)"; failed=1; continue; }
     work=$build/corpus/$t
