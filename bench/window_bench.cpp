@@ -114,6 +114,12 @@ double figureAfter(const std::string& text, const char* before) {
     return at == std::string::npos ? -1 : std::atof(text.c_str() + at + std::strlen(before));
 }
 
+// The data folder the window runs of this process share.
+std::string windowDataDir() {
+    return (std::filesystem::temp_directory_path() / ("hoofbeat-bench-window-" + std::to_string(getpid())))
+        .string();
+}
+
 // Each iteration a fresh start to the first frame; the figure is the mean, seen from outside.
 void BM_WindowFirstFrame(benchmark::State& state) {
     Display display;
@@ -121,9 +127,7 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         state.SkipWithError("no display and no Xvfb");
         return;
     }
-    const std::string dataDir =
-        (std::filesystem::temp_directory_path() / ("hoofbeat-bench-window-" + std::to_string(getpid())))
-            .string();
+    const std::string dataDir = windowDataDir();
     double outside = 0, inside = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -154,9 +158,7 @@ void BM_WindowFramesASecond(benchmark::State& state) {
         state.SkipWithError("no display and no Xvfb");
         return;
     }
-    const std::string dataDir =
-        (std::filesystem::temp_directory_path() / ("hoofbeat-bench-window-" + std::to_string(getpid())))
-            .string();
+    const std::string dataDir = windowDataDir();
     for (auto _ : state) {
         std::string err;
         if (!runInWindow(display, {"--frames", "600", "--size", "1280x720", "--data-dir", dataDir}, &err,
