@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include <unistd.h>
+
+#include "common/process_token.hpp"
 
 namespace stress {
 
@@ -17,23 +18,9 @@ void fuzzFail(const std::string& what) {
 
 namespace {
 
-// This process's part of the folder's name (asked again at exit, where a forked child is
-// another process). WebAssembly under node gives every process the same pid and has no fork, so
-// there a random number drawn once per process stands in for it.
-std::string processToken() {
-#if defined(__EMSCRIPTEN__)
-    static const std::string token = [] {
-        std::random_device entropy;
-        return "w" + std::to_string(entropy()) + std::to_string(entropy());
-    }();
-    return token;
-#else
-    return std::to_string(::getpid());
-#endif
-}
-
+// Asked again at exit, where a forked child is another process.
 std::filesystem::path scratchPath() {
-    return std::filesystem::temp_directory_path() / ("hoofbeat-fuzz-" + processToken());
+    return std::filesystem::temp_directory_path() / ("hoofbeat-fuzz-" + hoofbeat::processToken());
 }
 
 }  // namespace

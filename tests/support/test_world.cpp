@@ -1,32 +1,15 @@
 #include "support/test_world.hpp"
 
 #include <cstdlib>
-#include <random>
 
 #include <unistd.h>
 
+#include "common/process_token.hpp"
+
 namespace testing_support {
 
-namespace {
-
-// This process's part of a temporary name. WebAssembly under node gives every process the same
-// pid, so there a random number drawn once per process stands in for it.
-std::string processToken() {
-#if defined(__EMSCRIPTEN__)
-    static const std::string token = [] {
-        std::random_device entropy;
-        return "w" + std::to_string(entropy()) + std::to_string(entropy());
-    }();
-    return token;
-#else
-    return std::to_string(::getpid());
-#endif
-}
-
-}  // namespace
-
 std::filesystem::path tempPath(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("hoofbeat-" + processToken() + "-" + name);
+    return std::filesystem::temp_directory_path() / ("hoofbeat-" + hoofbeat::processToken() + "-" + name);
 }
 
 std::filesystem::path freshTempDir(const std::string& name) {
