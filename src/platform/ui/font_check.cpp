@@ -69,6 +69,7 @@ public:
         if (std::string bad = kerning(); !bad.empty()) return bad;
         heights_.assign(glyphs_, 0);
         reach_.assign(glyphs_, 0);
+        extent_.assign(glyphs_, Extent{});
         for (std::uint32_t g = 0; g < glyphs_; ++g)
             if (std::string bad = glyph(g); !bad.empty())
                 return "has a glyph " + std::to_string(g) + " that " + bad;
@@ -229,16 +230,28 @@ private:
         std::string bad;
         int height = 1;
         double reach = 0;
+        Extent extent;
         if (at != next) {
             Bytes data = glyf_.sub(at, next - at);
-            bad = outline(data, height, reach);
+            bad = outline(data, height, reach, extent);
         }
         heights_[g] = bad.empty() ? height : -1;
         reach_[g] = reach;
+        extent_[g] = extent;
         return bad;
     }
 
-    std::string outline(Bytes& data, int& height, double& reach) {
+    // The smallest box holding everything a glyph draws; empty (low above high) for no outline.
+    struct Extent {
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        bool empty() const { return lo[0] > hi[0]; }
+        void grow(double x, double y) {
+            lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+            lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        }
+    };
+
+    std::string outline(Bytes& data, int& height, double& reach, Extent& extent) {
         if (data.size() < 10) return "is cut off";
         const std::int32_t contours = data.s16(0);
         const std::int32_t xMin = data.s16(2), yMin = data.s16(4), xMax = data.s16(6), yMax = data.s16(8);
@@ -246,8 +259,8 @@ private:
         if (xMin > xMax || yMin > yMax || xMax - xMin > 8 * unitsPerEm_ || yMax - yMin > 8 * unitsPerEm_)
             return "has a damaged box";
         box_ = {double(xMin), double(yMin), double(xMax), double(yMax)};
-        if (contours >= 0) return simple(data, contours, reach);
-        return composite(data, height, reach);
+        if (contours >= 0) return simple(data, contours, reach, extent);
+        return composite(data, height, reach, extent);
     }
 
     // The rasterizer's bitmap is the glyph's box: an outline that leaves it (beyond rounding) has
@@ -256,21 +269,23 @@ private:
         constexpr double slack = 2;
         return x >= box_[0] - slack && x <= box_[2] + slack && y >= box_[1] - slack && y <= box_[3] + slack;
     }
+    // Where along one axis the quadratic from p0 through control c to p2 turns (p0 if it does not).
+    static double extreme(double p0, double c, double p2) {
+        const double d = p0 - 2 * c + p2;
+        if (d == 0) return p0;
+        const double t = (p0 - c) / d;
+        if (t <= 0 || t >= 1) return p0;
+        return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * c + t * t * p2;
+    }
     // Whether the quadratic from a through control c to b stays in the box (its extremes).
     bool curveInBox(double ax, double ay, double cx, double cy, double bx, double by) const {
         if (!inBox(ax, ay) || !inBox(bx, by)) return false;
-        const auto extreme = [](double p0, double c, double p2) {
-            const double d = p0 - 2 * c + p2;
-            if (d == 0) return p0;
-            const double t = (p0 - c) / d;
-            if (t <= 0 || t >= 1) return p0;
-            return (1 - t) * (1 - t) * p0 + 2 * t * (1 - t) * c + t * t * p2;
-        };
         return inBox(extreme(ax, cx, bx), ay) && inBox(ax, extreme(ay, cy, by));
     }
 
-    // `reach` is set to the largest distance from the origin along x or y of any of its points.
-    std::string simple(Bytes& data, std::int32_t contours, double& reach) {
+    // `reach` is set to the largest distance from the origin along x or y of any of its points,
+    // `extent` to the box of its outline.
+    std::string simple(Bytes& data, std::int32_t contours, double& reach, Extent& extent) {
         std::size_t at = 10;
         std::uint32_t points = 0;
         std::uint32_t lastStart = 0;  // the first point of the last contour
@@ -334,6 +349,7 @@ private:
             for (std::size_t k = 0; k < n; ++k) {
                 if (on(k)) {
                     if (!inBox(x(k), y(k))) return "has an outline outside its box";
+                    extent.grow(x(k), y(k));
                     continue;
                 }
                 const double ax = on(k + n - 1) ? x(k + n - 1) : (x(k + n - 1) + x(k)) / 2;
@@ -341,12 +357,17 @@ private:
                 const double bx = on(k + 1) ? x(k + 1) : (x(k + 1) + x(k)) / 2;
                 const double by = on(k + 1) ? y(k + 1) : (y(k + 1) + y(k)) / 2;
                 if (!curveInBox(ax, ay, x(k), y(k), bx, by)) return "has an outline outside its box";
+                extent.grow(ax, ay);
+                extent.grow(bx, by);
+                extent.grow(extreme(ax, x(k), bx), extreme(ay, y(k), by));
             }
         }
         return {};
     }
 
-    std::string composite(Bytes& data, int& height, double& reach) {
+    std::string composite(Bytes& data, int& height, double& reach, Extent& extent) {
+        // Checking a component sets the box to the component's own; this glyph's is kept here.
+        const std::array<double, 4> box = box_;
         std::size_t at = 10;
         for (bool more = true; more;) {
             const std::uint32_t flags = data.u16(at), component = data.u16(at + 2);
@@ -386,6 +407,22 @@ private:
                 std::hypot(m[2], m[3]) * ((std::fabs(m[1]) + std::fabs(m[3])) * r + std::fabs(dy));
             if (x > 32767 || y > 32767) return "places a component beyond the coordinates a glyph can hold";
             reach = std::max({reach, x, y});
+            // The rasterizer's bitmap is the composite's own box, as for an outline: the moved
+            // component must stay in it.
+            box_ = box;
+            if (const Extent& c = extent_[component]; !c.empty()) {
+                // The extra scale moves a scaled component's points beyond where its designer put
+                // them, and fonts' boxes hold the designer's placement: near a scale of 1 that
+                // placement is what must fit; a larger extra scale must fit as the reader draws it.
+                const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
+                const double kx = std::fabs(sx - 1) <= 0.25 ? 1 : sx, ky = std::fabs(sy - 1) <= 0.25 ? 1 : sy;
+                for (const double cx : {c.lo[0], c.hi[0]})
+                    for (const double cy : {c.lo[1], c.hi[1]}) {
+                        const double px = m[0] * cx + m[2] * cy + dx, py = m[1] * cx + m[3] * cy + dy;
+                        if (!inBox(kx * px, ky * py)) return "places a component outside its box";
+                        extent.grow(sx * px, sy * py);
+                    }
+            }
             // The reader follows components by recursion.
             if (height > 8) return "nests components too deep";
             more = (flags & 32) != 0;
@@ -399,6 +436,7 @@ private:
     std::int32_t unitsPerEm_ = 0;
     std::vector<int> heights_;
     std::vector<double> reach_;        // each glyph's, once checked
+    std::vector<Extent> extent_;       // each glyph's, once checked
     std::vector<std::uint8_t> flags_;  // the points' flags of the outline being checked
     std::vector<std::int32_t> xs_, ys_;
     std::vector<std::uint32_t> ends_;

@@ -213,6 +213,26 @@ TEST(DamagedAssets, FontsWithForgedTablesAreRefused) {
         {"a kerning table of vast pairs", [&](Bytes& b) { be16(b, tableAt("kern") + 10, 0xffff); }},
         {"a file cut after its table directory", [&](Bytes& b) { b.resize(12 + 16 * (b[4] << 8 | b[5])); }},
         {"a collection", [&](Bytes& b) { std::memcpy(b.data(), "ttcf", 4); }},
+        {"a composite whose box leaves out its component",
+         [&](Bytes& b) {
+             // The first composite's top brought down near the baseline, its component unmoved:
+             // the rasterizer sizes its bitmap by that box and stops on an assertion.
+             const auto u16 = [&](std::size_t at) -> std::size_t { return b[at] << 8 | b[at + 1]; };
+             const std::size_t loca = tableAt("loca"), glyf = tableAt("glyf");
+             const bool longIndex = u16(tableAt("head") + 50) == 1;
+             const auto glyphAt = [&](std::size_t g) {
+                 return glyf +
+                        (longIndex ? u16(loca + 4 * g) << 16 | u16(loca + 4 * g + 2) : 2 * u16(loca + 2 * g));
+             };
+             for (std::size_t g = 0; g < u16(tableAt("maxp") + 4); ++g) {
+                 const std::size_t at = glyphAt(g);
+                 if (glyphAt(g + 1) > at && (b[at] & 0x80)) {
+                     be16(b, at + 8, 40);
+                     return;
+                 }
+             }
+             FAIL() << "no composite glyph";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
