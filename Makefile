@@ -1,7 +1,7 @@
 # The README's commands. Each works from a fresh clone on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test bench release dev package clean format format-check test-kill test-damage \
+.PHONY: deps bench-deps play test bench release dev package clean format format-check test-kill test-damage \
 	cross-deps arm64 test-arm64 cross-check web serve-web test-web
 
 deps:
@@ -21,7 +21,11 @@ play: release
 test: dev
 	ctest --preset dev -j $(JOBS)
 
-bench: release
+# What only the benchmarks use (the engine peer's runtime); make test and CI do not install it.
+bench-deps:
+	scripts/install-bench-deps.sh
+
+bench: release bench-deps
 	./build/release/bench/hoofbeat_bench
 
 # A PNG of every state of the game at 1280x720 and 2340x1080, in build/screenshots/.
