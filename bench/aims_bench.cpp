@@ -74,6 +74,8 @@ public:
              [](const Figure& f) { return counter(f, "fps"); }, "fps", 60, false},
             {"a window: frames in the slowest second", "BM_WindowFramesASecond",
              [](const Figure& f) { return counter(f, "slowest_second"); }, "fps", 55, false},
+            {"ahead of the engine peer: its live frame / ours", "BM_AheadOfTheEnginePeer",
+             [](const Figure& f) { return counter(f, "ratio"); }, "x", 5, false},
         };
         std::printf("\n%-64s %12s %10s  %s\n", "aim", "figure", "limit", "verdict");
         for (const Aim& a : aims) {
