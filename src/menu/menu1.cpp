@@ -61,7 +61,7 @@ void show(Object* o, bool on) {
 
 }  // namespace
 
-game* menu1::run() const { return maingame ? maingame->get<game>() : nullptr; }
+game* menu1::run() const { return runOf_(maingame); }
 
 void menu1::awake() {
     if (const auto* t = storeMessage ? storeMessage->get<platform::Text>() : nullptr) {
@@ -111,7 +111,7 @@ void menu1::update() {
     // Only at the start: a screen asked for later opens as before.
     if (g->matchStarted && !matchWasOn_) {
         closeCreditPanel();
-        if (auto* screens = object().get<socialscreens>()) screens->closeScreens();
+        if (auto* screens = screensOf_(&object())) screens->closeScreens();
     }
     matchWasOn_ = g->matchStarted;
 }

@@ -8,6 +8,7 @@
 
 #include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/services/ad_service.hpp"
@@ -17,6 +18,7 @@ namespace hoofbeat {
 using platform::Object;
 
 class game;
+class socialscreens;
 
 class menu1 : public platform::Component {
 public:
@@ -115,6 +117,9 @@ private:
 
     // The match had started at the last frame: the intro's panels close once, as it starts.
     bool matchWasOn_ = false;
+    // The run controller on maingame and the screens beside this menu, looked up once.
+    platform::CachedGet<game> runOf_;
+    platform::CachedGet<socialscreens> screensOf_;
 };
 
 }  // namespace hoofbeat

@@ -5,7 +5,7 @@
 namespace hoofbeat {
 
 void UIscroll::update() {
-    auto* image = object().get<platform::RawImage>();
+    auto* image = imageOf_(&object());
     if (!image) return;
     platform::Rect& r = image->uvRect;
     r.x += scrollSpeed;

@@ -2,7 +2,12 @@
 // so it keeps drifting also while the game is paused.
 #pragma once
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
+
+namespace platform {
+class RawImage;
+}
 
 namespace hoofbeat {
 
@@ -12,6 +17,9 @@ public:
     float scrollSpeed = 0.5f;
 
     void update() override;
+
+private:
+    platform::CachedGet<platform::RawImage> imageOf_;
 };
 
 }  // namespace hoofbeat

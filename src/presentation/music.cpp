@@ -7,7 +7,7 @@
 
 namespace hoofbeat {
 
-platform::AudioSource* music::source() const { return object().get<platform::AudioSource>(); }
+platform::AudioSource* music::source() const { return sourceOf_(&object()); }
 
 void music::start() {
     platform::AudioSource* src = source();

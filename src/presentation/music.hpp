@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 
 namespace platform {
@@ -45,6 +46,7 @@ private:
     // What a check does once its wait is over.
     void check();
     platform::AudioSource* source() const;
+    platform::CachedGet<platform::AudioSource> sourceOf_;
 };
 
 }  // namespace hoofbeat

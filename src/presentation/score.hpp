@@ -6,12 +6,15 @@
 #include <span>
 
 #include "common/scene_refs.hpp"
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 
 namespace hoofbeat {
 
 using platform::Object;
+
+class runstate;
 
 class score : public platform::Component {
 public:
@@ -42,6 +45,10 @@ public:
 
     // The flood mask's height for a score, with the wave begun at switchAt and levelSize long.
     static int floodMaskHeight(int score, int switchAt, int levelSize);
+
+private:
+    // The run state on maingame, looked up once (see CachedGet).
+    platform::CachedGet<runstate> runOf_;
 };
 
 }  // namespace hoofbeat

@@ -17,7 +17,7 @@ float scroll::offsetAt(double gameTime) const {
 
 void scroll::update() {
     if (ended) return;
-    auto* r = object().get<platform::MeshRenderer>();
+    auto* r = rendererOf_(&object());
     if (!r) return;
     // The renderer's own material, so that other surfaces sharing the template's stay still.
     r->material()->mainTextureOffset = {offsetAt(world().time().time()), 0.0f};

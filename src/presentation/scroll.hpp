@@ -1,7 +1,12 @@
 // Scrolls a world texture with the run; its speed is shared by every scroller.
 #pragma once
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
+
+namespace platform {
+class MeshRenderer;
+}
 
 namespace hoofbeat {
 
@@ -23,6 +28,9 @@ public:
 
     // The offset at `gameTime` seconds of game time for these settings.
     float offsetAt(double gameTime) const;
+
+private:
+    platform::CachedGet<platform::MeshRenderer> rendererOf_;
 };
 
 }  // namespace hoofbeat

@@ -7,8 +7,7 @@ namespace hoofbeat {
 
 void shownInPlay::lateUpdate() {
     const bool over = run && run->Panel && run->Panel->activeInHierarchy();
-    if (auto* picture = object().get<platform::MeshRenderer>())
-        picture->setEnabled(run && run->matchStarted && !over);
+    if (auto* picture = pictureOf_(&object())) picture->setEnabled(run && run->matchStarted && !over);
 }
 
 }  // namespace hoofbeat

@@ -3,7 +3,12 @@
 // end panel.
 #pragma once
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
+
+namespace platform {
+class MeshRenderer;
+}
 
 namespace hoofbeat {
 
@@ -15,6 +20,9 @@ public:
     game* run = nullptr;
 
     void lateUpdate() override;
+
+private:
+    platform::CachedGet<platform::MeshRenderer> pictureOf_;
 };
 
 }  // namespace hoofbeat

@@ -51,7 +51,7 @@ void horse::setColour(platform::Colour c) {
     if (auto* r = object().get<platform::MeshRenderer>()) r->material()->colour = c;
 }
 
-game* horse::run() const { return maingame ? maingame->get<game>() : nullptr; }
+game* horse::run() const { return runOf_(maingame); }
 
 ImageSequenceSingleTexture* horse::animator() const { return object().get<ImageSequenceSingleTexture>(); }
 
@@ -143,7 +143,7 @@ void horse::ResetThings3() {
     setFlareIntensity(flare, 0.85f);
     ghostmode = false;
     setColour(white(opaque));
-    if (spawner* s = spawner0 ? spawner0->get<spawner>() : nullptr) s->goldrushmode = false;
+    if (spawner* s = poolOf_(spawner0)) s->goldrushmode = false;
     if (ImageSequenceSingleTexture* a = animator()) {
         if (a->folderName != "Sequence1") look::playParticles(blastinto2);
         a->folderName = "Sequence1";

@@ -13,6 +13,7 @@
 #include "common/runner_controls.hpp"
 #include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/texture.hpp"
@@ -24,6 +25,7 @@ using platform::Object;
 class game;
 class ImageSequenceSingleTexture;
 class score;
+class spawner;
 
 // The runner's two states, and their names as the report shows them.
 enum class RunnerState { Running, Jumping };
@@ -140,6 +142,11 @@ private:
     // The run's score, kept by the score display.
     int runScore() const;
     void setRunScore(int value);
+
+    // The components behind maingame, scoreboard and spawner0, looked up once (see CachedGet).
+    platform::CachedGet<game> runOf_;
+    platform::CachedGet<score> scoreOf_;
+    platform::CachedGet<spawner> poolOf_;
 };
 
 }  // namespace hoofbeat

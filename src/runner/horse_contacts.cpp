@@ -57,12 +57,12 @@ void gainOrLoss(horse& h, const platform::TexturePtr& image) {
 }  // namespace
 
 int horse::runScore() const {
-    const score* s = scoreboard ? scoreboard->get<score>() : nullptr;
+    const score* s = scoreOf_(scoreboard);
     return s ? s->currentscore : 0;
 }
 
 void horse::setRunScore(int value) {
-    if (score* s = scoreboard ? scoreboard->get<score>() : nullptr) s->currentscore = value;
+    if (score* s = scoreOf_(scoreboard)) s->currentscore = value;
 }
 
 void horse::playSound(const platform::AudioClipPtr& clip, float volume) {
@@ -79,7 +79,7 @@ void horse::touchBurst(Object& touched) {
 }
 
 void horse::giveBack(Object& touched) {
-    if (spawner* s = spawner0 ? spawner0->get<spawner>() : nullptr) s->ReturnToPool(&touched);
+    if (spawner* s = poolOf_(spawner0)) s->ReturnToPool(&touched);
 }
 
 void horse::onTriggerEnter(platform::Collider& volume) {

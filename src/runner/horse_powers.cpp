@@ -45,7 +45,7 @@ void horse::GhostChakra() {
 
 void horse::CrownChakra() {
     ResetThings3();
-    if (spawner* s = spawner0 ? spawner0->get<spawner>() : nullptr) s->goldrushmode = true;
+    if (spawner* s = poolOf_(spawner0)) s->goldrushmode = true;
     showPower({1, 1, 1, opaque}, "Sequence2", 6);
     endPower(crownchakratime, false);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/audio/audio_service.hpp"
+#include "platform/core/cached_get.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -39,9 +40,11 @@ class shownWith : public platform::Component {
 public:
     Object* other = nullptr;
     void lateUpdate() override {
-        if (auto* picture = object().get<platform::Image>())
-            picture->setEnabled(other && other->activeInHierarchy());
+        if (auto* picture = pictureOf_(&object())) picture->setEnabled(other && other->activeInHierarchy());
     }
+
+private:
+    platform::CachedGet<platform::Image> pictureOf_;
 };
 
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.

@@ -3,6 +3,7 @@
 // the intro below it, and the end and in-game panels on top of everything.
 #include <algorithm>
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/button.hpp"
@@ -31,11 +32,14 @@ public:
     Object* mask = nullptr;
     float width = 0;
     void lateUpdate() override {
-        auto* rect = object().get<platform::RectTransform>();
+        auto* rect = rectOf_(&object());
         if (!mask || !rect) return;
         const float t = std::clamp((mask->transform().localPosition.y + 73.0f) / 85.0f, 0.0f, 1.0f);
         rect->setSize(width * t, rect->rect().height);
     }
+
+private:
+    platform::CachedGet<platform::RectTransform> rectOf_;
 };
 
 // Over the end panel the run's own buttons (tap, power, pause) and the power hint hide their

@@ -9,7 +9,7 @@ namespace hoofbeat {
 void deleter::onTriggerEnter(platform::Collider& other) {
     Object& entering = other.object();
     if (entering.name() == "groundPlane") return;
-    auto* pool = spawner ? spawner->get<hoofbeat::spawner>() : nullptr;
+    auto* pool = poolOf_(spawner);
     if (!pool) return;
     if (entering.name() == "floor(Clone)") {
         if (deleteFloor) pool->ReturnToPool(&entering);

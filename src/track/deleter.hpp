@@ -2,11 +2,14 @@
 // pool. Floor tiles pass unless the gate is the one marked for them.
 #pragma once
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 
 namespace hoofbeat {
 
 using platform::Object;
+
+class spawner;
 
 class deleter : public platform::Component {
 public:
@@ -16,6 +19,9 @@ public:
     bool deleteFloor = false;
 
     void onTriggerEnter(platform::Collider& other) override;
+
+private:
+    platform::CachedGet<hoofbeat::spawner> poolOf_;
 };
 
 }  // namespace hoofbeat

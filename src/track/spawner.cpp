@@ -41,7 +41,7 @@ spawner::~spawner() {
     }
 }
 
-runstate* spawner::run() const { return maingame ? maingame->get<runstate>() : nullptr; }
+runstate* spawner::run() const { return runOf_(maingame); }
 
 void spawner::start() {
     counter = 1;

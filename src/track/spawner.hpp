@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 
@@ -84,6 +85,8 @@ private:
     static inline std::vector<Object*> PoolUsed;
     float lastfloorPosition = 0;
     bool ownsPool_ = false;
+    // The run state on maingame, looked up once (see CachedGet).
+    platform::CachedGet<runstate> runOf_;
 };
 
 }  // namespace hoofbeat

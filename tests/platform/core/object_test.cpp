@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "platform/core/cached_get.hpp"
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -156,4 +158,37 @@ TEST(Object, MessagesReachEveryComponentThatAnswers) {
     EXPECT_EQ(b.lastValue, 2.5f);
     Object& silent = w.createObject("silent");
     EXPECT_FALSE(silent.sendMessage("ping"));
+}
+
+// A kept lookup answers as get() does at every step, whatever its reference does after set-up:
+// none, an object without the kind, the same object once it is added, another object, back.
+TEST(Object, AKeptLookupAnswersAsGetWhereverItsReferenceGoes) {
+    TestWorld w;
+    std::vector<std::string> journal;
+    Object& first = w.createObject("first");
+    Object& second = w.createObject("second");
+    auto& inSecond = second.add<testing_support::Recorder>(journal, "second");
+    CachedGet<testing_support::Recorder> recorderOf;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Object* reference;
+    };
+    const Step steps[] = {
+        {"no reference", [] {}, nullptr},
+        {"an object without one", [] {}, &first},
+        {"the same object, one added", [&] { first.add<testing_support::Recorder>(journal, "a"); }, &first},
+        {"the same object, a second added", [&] { first.add<testing_support::Recorder>(journal, "b"); },
+         &first},
+        {"another object", [] {}, &second},
+        {"back again", [] {}, &first},
+        {"none again", [] {}, nullptr},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        const auto* expected = s.reference ? s.reference->get<testing_support::Recorder>() : nullptr;
+        EXPECT_EQ(recorderOf(s.reference), expected) << s.what;
+        EXPECT_EQ(recorderOf(s.reference), expected) << s.what << ", asked twice";
+    }
+    EXPECT_EQ(recorderOf(&second), &inSecond);
 }
