@@ -2,7 +2,9 @@
 // The settings live in IndexedDB: the folder is mounted and read back before main, and written
 // back after each frame in which the store wrote rows or the settings file changed (and when the
 // page is hidden), so a saved value survives a reload or a closed tab; a crash loses what had not
-// yet been written back.
+// yet been written back. Each tab writes back its whole folder, so two tabs at once would undo
+// each other's saves: a tab plays only while it holds the page's lock on the saved data, and one
+// opened beside it waits, saying so, and reads the folder once the first lets go.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -11,9 +13,34 @@ Module['preRun'].push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('hoofbeat-settings');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('hoofbeat: the saved settings could not be read: ' + err);
-    removeRunDependency('hoofbeat-settings');
+  function readSaved() {
+    FS.syncfs(true, function (err) {
+      // A folder that could not be read is never written back over what it holds.
+      if (err) console.warn('hoofbeat: the saved settings could not be read: ' + err);
+      else Module['hoofbeatSavedRead'] = true;
+      removeRunDependency('hoofbeat-settings');
+    });
+  }
+  var locks = typeof navigator !== 'undefined' && navigator.locks;
+  if (!locks) {
+    readSaved();
+    return;
+  }
+  // The lock is held for the page's whole life (its promise never settles).
+  var holdForever = function () { return new Promise(function () {}); };
+  locks.request('hoofbeat-saved-data', { ifAvailable: true }, function (lock) {
+    if (lock) {
+      readSaved();
+      return holdForever();
+    }
+    Module['hoofbeatWaitingForTab'] = true;
+    if (Module['setStatus']) Module['setStatus']('Hoofbeat is open in another tab. It starts here when that tab is closed.');
+    locks.request('hoofbeat-saved-data', function () {
+      Module['hoofbeatWaitingForTab'] = false;
+      if (Module['setStatus']) Module['setStatus']('Loading…');
+      readSaved();
+      return holdForever();
+    });
   });
 });
 
@@ -34,6 +61,8 @@ Module['preRun'].push(function () {
   }
 
   function writeBack() {
+    // Before the saved folder is read, the folder here is empty: writing it back would wipe them.
+    if (!Module['hoofbeatSavedRead']) return;
     if (syncing) {
       again = true;
       return;

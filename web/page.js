@@ -56,7 +56,7 @@
       statusLine.hidden = !text;
     },
     monitorRunDependencies: function (left) {
-      if (left) statusLine.textContent = 'Loading…';
+      if (left && !Module.hoofbeatWaitingForTab) statusLine.textContent = 'Loading…';
     },
     onFrame: function (awake) {
       if (frames++ === 0) {

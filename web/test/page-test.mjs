@@ -1,7 +1,8 @@
 // The page in headless Chromium, as a player meets it: the first frame is drawn, MUSIC switched
 // off stays off after a reload, a click, a tap and a key play, Escape leaves a live page with a
-// line saying it can be closed, and on a phone's landscape screen the canvas draws at the
-// device's pixel ratio. Screenshots of each step go to test-shots/ beside the page.
+// line saying it can be closed, a second tab waits for the first, and on a phone's landscape
+// screen the canvas draws at the device's pixel ratio. Screenshots of each step go to test-shots/
+// beside the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
@@ -151,7 +152,25 @@ try {
   await shot(page, 'desktop-after-escape');
   check('Escape leaves a live page saying it can be closed', closedShown && (await framesDrawn(page)) > 0);
   check('no script errors on the page', errors.length === 0, errors.slice(0, 3).join(' | '));
+
+  // Each tab writes back its whole folder: a second tab waits, saying why, while the first is
+  // open, and starts when it closes, with what the first saved (MUSIC still off).
+  const second = await browser.newPage();
+  await second.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+  await second.goto(url, { waitUntil: 'load' });
+  const status = () => second.evaluate(() => document.getElementById('status').textContent);
+  const waitUntil = Date.now() + 60000;
+  while (!/another tab/.test(await status()) && Date.now() < waitUntil) await sleep(100);
+  await sleep(1000);
+  await shot(second, 'desktop-second-tab-waiting');
+  check('a second tab waits while the first is open, saying so', /another tab/.test(await status()) &&
+    (await framesDrawn(second)) === 0, `${await status()}, ${await framesDrawn(second)} frames`);
   await page.close();
+  await waitFrames(second, 60);
+  const secondTick = await shot(second, 'desktop-second-tab', musicTick);
+  check('it starts once the first is closed, with the first tab\'s settings', secondTick.green < before.green / 4,
+    `${secondTick.green} green pixels`);
+  await second.close();
 
   // A phone in landscape, with touch, at pixel ratio 2.
   const phone = await browser.newPage();
