@@ -6,7 +6,8 @@
 # what passed (the nearer one the items, the farther one the tiles).
 #
 # Run headless with --fixed-fps 60 for WARM frames, then FRAMES frames timed around the loop;
-# prints one line of key=value figures and quits. Arguments after "--": warm=N frames=N seed=N.
+# prints one line of key=value figures and quits. Arguments after "--": warm=N frames=N seed=N,
+# and physics_fps=N for physics steps of another length than ours (project.godot).
 extends Spatial
 
 const ItemScene = preload("res://item.tscn")
@@ -63,6 +64,7 @@ var returns = 0
 var coins = 0
 var hits = 0
 var taken_jumps = 0
+var physics_steps = 0
 
 onready var runner = $Runner
 
@@ -79,6 +81,8 @@ func _ready():
 			frames = int(kv[1])
 		elif kv[0] == "seed":
 			seed_value = int(kv[1])
+		elif kv[0] == "physics_fps":
+			Engine.iterations_per_second = int(kv[1])
 	seed(seed_value)
 	for k in KINDS:
 		for i in range(k[1]):
@@ -208,6 +212,7 @@ func spawn(floating):
 
 
 func _physics_process(delta):
+	physics_steps += 1
 	if jump_due:
 		jump_due = false
 		if jumps == 0 and runner.is_on_floor():
@@ -238,9 +243,10 @@ func _process(delta):
 		coins = 0
 		hits = 0
 		taken_jumps = 0
+		physics_steps = 0
 	elif frame == warm + frames:
 		var per_frame = float(OS.get_ticks_usec() - t0) / frames
-		print("peer frames=%d warm=%d frame_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d ticks=%d interval=%.2f speed=%.3f process_ms=%d" % [frames, warm, per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, counters[1]["counter"], interval, speed, OS.get_ticks_msec()])
+		print("peer frames=%d warm=%d frame_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d physics_steps=%d ticks=%d interval=%.2f speed=%.3f process_ms=%d" % [frames, warm, per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, physics_steps, counters[1]["counter"], interval, speed, OS.get_ticks_msec()])
 		get_tree().quit()
 		return
 	if frame >= warm:
