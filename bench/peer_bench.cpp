@@ -1,9 +1,10 @@
 // Our live frame beside the engine peer's: bench/peer/ is a small version of our track in a
 // general-purpose engine (floor tiles, coins, pickups and blockers spawned ahead, moved towards
 // the runner each frame, overlaps with a kinematic runner, recycling behind it). Both run headless
-// with frames of 1/60 s: 600 frames, then 3600 timed around the loop. They run in turns, ours then
-// the peer's, three times, and the medians are compared. The peer needs godot3-server
-// (scripts/install-bench-deps.sh); without it only our side is measured and the ratio is not.
+// with frames of 1/60 s: 600 frames, then a minute of frames (or ten) timed around the loop. They
+// run in turns, ours then the peer's, three times, and the medians are compared. The peer needs
+// godot3-server (scripts/install-bench-deps.sh); without it only our side is measured and the
+// ratio is not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -35,7 +36,6 @@ extern char** environ;
 namespace {
 
 constexpr int warmFrames = 600;
-constexpr int timedFrames = 3600;
 constexpr int rounds = 3;
 
 using Clock = std::chrono::steady_clock;
@@ -53,7 +53,7 @@ struct Side {
 // Our whole game headless in play, taps every 0.45 s from 1 s as the README's fixed run; the
 // runner's lives are topped up before each frame so that the run never ends (a hit still costs
 // what it does: the burst, the message, the see-through spell).
-Side ourFrames(std::uint64_t seed) {
+Side ourFrames(std::uint64_t seed, int timedFrames) {
     Side s;
     const auto begin = Clock::now();
     platform::WorldConfig config;
@@ -122,7 +122,7 @@ std::string peerEngine() {
 
 // One run of the peer: its own line of key=value figures, and the process's wall time from the
 // spawn to its exit. frameUs stays -1 when it fails; `why` then says how.
-Side peerFrames(const std::string& engine, std::uint64_t seed, std::string& why) {
+Side peerFrames(const std::string& engine, std::uint64_t seed, int timedFrames, std::string& why) {
     Side s;
     char home[] = "/tmp/hoofbeat-bench-peer-XXXXXX";
     if (!mkdtemp(home)) {
@@ -219,20 +219,22 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-static void BM_AheadOfTheEnginePeer(benchmark::State& state) {
+namespace {
+
+void aheadOfThePeer(benchmark::State& state, int timedFrames) {
     const std::string engine = peerEngine();
     std::vector<Side> ours, peers;
     std::string why = engine.empty() ? "godot3-server not installed: the peer is not measured" : "";
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
             const std::uint64_t seed = 7 + std::uint64_t(r);
-            ours.push_back(ourFrames(seed));
+            ours.push_back(ourFrames(seed, timedFrames));
             if (ours.back().frameUs < 0) {
                 state.SkipWithError("our run ended or did not start");
                 return;
             }
             if (!engine.empty() && why.empty()) {
-                peers.push_back(peerFrames(engine, seed, why));
+                peers.push_back(peerFrames(engine, seed, timedFrames, why));
                 if (!why.empty()) peers.clear();
             }
         }
@@ -262,4 +264,15 @@ static void BM_AheadOfTheEnginePeer(benchmark::State& state) {
         state.SetLabel(why);
     }
 }
+}  // namespace
+
+// A minute of play after ten seconds: the aims table's figure.
+static void BM_AheadOfTheEnginePeer(benchmark::State& state) { aheadOfThePeer(state, 60 * 60); }
 BENCHMARK(BM_AheadOfTheEnginePeer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ten minutes of play after ten seconds: more on the track (ours in its later waves, where new
+// kinds come), to see that the ratio holds as play goes on.
+static void BM_AheadOfTheEnginePeerTenMinutes(benchmark::State& state) {
+    aheadOfThePeer(state, 60 * 60 * 10);
+}
+BENCHMARK(BM_AheadOfTheEnginePeerTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
