@@ -59,11 +59,14 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;             // last reported state of onEnable/onDisable
-    std::uint64_t order_ = 0;       // creation order in the world, from 1
-    std::uint8_t unusedHooks_ = 0;  // frame hooks found not overridden (bits by World::Hook)
-    std::uint8_t listedHooks_ = 0;  // frame hooks whose live list holds it
+    bool live_ = false;                      // last reported state of onEnable/onDisable
+    detail::ComponentKind* kind_ = nullptr;  // its class's answers to lookups by kind
+    std::uint64_t order_ = 0;                // creation order in the world, from 1
+    std::uint8_t unusedHooks_ = 0;           // frame hooks found not overridden (bits by World::Hook)
+    std::uint8_t listedHooks_ = 0;           // frame hooks whose live list holds it
 };
+
+inline detail::ComponentKind* Object::kindOf(const Component& c) { return c.kind_; }
 
 // A component whose look has an alpha that fade tweens can drive.
 class AlphaTarget {

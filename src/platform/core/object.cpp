@@ -68,10 +68,24 @@ void Transform::rotate(const Vec3& degrees, Space space) {
 
 Object::Object(World& world, std::string name) : world_(world), name_(std::move(name)) {}
 
-Object::~Object() = default;
+namespace detail {
+std::size_t newKindQuery() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+}  // namespace detail
 
-void Object::attach(std::unique_ptr<Component> component) {
+Object::~Object() { clearComponents(); }
+
+void Object::clearComponents() {
+    clearing_ = true;
+    components_.clear();
+    clearing_ = false;
+}
+
+void Object::attach(std::unique_ptr<Component> component, detail::ComponentKind& kind) {
     component->object_ = this;
+    component->kind_ = &kind;
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_.registerComponent(ref);

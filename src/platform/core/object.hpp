@@ -1,6 +1,9 @@
 // A scene object: a named, tagged, activatable node with a transform, children and components.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +20,30 @@ class Object;
 class World;
 
 enum class Space { Self, World };
+
+namespace detail {
+// What one component class is, asked once for each kind looked up: whether it is a T (the class
+// itself, one of its bases, or an interface it implements). The answer is the same for every
+// component of the class, so a lookup by kind costs a byte read where it cost a dynamic_cast.
+struct ComponentKind {
+    // Kinds past this many fall back to a cast per component.
+    static constexpr std::size_t capacity = 256;
+    enum Answer : std::uint8_t { Unasked, Is, IsNot };
+    std::atomic<std::uint8_t> answers[capacity]{};
+};
+// A number for each kind looked up, the same in every world of the process.
+std::size_t newKindQuery();
+template <class T>
+std::size_t kindQuery() {
+    static const std::size_t query = newKindQuery();
+    return query;
+}
+template <class T>
+ComponentKind& kindOf() {
+    static ComponentKind kind;
+    return kind;
+}
+}  // namespace detail
 
 // Local position, rotation and scale relative to the parent; world values are derived on demand.
 class Transform {
@@ -91,7 +118,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        attach(std::move(owned));
+        attach(std::move(owned), detail::kindOf<T>());
         return ref;
     }
 
@@ -99,7 +126,7 @@ public:
     template <class T>
     T* get() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(*c)) return t;
         return nullptr;
     }
     template <class T>
@@ -113,7 +140,7 @@ public:
     template <class T, class Visit>
     void forEach(Visit&& visit) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+            if (T* t = as<T>(*c)) visit(*t);
     }
     // This object first, then its ancestors.
     template <class T>
@@ -142,7 +169,32 @@ public:
 
 private:
     friend class World;
-    void attach(std::unique_ptr<Component> component);
+    void attach(std::unique_ptr<Component> component, detail::ComponentKind& kind);
+    // The component as a T, or nullptr: its class's answer, asked of a cast the first time.
+    // While the object's components go, a cast each time (one being destroyed is no longer
+    // wholly its class, and must not answer for it).
+    template <class T>
+    T* as(Component& c) const {
+        if constexpr (std::is_same_v<T, Component>) {
+            return &c;
+        } else {
+            const std::size_t query = detail::kindQuery<T>();
+            detail::ComponentKind* kind = kindOf(c);
+            if (!kind || clearing_ || query >= detail::ComponentKind::capacity) return dynamic_cast<T*>(&c);
+            std::uint8_t answer = kind->answers[query].load(std::memory_order_relaxed);
+            if (answer == detail::ComponentKind::Unasked) {
+                answer = dynamic_cast<T*>(&c) ? detail::ComponentKind::Is : detail::ComponentKind::IsNot;
+                kind->answers[query].store(answer, std::memory_order_relaxed);
+            }
+            if (answer == detail::ComponentKind::IsNot) return nullptr;
+            if constexpr (requires(Component * p) { static_cast<T*>(p); })
+                return static_cast<T*>(&c);
+            else
+                return dynamic_cast<T*>(&c);  // an interface beside Component
+        }
+    }
+    static detail::ComponentKind* kindOf(const Component& c);
+    void clearComponents();
     void refreshActive(bool parentActive);
 
     World& world_;
@@ -154,6 +206,7 @@ private:
     std::vector<Object*> children_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    bool clearing_ = false;
 };
 
 }  // namespace platform

@@ -182,7 +182,7 @@ void World::unloadScene() {
         ++l.changes;
     }
     // Components first (they may look at their objects as they go), then the objects.
-    for (auto& o : objects_) o->components_.clear();
+    for (auto& o : objects_) o->clearComponents();
     objects_.clear();
     templates_.clear();
     physicsAccumulator_ = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/cached_get.hpp"
 #include "support/test_world.hpp"
@@ -100,6 +103,95 @@ TEST(Object, LookupByKindNameAndRefusedCycles) {
     root.setParent(&grandchild);  // a cycle: refused, logged
     EXPECT_EQ(root.parent(), nullptr);
     EXPECT_EQ(w.log().count(LogLevel::Error), 1u);
+}
+
+namespace {
+// Kinds for lookups: a base, a class on it, a final class on that, one beside them, and one that
+// also implements an interface outside the component tree.
+struct Shape : Component {
+    std::function<void(Object&)> onGoing;  // runs as its own part of the component goes
+    ~Shape() override {
+        if (onGoing) onGoing(object());
+    }
+};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Label : Component {};
+struct Going final : Shape {};  // asked of only while one goes
+struct Fader : Component, AlphaTarget {
+    float alpha() const override { return a; }
+    void setAlpha(float v) override { a = v; }
+    float a = 1;
+};
+}  // namespace
+
+TEST(Object, LookupsByKindFindTheFirstComponentOfTheKindOrOfAKindDerivedFromIt) {
+    // Each row: the components in order, then for each kind asked, the index get<> finds (-1:
+    // none) and how many forEach<> visits. Two objects of each row, asked twice each: the
+    // answers a class gives are kept, and must hold for every component of it.
+    struct Row {
+        std::vector<char> parts;  // s Shape, r Round, b Ball, l Label, f Fader
+        int shape, round, ball, label, alpha;
+        int shapes, rounds, balls;
+    };
+    const Row rows[] = {
+        {{}, -1, -1, -1, -1, -1, 0, 0, 0},           {{'l'}, -1, -1, -1, 0, -1, 0, 0, 0},
+        {{'b'}, 0, 0, 0, -1, -1, 1, 1, 1},           {{'l', 'r', 's', 'b'}, 1, 1, 3, 0, -1, 3, 2, 1},
+        {{'s', 'f', 'r'}, 0, 2, -1, -1, 1, 2, 1, 0}, {{'f', 'b', 'f'}, 1, 1, 1, -1, 0, 1, 1, 1},
+    };
+    TestWorld w;
+    for (const Row& row : rows) {
+        for (int copy = 0; copy < 2; ++copy) {
+            Object& o = w.createObject("o");
+            std::vector<Component*> made;
+            for (char p : row.parts) {
+                if (p == 's') made.push_back(&o.add<Shape>());
+                if (p == 'r') made.push_back(&o.add<Round>());
+                if (p == 'b') made.push_back(&o.add<Ball>());
+                if (p == 'l') made.push_back(&o.add<Label>());
+                if (p == 'f') made.push_back(&o.add<Fader>());
+            }
+            auto at = [&](int i) -> Component* { return i < 0 ? nullptr : made[i]; };
+            auto count = [&]<class T>() {
+                int n = 0;
+                o.forEach<T>([&](T&) { ++n; });
+                EXPECT_EQ(o.getAll<T>().size(), static_cast<std::size_t>(n));
+                return n;
+            };
+            for (int ask = 0; ask < 2; ++ask) {
+                SCOPED_TRACE(std::string(row.parts.begin(), row.parts.end()) + " copy " +
+                             std::to_string(copy));
+                EXPECT_EQ(o.get<Shape>(), at(row.shape));
+                EXPECT_EQ(o.get<Round>(), at(row.round));
+                EXPECT_EQ(o.get<Ball>(), at(row.ball));
+                EXPECT_EQ(o.get<Label>(), at(row.label));
+                EXPECT_EQ(o.get<Component>(), at(row.parts.empty() ? -1 : 0));
+                AlphaTarget* alpha = o.get<AlphaTarget>();
+                EXPECT_EQ(alpha, row.alpha < 0 ? nullptr : dynamic_cast<AlphaTarget*>(at(row.alpha)));
+                EXPECT_EQ(count.operator()<Shape>(), row.shapes);
+                EXPECT_EQ(count.operator()<Round>(), row.rounds);
+                EXPECT_EQ(count.operator()<Ball>(), row.balls);
+            }
+        }
+    }
+}
+
+TEST(Object, ALookupMadeWhileAComponentGoesLeavesItsClassFoundLater) {
+    // While a Going goes, its Shape part runs last and the object holds no whole Going: a lookup
+    // then finds none, and that must not become the answer for every Going after it.
+    auto w = std::make_unique<TestWorld>();
+    Object& o = w->createObject("going");
+    std::vector<Going*> seen;
+    o.add<Going>().onGoing = [&](Object& self) { seen.push_back(self.get<Going>()); };
+    w.reset();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], nullptr);
+
+    TestWorld fresh;
+    Object& later = fresh.createObject("later");
+    Going& going = later.add<Going>();
+    EXPECT_EQ(later.get<Going>(), &going);
+    EXPECT_EQ(later.get<Shape>(), &going);
 }
 
 TEST(Object, InstantiateNamesTheCopyAndRunsCreationOnce) {
