@@ -90,9 +90,18 @@ public:
     template <class T>
     std::vector<T*> servicesOf() const {
         std::vector<T*> out;
-        for (const auto& s : services_)
-            if (auto* t = dynamic_cast<T*>(s.get())) out.push_back(t);
+        forEachServiceOf<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls visit(T&) for each service of kind T, in the order they were added, without making a
+    // list (for code that runs every frame). The services are those there when the walk begins:
+    // one that visit installs is not visited.
+    template <class T, class Visit>
+    void forEachServiceOf(Visit&& visit) const {
+        // By index: an install in visit may move the list.
+        const std::size_t count = services_.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (auto* t = dynamic_cast<T*>(services_[i].get())) visit(*t);
     }
 
     // --- scenes and objects ---------------------------------------------------------------

@@ -17,10 +17,10 @@ void ScreenPass::draw(World& world, GlState& gl, Vec2 pixels, const std::string*
     // Layers lay out in drawable pixels, the unit the input reports pointer positions in (on a
     // high-DPI display larger than the window's size in points).
     const Vec2 layout = pixels;
-    // A copy of the list: a layer may add a service while it builds.
-    for (ScreenLayer* layer : world.servicesOf<ScreenLayer>()) {
-        world.guarded(nullptr, "screen layer", [&] { layer->buildScreen(screen_, layout); });
-    }
+    // The layers there as the pass begins (a layer may add a service while it builds).
+    world.forEachServiceOf<ScreenLayer>([&](ScreenLayer& layer) {
+        world.guarded(nullptr, "screen layer", [&] { layer.buildScreen(screen_, layout); });
+    });
     if (overlayText) buildOverlayQuads(screen_, *overlayText, std::max(1.0f, layout.y / 480.0f));
     const auto& quads = screen_.quads();
     stats.screenQuads = static_cast<int>(quads.size());

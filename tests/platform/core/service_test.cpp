@@ -65,6 +65,32 @@ TEST(Services, ALookupSeesEachInstallAndTheFirstOfAKindWins) {
     }
 }
 
+// The walk the renderer makes every frame: the services of a kind in install order, those there
+// when it begins; one installed on the way is seen by the next walk.
+TEST(Services, AWalkGoesInInstallOrderOverThoseThereWhenItBegins) {
+    // Not a speaker: the walk passes over it.
+    struct Quiet : platform::Service {};
+    testing_support::TestWorld w;
+    w.addService(std::make_unique<Horn>());
+    w.addService(std::make_unique<Quiet>());
+    w.addService(std::make_unique<Bell>());
+    w.addService(std::make_unique<Horn>());
+    const auto walk = [&](bool install) {
+        std::string heard;
+        w.forEachServiceOf<Speaker>([&](Speaker& s) {
+            heard += s.says() + " ";
+            // Enough installs to move the list under the walk.
+            if (install)
+                for (int i = 0; i < 8; ++i) w.addService(std::make_unique<Bell>());
+            install = false;
+        });
+        return heard;
+    };
+    EXPECT_EQ(walk(true), "horn bell horn ");
+    EXPECT_EQ(walk(false), "horn bell horn bell bell bell bell bell bell bell bell ");
+    EXPECT_EQ(w.servicesOf<Speaker>().size(), 11u);
+}
+
 TEST(Services, EachWorldFindsItsOwn) {
     testing_support::TestWorld a, b;
     Bell& bell = a.addService(std::make_unique<Bell>());
