@@ -47,7 +47,9 @@ struct Side {
     double physicsMean = 0;  // colliders and bodies in the physics world (ours)
     double takes = 0, coins = 0, hits = 0;
     double lampDueShare = 0, wave = 1;  // ours: the share of frames waiting on the wave lamp
-    double wholeMs = 0;                 // the whole run: ours from building the world, the peer's process
+    // At the end: objects active in the scene and components on them (ours), nodes (the peer's).
+    double objects = 0, components = 0;
+    double wholeMs = 0;  // the whole run: ours from building the world, the peer's process
 };
 
 // Our whole game headless in play, taps every 0.45 s from 1 s as the README's fixed run; the
@@ -100,6 +102,11 @@ Side ourFrames(std::uint64_t seed, int timedFrames) {
     s.physicsMean = inPhysics / timedFrames;
     s.takes = double(hoofbeat::spawner::takes - takes0);
     s.wave = run->level;
+    for (const auto& o : world.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        s.objects += 1;
+        s.components += double(o->components().size());
+    }
     s.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     return s;
 }
@@ -208,6 +215,7 @@ Side peerFrames(const std::string& engine, std::uint64_t seed, int timedFrames, 
     s.takes = f["takes"];
     s.coins = f["coins"];
     s.hits = f["hits"];
+    s.objects = f["nodes"];
     s.wholeMs = wallMs;
     return s;
 }
@@ -251,11 +259,14 @@ void aheadOfThePeer(benchmark::State& state, int timedFrames) {
     state.counters["ours_takes"] = med(ours, &Side::takes);
     state.counters["ours_lamp_due"] = med(ours, &Side::lampDueShare);
     state.counters["ours_wave"] = med(ours, &Side::wave);
+    state.counters["ours_objects"] = med(ours, &Side::objects);
+    state.counters["ours_components"] = med(ours, &Side::components);
     if (!peers.empty()) {
         state.counters["peer_us"] = med(peers, &Side::frameUs);
         state.counters["peer_on_track"] = med(peers, &Side::onTrackMean);
         state.counters["peer_process_ms"] = med(peers, &Side::wholeMs);
         state.counters["peer_takes"] = med(peers, &Side::takes);
+        state.counters["peer_nodes"] = med(peers, &Side::objects);
         // Each round's ratio, then their median: the two sides of a round ran one after the other.
         std::vector<double> ratios;
         for (std::size_t i = 0; i < peers.size(); ++i) ratios.push_back(peers[i].frameUs / ours[i].frameUs);

@@ -246,7 +246,7 @@ func _process(delta):
 		physics_steps = 0
 	elif frame == warm + frames:
 		var per_frame = float(OS.get_ticks_usec() - t0) / frames
-		print("peer frames=%d warm=%d frame_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d physics_steps=%d ticks=%d interval=%.2f speed=%.3f process_ms=%d" % [frames, warm, per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, physics_steps, counters[1]["counter"], interval, speed, OS.get_ticks_msec()])
+		print("peer frames=%d warm=%d frame_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d physics_steps=%d ticks=%d interval=%.2f speed=%.3f nodes=%d process_ms=%d" % [frames, warm, per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, physics_steps, counters[1]["counter"], interval, speed, get_tree().get_node_count(), OS.get_ticks_msec()])
 		get_tree().quit()
 		return
 	if frame >= warm:
