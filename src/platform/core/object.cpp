@@ -80,12 +80,14 @@ Object::~Object() { clearComponents(); }
 void Object::clearComponents() {
     clearing_ = true;
     components_.clear();
+    triggerListeners_ = 0;
     clearing_ = false;
 }
 
 void Object::attach(std::unique_ptr<Component> component, detail::ComponentKind& kind) {
     component->object_ = this;
     component->kind_ = &kind;
+    if (kind.hearsTriggers) ++triggerListeners_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_.registerComponent(ref);

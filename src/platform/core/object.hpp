@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class Collider;
 class Component;
 class Object;
 class World;
@@ -26,6 +27,9 @@ namespace detail {
 // itself, one of its bases, or an interface it implements). The answer is the same for every
 // component of the class, so a lookup by kind costs a byte read where it cost a dynamic_cast.
 struct ComponentKind {
+    // Whether the class has a trigger-enter hook of its own (the physics world skips pairs of
+    // colliders whose objects have none).
+    bool hearsTriggers = false;
     // Kinds past this many fall back to a cast per component.
     static constexpr std::size_t capacity = 256;
     enum Answer : std::uint8_t { Unasked, Is, IsNot };
@@ -40,7 +44,9 @@ std::size_t kindQuery() {
 }
 template <class T>
 ComponentKind& kindOf() {
-    static ComponentKind kind;
+    // A class that leaves the base's hook names it with the base's type.
+    static ComponentKind kind{
+        .hearsTriggers = !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>};
     return kind;
 }
 }  // namespace detail
@@ -160,6 +166,8 @@ public:
     }
 
     std::span<const std::unique_ptr<Component>> components() const { return components_; }
+    // Whether a component of the object has a trigger-enter hook of its own.
+    bool hearsTriggers() const { return triggerListeners_ > 0; }
 
     // A descendant with this name, depth-first, or nullptr.
     Object* findChild(std::string_view name) const;
@@ -207,6 +215,7 @@ private:
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     bool clearing_ = false;
+    int triggerListeners_ = 0;  // components whose class hears trigger enters
 };
 
 }  // namespace platform

@@ -65,6 +65,8 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
     bool placed = false;
+    // Following only: whether a trigger enter of it reaches a hook, as of this step.
+    bool hears = true;
 };
 
 struct BodyEntry {

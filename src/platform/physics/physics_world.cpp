@@ -21,7 +21,8 @@ namespace {
 
 // Broadphase groups. Colliders that follow their transforms never report against each other
 // unless one of them is a trigger: nothing moves them, so a solid overlap between them means
-// nothing.
+// nothing. (Pairs with a trigger that no hook could hear of are kept out later, in the near
+// phase: a pair left out of the broadphase would reorder the contacts the solver takes in.)
 constexpr int groupDynamic = 1;
 constexpr int groupFollowing = 2;
 constexpr int groupTrigger = 4;
@@ -83,10 +84,47 @@ btVector3 angularFactor(std::uint32_t c) {
 // Bullet damps by (1 - d)^dt; this keeps drag meaning "per second, exponential".
 float bulletDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
 
+// Bullet's dispatcher, counting the pairs each step tests for contact.
+struct CountingDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::size_t tested = 0;
+};
+
+// Whether no trigger enter of this Bullet object could reach a hook (bodies always may).
+bool quiet(const btCollisionObject* o) {
+    return o->getUserIndex() == OwnedByCollider &&
+           !static_cast<const ColliderEntry*>(o->getUserPointer())->hears;
+}
+
+void dropPoints(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
+// A pair of quiet colliders (only followers: a trigger and a trigger or a solid) reports a trigger
+// enter that no hook hears, so it is not tested. Bullet still makes its pair and, at the first
+// test, its contact record, exactly when it would have, so that every other pair's record keeps
+// its place in the dispatcher's list (the solver takes a body's contacts in that order); that
+// first test's points are dropped.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool skip = quiet(a) && quiet(b);
+    if (skip && pair.m_algorithm) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (skip)
+        dropPoints(pair);
+    else
+        ++static_cast<CountingDispatcher&>(dispatcher).tested;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     Impl() {
+        dispatcher.setNearCallback(nearCallback);
         // Bullet's built-in profiler reads the clock dozens of times a step; we never look at it.
         btSetCustomEnterProfileZoneFunc(noProfileEnter);
         btSetCustomLeaveProfileZoneFunc(noProfileLeave);
@@ -104,7 +142,7 @@ struct PhysicsWorld::Impl {
         return info;
     }
     btDefaultCollisionConfiguration config{poolSizes()};
-    btCollisionDispatcher dispatcher{&config};
+    CountingDispatcher dispatcher{&config};
     // The track moves as one, so a sweep-and-prune's sorted axes barely change from step to step.
     // Its handles are made up front; adding past them is refused with an error.
     static constexpr unsigned maxObjects = 16384;
@@ -290,11 +328,58 @@ struct PhysicsWorld::Impl {
             e.placed = true;
         }
         if (!e.inWorld) {
+            e.hears = hearsTriggers(e);
             if (auto* rigid = btRigidBody::upcast(e.object.get()))
                 dynamics.addRigidBody(rigid, groupFollowing, maskFollowing);
             else
                 dynamics.addCollisionObject(e.object.get(), groupTrigger, maskAll);
             e.inWorld = true;
+        }
+    }
+
+    // Whether a trigger enter of this collider reaches a hook: its object's or its body's.
+    static bool hearsTriggers(const ColliderEntry& e) {
+        return e.collider->object().hearsTriggers() || (e.attached && e.attached->object().hearsTriggers());
+    }
+
+    // A collider whose object (or body) gains or loses its last trigger-enter hook. Its pairs
+    // with quiet colliders start or stop being tested. One that starts takes as touching those
+    // overlapping where the last step left them (as they would be, had they been tested all
+    // along), so that only overlaps beginning after the hook arrived reach it; one that stops
+    // forgets them.
+    void rehear(ColliderEntry& e) {
+        const bool hears = hearsTriggers(e);
+        if (hears == e.hears) return;
+        e.hears = hears;
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+        const btBroadphaseProxy* own = e.object->getBroadphaseHandle();
+        for (int i = 0; i < cache->getNumOverlappingPairs(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            if (pair.m_pProxy0 != own && pair.m_pProxy1 != own) continue;
+            const btBroadphaseProxy* other = pair.m_pProxy0 == own ? pair.m_pProxy1 : pair.m_pProxy0;
+            auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
+            if (!quiet(o)) continue;
+            // Points kept from before would be taken as a contact for as long as the pair lasts.
+            if (!hears) {
+                dropPoints(pair);
+                continue;
+            }
+            const std::uint64_t a = e.collider->serial_;
+            const std::uint64_t b = static_cast<ColliderEntry*>(o->getUserPointer())->collider->serial_;
+            const PairKey key = a < b ? PairKey{a, b} : PairKey{b, a};
+            const auto at = std::lower_bound(touching.begin(), touching.end(), key);
+            const bool listed = at != touching.end() && *at == key;
+            struct Deepest : btCollisionWorld::ContactResultCallback {
+                float distance = 1e30f;
+                btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                                         const btCollisionObjectWrapper*, int, int) override {
+                    distance = std::min(distance, float(p.getDistance()));
+                    return 0;
+                }
+            } deepest;
+            dynamics.contactPairTest(e.object.get(), o, deepest);
+            if (deepest.distance < triggerBeginDistance && !listed) touching.insert(at, key);
         }
     }
 
@@ -571,6 +656,8 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size()
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
+std::size_t PhysicsWorld::pairsTested() const { return impl_->dispatcher.tested; }
+
 bool PhysicsWorld::hasRoom(const Component& c) const {
     if (impl_->colliders.size() + impl_->bodies.size() < Impl::maxObjects) return true;
     c.world().log().error("the physics world is full (" + std::to_string(Impl::maxObjects) +
@@ -661,11 +748,16 @@ void PhysicsWorld::physicsStep(World& world, float step) {
         }
     }
     im.resolveStructure();
+    // Before anything moves, so that a collider that starts hearing finds its pairs where the
+    // last step left them.
+    for (auto& c : im.colliders)
+        if (c->inWorld && c->role == Role::Following) im.rehear(*c);
     for (auto& b : im.bodies)
         if (b->dynamic) im.syncBody(*b, gravity_, step);
     for (auto& c : im.colliders)
         if (c->role == Role::Following) im.syncFollowing(*c);
 
+    im.dispatcher.tested = 0;
     im.dynamics.stepSimulation(step, 0, step);
     ++steps_;
 

@@ -33,6 +33,9 @@ public:
     // Colliders and bodies currently in the simulation.
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
+    // Pairs of them the last step tested for contact: those whose bounds overlap, less those
+    // whose trigger enters no hook on either side would hear.
+    std::size_t pairsTested() const;
     // Steps simulated since this service was made.
     std::uint64_t stepCount() const { return steps_; }
 
