@@ -47,13 +47,9 @@ std::size_t World::newServiceSlot() {
     return next++;
 }
 
-void World::guarded(const Object* where, const char* what, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log_.error(std::string(what) + " of " + (where ? where->name() : std::string("?")) +
-                   " failed: " + e.what());
-    }
+void World::logFault(const Object* where, const char* what, const std::exception& e) {
+    log_.error(std::string(what) + " of " + (where ? where->name() : std::string("?")) +
+               " failed: " + e.what());
 }
 
 // --- scenes and objects ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -136,12 +137,21 @@ public:
     // dropped if the scene that holds its owner is unloaded first.
     void post(std::function<void()> fn, const Component* owner = nullptr);
 
-    // Runs fn, logging instead of letting a fault in one piece stop the frame.
-    void guarded(const Object* where, const char* what, const std::function<void()>& fn);
+    // Runs fn, logging instead of letting a fault in one piece stop the frame. A template, so
+    // that the hooks a frame runs through it make no std::function (a heap copy of the capture).
+    template <class Fn>
+    void guarded(const Object* where, const char* what, Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            logFault(where, what, e);
+        }
+    }
 
 private:
     friend class Object;
     friend class Component;
+    void logFault(const Object* where, const char* what, const std::exception& e);
     void registerComponent(Component& component);
     void activeChanged(Object& object);
     void updateLive(Component& c);
