@@ -10,10 +10,11 @@ namespace platform {
 
 namespace {
 
-GLuint compileShader(GLenum kind, const char* prefix, const char* body, const char* what) {
+GLuint compileShader(GLenum kind, const char* prefix, const char* body, const char* what,
+                     const char* defines = "") {
     const GLuint shader = glCreateShader(kind);
-    const char* sources[] = {prefix, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[] = {prefix, defines, body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -26,11 +27,12 @@ GLuint compileShader(GLenum kind, const char* prefix, const char* body, const ch
     return shader;
 }
 
-GLuint linkProgram(const char* prefix, const char* vertex, const char* fragment, const char* what) {
+GLuint linkProgram(const char* prefix, const char* vertex, const char* fragment, const char* what,
+                   const char* fragmentDefines = "") {
     const GLuint vs = compileShader(GL_VERTEX_SHADER, prefix, vertex, what);
     GLuint fs = 0;
     try {
-        fs = compileShader(GL_FRAGMENT_SHADER, prefix, fragment, what);
+        fs = compileShader(GL_FRAGMENT_SHADER, prefix, fragment, what, fragmentDefines);
     } catch (...) {
         glDeleteShader(vs);
         throw;
@@ -61,15 +63,12 @@ void locate(MeshProgram& mesh) {
     mesh.uViewProjection = at("uViewProjection");
     mesh.uUvTransform = at("uUvTransform");
     mesh.uColour = at("uColour");
-    mesh.uLit = at("uLit");
     mesh.uAmbient = at("uAmbient");
     mesh.uCameraPosition = at("uCameraPosition");
     mesh.uShininess = at("uShininess");
     mesh.uSpecular = at("uSpecular");
-    mesh.uDirectionalCount = at("uDirectionalCount");
     mesh.uDirectionalToward = at("uDirectionalToward");
     mesh.uDirectionalColour = at("uDirectionalColour");
-    mesh.uPointCount = at("uPointCount");
     mesh.uPointPosition = at("uPointPosition");
     mesh.uPointColour = at("uPointColour");
     mesh.uPointRange = at("uPointRange");
@@ -78,29 +77,60 @@ void locate(MeshProgram& mesh) {
 
 }  // namespace
 
-void createPrograms(bool gles, MeshProgram& lit, MeshProgram& unlit, SpriteProgram& sprite) {
+void createPrograms(bool gles, MeshProgram& unlit, SpriteProgram& sprite) {
     const char* prefix = gles ? shaders::esPrefix : shaders::desktopPrefix;
-    lit.id = linkProgram(prefix, shaders::meshVertex, shaders::meshFragment, "mesh");
+    unlit.id = linkProgram(prefix, shaders::meshVertex, shaders::unlitFragment, "unlit mesh");
     try {
-        unlit.id = linkProgram(prefix, shaders::meshVertex, shaders::unlitFragment, "unlit mesh");
         sprite.id = linkProgram(prefix, shaders::spriteVertex, shaders::spriteFragment, "sprite");
     } catch (...) {
-        glDeleteProgram(lit.id);
-        lit.id = 0;
-        if (unlit.id) glDeleteProgram(unlit.id);
+        glDeleteProgram(unlit.id);
         unlit.id = 0;
         throw;
     }
-    locate(lit);
     locate(unlit);
     sprite.uViewProjection = glGetUniformLocation(sprite.id, "uViewProjection");
     sprite.uTexture = glGetUniformLocation(sprite.id, "uTexture");
-    for (const MeshProgram* mesh : {&lit, &unlit}) {
-        glUseProgram(mesh->id);
-        glUniform1i(mesh->uTexture, 0);
-    }
+    glUseProgram(unlit.id);
+    glUniform1i(unlit.uTexture, 0);
     glUseProgram(sprite.id);
     glUniform1i(sprite.uTexture, 0);
+}
+
+void LitPrograms::create(bool gles) {
+    gles_ = gles;
+    std::string error;
+    if (!get(1, 0, true, &error)) throw std::runtime_error(error);
+}
+
+void LitPrograms::destroy() {
+    for (MeshProgram& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+    programs_ = {};
+    failed_ = {};
+}
+
+MeshProgram* LitPrograms::get(int directional, int point, bool specular, std::string* error) {
+    directional = std::clamp(directional, 0, maxDirectional);
+    point = std::clamp(point, 0, maxPoint);
+    const int slot = (directional * (maxPoint + 1) + point) * 2 + (specular ? 1 : 0);
+    MeshProgram& p = programs_[static_cast<std::size_t>(slot)];
+    if (p.id) return &p;
+    if (failed_[static_cast<std::size_t>(slot)]) return nullptr;
+    const std::string defines = "#define DIRECTIONAL_LIGHTS " + std::to_string(directional) +
+                                "\n#define POINT_LIGHTS " + std::to_string(point) + "\n#define SPECULAR " +
+                                (specular ? "1" : "0") + "\n";
+    try {
+        p.id = linkProgram(gles_ ? shaders::esPrefix : shaders::desktopPrefix, shaders::meshVertex,
+                           shaders::meshFragment, "lit mesh", defines.c_str());
+    } catch (const std::exception& e) {
+        failed_[static_cast<std::size_t>(slot)] = true;
+        if (error) *error = e.what();
+        return nullptr;
+    }
+    locate(p);
+    glUseProgram(p.id);
+    glUniform1i(p.uTexture, 0);
+    return &p;
 }
 
 void StreamBuffers::create() {
@@ -174,7 +204,16 @@ void StreamBuffers::uploadInstances(const std::vector<Instance>& instances) {
 }
 
 void GlState::create(bool gles) {
-    createPrograms(gles, meshProgram, unlitProgram, spriteProgram);
+    createPrograms(gles, unlitProgram, spriteProgram);
+    try {
+        litPrograms.create(gles);
+    } catch (...) {
+        glDeleteProgram(unlitProgram.id);
+        glDeleteProgram(spriteProgram.id);
+        unlitProgram = {};
+        spriteProgram = {};
+        throw;
+    }
     cache.create();
     buffers.create();
 }
@@ -182,10 +221,9 @@ void GlState::create(bool gles) {
 void GlState::destroy() {
     cache.destroy();
     buffers.destroy();
-    if (meshProgram.id) glDeleteProgram(meshProgram.id);
+    litPrograms.destroy();
     if (unlitProgram.id) glDeleteProgram(unlitProgram.id);
     if (spriteProgram.id) glDeleteProgram(spriteProgram.id);
-    meshProgram = {};
     unlitProgram = {};
     spriteProgram = {};
 }

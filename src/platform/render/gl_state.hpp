@@ -2,8 +2,10 @@
 // copies of meshes and textures, the streamed buffers), and the vertex layouts it streams.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,13 +31,35 @@ struct SpriteVertex {
 };
 
 // A mesh program (instanced) and its uniform locations (gl_programs.cpp); the unlit program has
-// only the first few (the rest are -1, which GL ignores).
+// only the first few, and a lit one only those of the lights it counts (the rest are -1, which
+// GL ignores).
 struct MeshProgram {
     GLuint id = 0;
-    GLint uViewProjection = -1, uUvTransform = -1, uColour = -1, uLit = -1, uAmbient = -1,
-          uCameraPosition = -1, uShininess = -1, uSpecular = -1, uDirectionalCount = -1,
-          uDirectionalToward = -1, uDirectionalColour = -1, uPointCount = -1, uPointPosition = -1,
-          uPointColour = -1, uPointRange = -1, uTexture = -1;
+    GLint uViewProjection = -1, uUvTransform = -1, uColour = -1, uAmbient = -1, uCameraPosition = -1,
+          uShininess = -1, uSpecular = -1, uDirectionalToward = -1, uDirectionalColour = -1,
+          uPointPosition = -1, uPointColour = -1, uPointRange = -1, uTexture = -1;
+    std::uint64_t frame = 0;  // the frame whose camera and lights its uniforms hold
+};
+
+// The lit programs, one for each count of directional and point lights, with and without the
+// highlight; each is built the first time a surface needs it.
+class LitPrograms {
+public:
+    static constexpr int maxDirectional = 2, maxPoint = 8;
+
+    // Builds the program for one directional light with a highlight, so that a fault in the
+    // source shows at start; throws std::runtime_error saying what does not build.
+    void create(bool gles);
+    void destroy();
+    // The program for these counts (clamped to the maxima), built now when it is not yet;
+    // nullptr when it does not build (`error` then says why, once).
+    MeshProgram* get(int directional, int point, bool specular, std::string* error);
+
+private:
+    static constexpr int slots = (maxDirectional + 1) * (maxPoint + 1) * 2;
+    bool gles_ = false;
+    std::array<MeshProgram, slots> programs_{};
+    std::array<bool, slots> failed_{};
 };
 
 // The sprite program (particles and screen quads) and its uniform locations.
@@ -44,9 +68,9 @@ struct SpriteProgram {
     GLint uViewProjection = -1, uTexture = -1;
 };
 
-// Compiles and links the programs in the current context; throws std::runtime_error saying
-// which does not compile or link (nothing is left behind then).
-void createPrograms(bool gles, MeshProgram& lit, MeshProgram& unlit, SpriteProgram& sprite);
+// Compiles and links the unlit and sprite programs in the current context; throws
+// std::runtime_error saying which does not compile or link (nothing is left behind then).
+void createPrograms(bool gles, MeshProgram& unlit, SpriteProgram& sprite);
 
 // GPU copies of meshes and textures, made on first use and made again when their source changes
 // (gpu_cache.cpp). Keyed by the source's address, checked against a weak pointer to it, so that
@@ -102,7 +126,7 @@ private:
 
 // Everything the renderer holds in the GL context.
 struct GlState {
-    MeshProgram meshProgram;   // lit surfaces
+    LitPrograms litPrograms;   // lit surfaces
     MeshProgram unlitProgram;  // unlit surfaces
     SpriteProgram spriteProgram;
     GpuCache cache;

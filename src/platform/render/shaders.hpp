@@ -30,21 +30,22 @@ void main() {
 }
 )";
 
+// Lit meshes. The renderer builds one program per count of lights (and with or without the
+// highlight), putting DIRECTIONAL_LIGHTS, POINT_LIGHTS and SPECULAR in front: loops of a known
+// length unroll and read the light arrays at fixed places, where loops over a uniform count made
+// the software renderer run every light's lighting through indirect reads, at twice the cost.
 inline constexpr const char* meshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColour;
-uniform int uLit;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-uniform float uShininess;  // exponent; 0 means no highlight
+uniform float uShininess;  // exponent, above 0 in the programs with SPECULAR
 uniform float uSpecular;
-uniform int uDirectionalCount;
 uniform vec3 uDirectionalToward[2];
 uniform vec3 uDirectionalColour[2];
-uniform int uPointCount;
 uniform vec3 uPointPosition[8];
 uniform vec3 uPointColour[8];
 uniform float uPointRange[8];
@@ -53,26 +54,24 @@ out vec4 fragColour;
 void addLight(vec3 n, vec3 v, vec3 l, vec3 colour, inout vec3 diffuse, inout vec3 specular) {
     float lambert = max(dot(n, l), 0.0);
     diffuse += colour * lambert;
-    if (uShininess > 0.0 && lambert > 0.0) {
+#if SPECULAR
+    if (lambert > 0.0) {
         vec3 h = normalize(l + v);
         specular += colour * pow(max(dot(n, h), 0.0), uShininess) * uSpecular;
     }
+#endif
 }
 
 void main() {
     vec4 base = texture(uTexture, vUv) * uColour;
-    if (uLit == 0) {
-        fragColour = base;
-        return;
-    }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPosition - vWorld);
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    for (int i = 0; i < uDirectionalCount; ++i)
+    for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i)
         addLight(n, v, uDirectionalToward[i], uDirectionalColour[i], diffuse, specular);
-    for (int i = 0; i < uPointCount; ++i) {
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = uPointPosition[i] - vWorld;
         float dist = length(d);
         float f = clamp(1.0 - dist / max(uPointRange[i], 0.0001), 0.0, 1.0);

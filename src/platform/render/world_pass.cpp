@@ -86,7 +86,7 @@ void WorldPass::draw(World& world, GlState& gl, Vec2 pixels, RenderStats& stats)
     sort();
     upload(gl);
     frameUniforms(world, registry, gl, view);
-    submit(gl, stats);
+    submit(world, gl, stats);
 }
 
 // Stage 1: the live mesh renderers, opaque ones in one list, blended ones (with their depth) in
@@ -172,24 +172,29 @@ void WorldPass::upload(GlState& gl) {
 
 // Stage 5: depth and face state, the camera and the lights of this frame.
 void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlState& gl, const View& view) {
+    static_assert(LitPrograms::maxDirectional == Light::maxDirectional &&
+                  LitPrograms::maxPoint == Light::maxPoint);
     const RenderSettings& settings = RenderSettings::of(world);
-    Vec3 dirToward[Light::maxDirectional], dirColour[Light::maxDirectional];
-    Vec3 pointPos[Light::maxPoint], pointColour[Light::maxPoint];
-    float pointRange[Light::maxPoint];
-    int dirCount = 0, pointCount = 0;
+    FrameLights& f = lights_;
+    f.directional = f.point = 0;
     for (Light* light : registry.lights) {
         if (!light->isActiveAndEnabled() || light->intensity <= 0) continue;
         const Vec3 colour = Vec3(light->colour.r, light->colour.g, light->colour.b) * light->intensity;
         const Transform& t = light->object().transform();
-        if (light->type == LightType::Directional && dirCount < Light::maxDirectional) {
-            dirToward[dirCount] = -glm::normalize(t.forward());
-            dirColour[dirCount++] = colour;
-        } else if (light->type == LightType::Point && pointCount < Light::maxPoint) {
-            pointPos[pointCount] = t.position();
-            pointColour[pointCount] = colour;
-            pointRange[pointCount++] = light->range;
+        if (light->type == LightType::Directional && f.directional < Light::maxDirectional) {
+            f.directionalToward[f.directional] = -glm::normalize(t.forward());
+            f.directionalColour[f.directional++] = colour;
+        } else if (light->type == LightType::Point && f.point < Light::maxPoint) {
+            f.pointPosition[f.point] = t.position();
+            f.pointColour[f.point] = colour;
+            f.pointRange[f.point++] = light->range;
         }
     }
+    f.viewProjection = view.viewProjection;
+    const Colour amb = settings.ambientColour;
+    f.ambient = Vec3(amb.r, amb.g, amb.b) * settings.ambientIntensity;
+    f.cameraPosition = view.position;
+    ++frame_;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -197,25 +202,6 @@ void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlSt
     // mirrors handedness, so counter-clockwise faces appear clockwise.
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
-
-    const MeshProgram& mp = gl.meshProgram;
-    glUseProgram(mp.id);
-    glUniformMatrix4fv(mp.uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-    const Colour amb = settings.ambientColour;
-    glUniform3f(mp.uAmbient, amb.r * settings.ambientIntensity, amb.g * settings.ambientIntensity,
-                amb.b * settings.ambientIntensity);
-    glUniform3fv(mp.uCameraPosition, 1, glm::value_ptr(view.position));
-    glUniform1i(mp.uDirectionalCount, dirCount);
-    if (dirCount) {
-        glUniform3fv(mp.uDirectionalToward, dirCount, glm::value_ptr(dirToward[0]));
-        glUniform3fv(mp.uDirectionalColour, dirCount, glm::value_ptr(dirColour[0]));
-    }
-    glUniform1i(mp.uPointCount, pointCount);
-    if (pointCount) {
-        glUniform3fv(mp.uPointPosition, pointCount, glm::value_ptr(pointPos[0]));
-        glUniform3fv(mp.uPointColour, pointCount, glm::value_ptr(pointColour[0]));
-        glUniform1fv(mp.uPointRange, pointCount, pointRange);
-    }
 
     glUseProgram(gl.unlitProgram.id);
     glUniformMatrix4fv(gl.unlitProgram.uViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -227,9 +213,35 @@ void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlSt
     }
 }
 
+MeshProgram* WorldPass::litProgram(World& world, GlState& gl, const Material& m) {
+    const FrameLights& f = lights_;
+    std::string error;
+    MeshProgram* p = gl.litPrograms.get(f.directional, f.point, m.specularExponent() > 0, &error);
+    if (!p) {
+        if (!error.empty()) world.log().error(error);
+        return nullptr;
+    }
+    if (p->frame == frame_) return p;
+    p->frame = frame_;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->uViewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniform3fv(p->uAmbient, 1, glm::value_ptr(f.ambient));
+    glUniform3fv(p->uCameraPosition, 1, glm::value_ptr(f.cameraPosition));
+    if (f.directional) {
+        glUniform3fv(p->uDirectionalToward, f.directional, glm::value_ptr(f.directionalToward[0]));
+        glUniform3fv(p->uDirectionalColour, f.directional, glm::value_ptr(f.directionalColour[0]));
+    }
+    if (f.point) {
+        glUniform3fv(p->uPointPosition, f.point, glm::value_ptr(f.pointPosition[0]));
+        glUniform3fv(p->uPointColour, f.point, glm::value_ptr(f.pointColour[0]));
+        glUniform1fv(p->uPointRange, f.point, f.pointRange);
+    }
+    return p;
+}
+
 // Stage 6: the draws, opaque list first; consecutive mesh items of one material and mesh go in
 // one instanced draw.
-void WorldPass::submit(GlState& gl, RenderStats& stats) {
+void WorldPass::submit(World& world, GlState& gl, RenderStats& stats) {
     const SpriteProgram& sp = gl.spriteProgram;
     Bindings bound;
     // count: how many consecutive items (same material and mesh) this draw covers.
@@ -237,7 +249,9 @@ void WorldPass::submit(GlState& gl, RenderStats& stats) {
         const Material& m = *item.material;
         bound.setBlend(m.renderMode);
         if (item.renderer) {
-            const MeshProgram& mp = m.lit ? gl.meshProgram : gl.unlitProgram;
+            MeshProgram* chosen = m.lit ? litProgram(world, gl, m) : &gl.unlitProgram;
+            if (!chosen) return;
+            const MeshProgram& mp = *chosen;
             if (bound.program != mp.id) {
                 glUseProgram(mp.id);
                 bound.program = mp.id;
@@ -250,7 +264,6 @@ void WorldPass::submit(GlState& gl, RenderStats& stats) {
                 glUniform4f(mp.uColour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
                 glUniform4f(mp.uUvTransform, m.mainTextureScale.x, m.mainTextureScale.y,
                             m.mainTextureOffset.x, m.mainTextureOffset.y);
-                glUniform1i(mp.uLit, m.lit ? 1 : 0);
                 glUniform1f(mp.uShininess, m.specularExponent());
                 glUniform1f(mp.uSpecular, m.specularStrength());
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -47,7 +48,22 @@ private:
     void sort();
     void upload(GlState& gl);
     void frameUniforms(World& world, const RenderRegistry& registry, GlState& gl, const View& view);
-    void submit(GlState& gl, RenderStats& stats);
+    // The lit program for this frame's lights and the material, its frame uniforms set; nullptr
+    // when it does not build.
+    MeshProgram* litProgram(World& world, GlState& gl, const Material& m);
+    void submit(World& world, GlState& gl, RenderStats& stats);
+
+    // The camera and lights of this frame, as the lit programs read them.
+    struct FrameLights {
+        Mat4 viewProjection{1.0f};
+        Vec3 ambient{0.0f}, cameraPosition{0.0f};
+        int directional = 0, point = 0;
+        Vec3 directionalToward[LitPrograms::maxDirectional], directionalColour[LitPrograms::maxDirectional];
+        Vec3 pointPosition[LitPrograms::maxPoint], pointColour[LitPrograms::maxPoint];
+        float pointRange[LitPrograms::maxPoint];
+    };
+    FrameLights lights_;
+    std::uint64_t frame_ = 0;
 
     std::vector<Item> opaque_, blended_;
     std::vector<Instance> instances_;

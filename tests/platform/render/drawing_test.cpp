@@ -253,6 +253,58 @@ TEST(Drawing, PointLightsReachOnlyTheirRangeAndShininessAddsAHighlight) {
     EXPECT_TRUE(closeColour(s.at(testing_support::captureFrame(w), {-2, 0, 0}), colours::black, 0.02f));
 }
 
+// Each count of lights has a program of its own: every light counts, up to the maximum of each
+// kind, with and without a highlight. A grey quad faces the camera with every light straight in
+// front of it, so each one's share is its colour times its falloff, and its highlight as much.
+TEST(Drawing, ALitSurfaceAddsUpEveryLightUpToTheMaximumOfEachKind) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    const Colour ambient{0.04f, 0.04f, 0.04f, 1};
+    RenderSettings::of(w).ambientColour = ambient;
+    auto grey = Material::create("grey", Colour{0.5f, 0.5f, 0.5f, 1});
+    addMesh(w, "wall", Mesh::quad(Vec2(4.0f)), grey, {0, 0, 0});
+    // The sun shines along +z, straight onto the wall's face.
+    std::vector<Light*> suns{s.sun->get<Light>(), &w.createObject("sun2").add<Light>(LightType::Directional),
+                             &w.createObject("sun3").add<Light>(LightType::Directional)};
+    std::vector<Light*> lamps;
+    for (int i = 0; i < Light::maxPoint + 1; ++i) {
+        Object& o = w.createObject("lamp");
+        o.transform().localPosition = {0, 0, -2};  // 2 in front of the wall, range 4: falloff 1/4
+        Light& l = o.add<Light>(LightType::Point);
+        l.range = 4;
+        lamps.push_back(&l);
+    }
+    const float sunShare = 0.06f, lampIntensity = 0.16f, lampShare = lampIntensity * 0.25f, specular = 0.5f;
+    for (int directional : {0, 1, 2, 3})
+        for (int point : {0, 1, 2, 3, Light::maxPoint, Light::maxPoint + 1})
+            for (bool shiny : {false, true}) {
+                for (int i = 0; i < 3; ++i) {
+                    suns[i]->object().setActive(i < directional);
+                    suns[i]->intensity = sunShare;
+                }
+                for (int i = 0; i < Light::maxPoint + 1; ++i) {
+                    lamps[i]->object().setActive(i < point);
+                    lamps[i]->intensity = lampIntensity;
+                }
+                if (shiny) {
+                    grey->setFloat("_Shininess", 0.5f);
+                    grey->setFloat("_Specular", specular);
+                } else {
+                    grey = Material::create("grey", Colour{0.5f, 0.5f, 0.5f, 1});
+                    w.find("wall")->get<MeshRenderer>()->setSharedMaterial(grey);
+                }
+                w.step();
+                const float light =
+                    sunShare * static_cast<float>(std::min(directional, Light::maxDirectional)) +
+                    lampShare * static_cast<float>(std::min(point, Light::maxPoint));
+                const float expected = 0.5f * (ambient.r + light) + (shiny ? light * specular : 0.0f);
+                const Colour got = s.at(testing_support::captureFrame(w), {0, 0, 0});
+                EXPECT_NEAR(got.r, expected, 0.01f) << directional << " directional, " << point
+                                                    << " point, shiny " << shiny << ": got " << describe(got);
+            }
+}
+
 namespace {
 struct TestLayer : Service, ScreenLayer {
     std::vector<ScreenQuad> quads;
