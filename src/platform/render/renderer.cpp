@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
+#include "platform/render/compiler_pages.hpp"
 #include "platform/render/display_core.hpp"
 #include "platform/render/gl.hpp"
 #include "platform/render/gl_state.hpp"
@@ -51,6 +52,7 @@ struct Renderer::Impl {
     double fps = 0;
     std::uint64_t drawnFrames = 0;
     GLsync lastFrameDone = nullptr;  // offscreen: the fence after the previous frame's commands
+    CompilerPagesWatch compilerPages;
 
     Impl(World& w, Window& win) : world(w), window(win), core(displayOf(win)) {}
 
@@ -95,6 +97,9 @@ Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(
     RenderSettings::of(world);
     impl_->core->makeCurrent();
     impl_->gl.create(impl_->core->gles);
+    // Starting the driver ran the shader compiler's start-up code; nothing runs it again before
+    // the first frame's shaders are built, when the textures are in memory too.
+    releaseCompilerCode();
     window.addEventSink(this);
 }
 
@@ -135,6 +140,7 @@ void Renderer::render(World&) {
         glFlush();
         impl_->lastFrameDone = done;
     }
+    impl_->compilerPages.afterFrame();
 }
 
 void Renderer::sceneUnloading(World&) {

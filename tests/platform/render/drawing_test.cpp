@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/render/camera.hpp"
+#include "platform/render/compiler_pages.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
@@ -468,4 +469,55 @@ TEST(Drawing, TheShadersAlsoRunOnOpenGlEs) {
     EXPECT_GT(s.at(frame, {-1, 0, 0}).r, 0.7f);
     EXPECT_TRUE(closeColour(s.at(frame, {1.5f, 0, 0}), colours::white));
     EXPECT_TRUE(closeColour(frame.pixel(5, 5), {0, 0, 1, 1}));
+}
+
+TEST(Drawing, ShadersBuiltAfterTheCompilersCodeWentDrawAsBefore) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    std::ifstream maps("/proc/self/maps");
+    const bool llvm =
+        std::string((std::istreambuf_iterator<char>(maps)), {}).find("libLLVM") != std::string::npos;
+    // Built after the renderer let the compiler's code go at its start: textured, plain and
+    // blended surfaces.
+    addMesh(w, "picture", Mesh::quad(Vec2(2.0f)),
+            unlit(colours::white, RenderMode::Opaque, quadrantTexture()), {2.5f, 1.2f, 0});
+    auto wall = unlit(colours::white);
+    addMesh(w, "wall", Mesh::quad(Vec2(2.0f)), wall, {0, -1.5f, 1});
+    addMesh(w, "glass", Mesh::quad(Vec2(1.0f)), unlit({1, 0, 0, 0.5f}, RenderMode::Transparent),
+            {0, -1.5f, 0});
+    const auto look = [&](Colour wallSeen) {
+        const FrameImage frame = testing_support::captureFrame(w);
+        struct Probe {
+            const char* what;
+            Vec3 where;
+            Colour expected;
+        } probes[] = {
+            {"texture top left", {2.0f, 1.7f, 0}, {1, 0, 0, 1}},
+            {"texture bottom right", {3.0f, 0.7f, 0}, {1, 1, 1, 1}},
+            {"wall", {0.8f, -1.5f, 1}, wallSeen},
+            {"transparent over the wall", {0, -1.5f, 0}, {1, 0.5f * wallSeen.g, 0.5f * wallSeen.b, 1}},
+            {"clear colour", {0, 3.5f, 5}, sky}};
+        for (const Probe& p : probes) {
+            const Colour got = s.at(frame, p.where);
+            EXPECT_TRUE(closeColour(got, p.expected)) << p.what << ": got " << describe(got);
+        }
+    };
+    w.step();
+    look(colours::white);
+    // A presented frame lets it go itself (the first one always).
+    if (llvm) {
+        EXPECT_EQ(releaseCompilerCode(), 0u);
+    }
+    // The lit shaders, built with it gone, draw as they should and paged it in again.
+    wall->lit = true;
+    const FrameImage lit = testing_support::captureFrame(w);
+    const Colour seen = s.at(lit, {0.8f, -1.5f, 1});
+    if (llvm) {
+        EXPECT_GT(releaseCompilerCode(), 0u);
+    }
+    EXPECT_GT(seen.r, 0.7f) << describe(seen);
+    EXPECT_TRUE(closeColour(seen, {seen.r, seen.r, seen.r, 1}, 0.02f)) << describe(seen);
+    w.step();
+    look(seen);
 }
