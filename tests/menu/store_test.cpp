@@ -17,6 +17,7 @@
 namespace {
 
 using hoofbeat::game;
+using hoofbeat::menu1;
 using testing_support::MenuWorld;
 
 // A menu with this many coins saved before the scene loads.
@@ -89,8 +90,8 @@ TEST(Store, TheExtraLifeGivesThreeLivesAndShowsTheThirdHeartTurnedLikeTheOthers)
     EXPECT_EQ(g.lives, 3);
     EXPECT_TRUE(w.shown("heart3"));
     EXPECT_EQ(w.obj("heart3").transform().localRotation, w.obj("heart2").transform().localRotation);
-    EXPECT_FALSE(w.shown("lifeObject"));
-    EXPECT_TRUE(w.shown("lifeCheckSprite"));
+    EXPECT_FALSE(w.shown(&menu1::lifeObject));
+    EXPECT_TRUE(w.shown(&menu1::lifeCheckSprite));
     EXPECT_TRUE(w.shown("powerupStar"));
     EXPECT_TRUE(w.obj("lifeParticle").get<platform::ParticleSystem>()->isPlaying());
     EXPECT_TRUE(w.obj("coinsParticle").get<platform::ParticleSystem>()->isPlaying());
@@ -109,9 +110,9 @@ TEST(Store, EachBoostSetsItsField) {
     EXPECT_EQ(w.controller().extraCharkatime, 6.0f);
     EXPECT_TRUE(w.controller().triplejumpallowed);
     EXPECT_EQ(w.controller().extraHeart, 0);
-    EXPECT_TRUE(w.shown("chakraCheckSprite"));
-    EXPECT_TRUE(w.shown("tapCheckSprite"));
-    EXPECT_FALSE(w.shown("lifeCheckSprite"));
+    EXPECT_TRUE(w.shown(&menu1::chakraCheckSprite));
+    EXPECT_TRUE(w.shown(&menu1::tapCheckSprite));
+    EXPECT_FALSE(w.shown(&menu1::lifeCheckSprite));
 }
 
 TEST(Store, ARefusalTakesNothingAndChangesNothingElse) {
@@ -121,7 +122,7 @@ TEST(Store, ARefusalTakesNothingAndChangesNothingElse) {
     EXPECT_EQ(w.controller().extraHeart, 0);
     EXPECT_EQ(w.controller().lives, 2);
     EXPECT_FALSE(w.shown("heart3"));
-    EXPECT_FALSE(w.shown("lifeCheckSprite"));
+    EXPECT_FALSE(w.shown(&menu1::lifeCheckSprite));
     EXPECT_FALSE(w.shown("powerupStar"));
     EXPECT_TRUE(w.service<platform::AudioService>()->oneShots().empty());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/scene_refs.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/render/particle_system.hpp"
@@ -53,6 +56,25 @@ Object* particles(platform::World& w, const char* name) {
     return &o;
 }
 
+// A store item as the scene lays it out: a button with its icon, and its tick hidden until bought.
+void storeItem(platform::World& w, const char* name, Object& parent, std::function<void()> onClick) {
+    Object* item = button(w, name, &parent, std::move(onClick));
+    element(w, "icon", item);
+    element(w, "tick", item).setActive(false);
+}
+
+// A screen element at a path ("parent/child"), making each part that is missing.
+void makePath(platform::World& w, std::string_view path) {
+    Object* at = nullptr;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string part(path.substr(0, slash));
+        Object* next = at ? at->findChild(part) : w.find(part);
+        at = next ? next : &element(w, part.c_str(), at);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+}
+
 }  // namespace
 
 MenuWorld::MenuWorld(MenuWorldConfig config) {
@@ -91,48 +113,40 @@ MenuWorld::MenuWorld(MenuWorldConfig config) {
 
         Object& holder = w.createObject("menu");
         menu1& m = holder.add<menu1>();
-        m.camera = &camera;
-        m.maingame = &controller;
-        m.scoreIn = shown;
-        m.scoreOut = run.score;
-        m.doublecoinsButton = button(w, "doublecoinsButton", run.Panel, [&m] { m.watchAd(); });
-        m.bonusCoinsScore = label(w, "bonusCoinsScore", run.Panel);
-        m.bonusCoinsScore->setActive(false);
+        button(w, "doublecoinsButton", run.Panel, [&m] { m.watchAd(); });
+        label(w, "bonusCoinsScore", run.Panel)->setActive(false);
         button(w, "restartbutton", run.Panel, [&m] { m.watchAd2(); });
-        m.creditPanel = &element(w, "creditPanel", &screen);
-        m.creditPanel->setActive(false);
-        m.intromenu = &element(w, "intromenu", &screen);
-        m.toggleMusicObj = toggle(w, "musictoggle", m.intromenu, [&m](bool) { m.toggleMusic(); });
-        m.toggleSFXObj = toggle(w, "sfxtoggle", m.intromenu, [&m](bool) { m.toggleSFX(); });
-        Object* login = button(w, "loginbutton", m.intromenu, [&m] { m.SocialLogin(); });
-        m.loginToggle = &w.createObject("logintoggle", login);
-        m.loginToggle->add<platform::Toggle>().interactable = false;
-        button(w, "lifebutton", m.intromenu, [&m] { m.lifeButton(); });
-        button(w, "chakrabutton", m.intromenu, [&m] { m.chakraButton(); });
-        button(w, "tapbutton", m.intromenu, [&m] { m.tapButton(); });
-        m.lifeObject = &element(w, "lifeObject", m.intromenu);
-        m.lifeObjectRef = run.heart2;
-        for (auto [field, name] :
-             {std::pair{&m.lifeCheckSprite, "lifeCheckSprite"},
-              std::pair{&m.chakraCheckSprite, "chakraCheckSprite"},
-              std::pair{&m.tapCheckSprite, "tapCheckSprite"}, std::pair{&m.powerupStar, "powerupStar"}}) {
-            *field = &element(w, name, m.intromenu);
-            (*field)->setActive(false);
-        }
-        m.lifeParticle = particles(w, "lifeParticle");
-        m.chakraParticle = particles(w, "chakraParticle");
-        m.tapParticle = particles(w, "tapParticle");
-        m.coinsParticle = particles(w, "coinsParticle");
-        m.storeMessage = label(w, "storeMessage", m.intromenu);
-        auto& message = *m.storeMessage->get<platform::Text>();
+        element(w, "creditPanel", &screen).setActive(false);
+        Object& intro = element(w, "intromenu", &screen);
+        toggle(w, "musictoggle", &intro, [&m](bool) { m.toggleMusic(); });
+        toggle(w, "sfxtoggle", &intro, [&m](bool) { m.toggleSFX(); });
+        // The sign-in is a button; its toggle only shows the wish, on a part of its own as in the
+        // scene.
+        Object* login = button(w, "loginbutton", &intro, [&m] { m.SocialLogin(); });
+        Object& loginRow = w.createObject("logintoggle", login);
+        w.createObject("state", &loginRow).add<platform::Toggle>().interactable = false;
+        storeItem(w, "lifebutton", intro, [&m] { m.lifeButton(); });
+        storeItem(w, "chakrabutton", intro, [&m] { m.chakraButton(); });
+        storeItem(w, "tapbutton", intro, [&m] { m.tapButton(); });
+        element(w, "powerupStar", &intro).setActive(false);
+        for (const char* name : {"lifeParticle", "chakraParticle", "tapParticle", "coinsParticle"})
+            particles(w, name);
+        Object* storeMessage = label(w, "storeMessage", &intro);
+        auto& message = *storeMessage->get<platform::Text>();
         message.colour = {0.2f, 0.4f, 0.9f, 1};
         message.outline = true;
         message.outlineColour = {0.1f, 0.1f, 0.1f, 1};
-        m.storeMessage->setActive(false);
+        storeMessage->setActive(false);
         if (auto* audio = w.service<platform::AudioService>())
             m.coinSplah = audio->loadClip("sounds/coinsplash");
         m.gameIdAndroid = "test-game";
         m.packageId = "com.example.test";
+
+        // Every reference the menu declares gets an object where its row says, then the menu is
+        // wired by its table as the scene wires it: a new row needs nothing here.
+        for (const hoofbeat::SceneRef<menu1>& row : menu1::sceneRefs())
+            if (!hoofbeat::findByPath(w, row.name)) makePath(w, row.name);
+        hoofbeat::wireSceneRefs(w, m);
     });
 }
 
@@ -153,8 +167,14 @@ Object& MenuWorld::obj(std::string_view name) const {
 
 bool MenuWorld::shown(std::string_view name) const { return obj(name).activeInHierarchy(); }
 
+bool MenuWorld::shown(Object* menu1::*ref) const {
+    const Object* o = menu().*ref;
+    EXPECT_NE(o, nullptr) << "a menu reference is empty";
+    return o && o->activeInHierarchy();
+}
+
 bool MenuWorld::toggleOn(std::string_view name) const {
-    const auto* t = obj(name).get<platform::Toggle>();
+    const auto* t = obj(name).getInChildren<platform::Toggle>(true);
     EXPECT_NE(t, nullptr) << name;
     return t && t->isOn();
 }

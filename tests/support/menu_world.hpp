@@ -1,7 +1,8 @@
 // A small world around one menu: a scene "main" with a run controller (coin box, hearts, end and
-// pause panels, the score display) and a `menu1` wired to toggles, labels, effects and panels
-// named after its fields, a camera with a music source, and the screen, input, silent audio,
-// game-services and ad services the menu talks to. Reloading the scene starts a new menu.
+// pause panels, the score display) and a `menu1` wired by its own table of scene references to
+// toggles, labels, effects and panels where the table says they sit, a camera with a music source,
+// and the screen, input, silent audio, game-services and ad services the menu talks to. Reloading
+// the scene starts a new menu.
 #pragma once
 
 #include <string_view>
@@ -60,7 +61,9 @@ public:
     // The scene object with this name; fails the test when there is none.
     platform::Object& obj(std::string_view name) const;
     bool shown(std::string_view name) const;
-    // The toggle on the named object.
+    // Whether the object this menu reference points at is shown (fails the test when it is empty).
+    bool shown(platform::Object* hoofbeat::menu1::*ref) const;
+    // The toggle of the named row: on the row itself or, like the sign-in's, on one of its parts.
     bool toggleOn(std::string_view name) const;
     // The label's text.
     std::string text(std::string_view name) const;
