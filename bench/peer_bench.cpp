@@ -7,6 +7,8 @@
 // ratio is not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -37,6 +40,8 @@ namespace {
 
 constexpr int warmFrames = 600;
 constexpr int rounds = 3;
+// Ten minutes of frames take the peer about a second here.
+constexpr std::chrono::seconds peerDeadline{60};
 
 using Clock = std::chrono::steady_clock;
 
@@ -131,6 +136,10 @@ std::string peerEngine() {
 // spawn to its exit. frameUs stays -1 when it fails; `why` then says how.
 Side peerFrames(const std::string& engine, std::uint64_t seed, int timedFrames, std::string& why) {
     Side s;
+    if (!std::filesystem::exists(std::filesystem::path(peerDir()) / "project.godot")) {
+        why = "no peer project in " + peerDir();
+        return s;
+    }
     char home[] = "/tmp/hoofbeat-bench-peer-XXXXXX";
     if (!mkdtemp(home)) {
         why = "no temporary folder";
@@ -181,23 +190,52 @@ Side peerFrames(const std::string& engine, std::uint64_t seed, int timedFrames, 
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string out;
+    bool late = false;
     if (spawned == 0) {
+        // A script error leaves the engine's loop running with nothing to end it: past the
+        // deadline the run is given up.
+        const auto deadline = start + peerDeadline;
         char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0) {
+                late = true;
+                kill(pid, SIGKILL);
+                break;
+            }
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, std::size_t(n));
+        }
     }
     close(fds[0]);
     int status = 0;
     if (spawned == 0) waitpid(pid, &status, 0);
     const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // Its first script error, if any, to say why a run failed.
+    std::string scriptError;
+    {
+        std::ifstream err(errPath);
+        for (std::string l; std::getline(err, l);)
+            if (l.rfind("SCRIPT ERROR", 0) == 0) {
+                scriptError = ": " + l.substr(0, 160);
+                break;
+            }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
+    if (late) {
+        why = "the peer did not finish within " + std::to_string(peerDeadline.count()) + " s" + scriptError;
+        return s;
+    }
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "the peer did not run to its end";
+        why = "the peer did not run to its end" + scriptError;
         return s;
     }
     const auto line = out.find("peer frames=");
     if (line == std::string::npos) {
-        why = "the peer printed no figures";
+        why = "the peer printed no figures" + scriptError;
         return s;
     }
     std::map<std::string, double> f;
