@@ -83,9 +83,9 @@ void setLight(Object* o, float intensity, platform::Colour colour) {
     }
 }
 
-bool buttonDown(platform::World& world, std::string_view name) {
+bool buttonDown(platform::World& world, platform::Input::Key button) {
     const platform::Input* input = world.service<platform::Input>();
-    return input && input->getKeyDown(name);
+    return input && input->getKeyDown(button);
 }
 
 }  // namespace hoofbeat::look

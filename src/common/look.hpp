@@ -10,6 +10,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/tweens.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/texture.hpp"
 
 namespace platform {
@@ -59,6 +60,6 @@ inline platform::TweenOptions tween(float time, platform::Ease ease,
 }
 
 // A named controller button (or the keyboard key feeding it) went down this frame.
-bool buttonDown(platform::World& world, std::string_view name);
+bool buttonDown(platform::World& world, platform::Input::Key button);
 
 }  // namespace hoofbeat::look

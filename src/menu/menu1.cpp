@@ -97,7 +97,7 @@ void menu1::start() {
 }
 
 void menu1::update() {
-    if (auto* input = world().service<platform::Input>(); input && input->getKeyDown(buttons::back)) {
+    if (auto* input = world().service<platform::Input>(); input && input->getKeyDown(buttons::backKey)) {
         QuitMe();
         return;
     }

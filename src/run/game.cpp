@@ -119,12 +119,12 @@ void game::update() {
     // Phones have only the screen's buttons; elsewhere a controller (or the keyboard, which
     // feeds the same named buttons) may tap, fire and open the menu.
     const bool controller = !w.app().isPhone();
-    auto pressed = [&](std::string_view button) { return controller && look::buttonDown(w, button); };
+    auto pressed = [&](platform::Input::Key button) { return controller && look::buttonDown(w, button); };
 
-    if (pressed(buttons::tap)) chakraBtn();
+    if (pressed(buttons::tapKey)) chakraBtn();
     if (!matchStarted) return;
 
-    if (pressed(buttons::menu)) {
+    if (pressed(buttons::menuKey)) {
         if (ended) return;
         if (paused)
             HideInGameMenu();
@@ -133,7 +133,7 @@ void game::update() {
     }
     if (paused) return;
 
-    if (pressed(buttons::power)) chakra2Btn();
+    if (pressed(buttons::powerKey)) chakra2Btn();
 
     // One start of each per frame: the scheduler keeps only the earliest, so the work happens
     // once per wait and the next wait starts in the frame after it.

@@ -13,9 +13,8 @@
 namespace platform {
 
 namespace {
-constexpr int controllerButtons = 20;
-
-std::string buttonName(int index) { return "joystick button " + std::to_string(index); }
+// Controller buttons lead the names, by their numbers.
+std::string buttonName(int index) { return std::string(Input::keyNames[index]); }
 
 // A game controller's buttons in the order the game's names number them.
 int controllerIndex(int sdlButton) {
@@ -139,19 +138,6 @@ int keyboardButton(SDL_Keycode key) {
     }
 }
 
-const std::set<std::string, std::less<>>& knownNames() {
-    static const std::set<std::string, std::less<>> names = [] {
-        std::set<std::string, std::less<>> n;
-        for (int i = 0; i < controllerButtons; ++i) n.insert(buttonName(i));
-        for (const char* k : {"escape", "space", "up", "down", "left", "right", "return", "enter",
-                              "right shift", "left shift", "tab", "backspace"})
-            n.insert(k);
-        for (char c = 'a'; c <= 'z'; ++c) n.insert(std::string(1, c));
-        for (char c = '0'; c <= '9'; ++c) n.insert(std::string(1, c));
-        return n;
-    }();
-    return names;
-}
 }  // namespace
 
 Input::~Input() {
@@ -169,41 +155,54 @@ Input& Input::install(World& world) {
     return input;
 }
 
-bool Input::knownKey(std::string_view name) { return knownNames().contains(name); }
+bool Input::knownKey(std::string_view name) { return key(name).valid(); }
 
 void Input::warnUnknown(std::string_view name) const {
     if (warned_.insert(std::string(name)).second)
         world_.log().warning("no key or button is named \"" + std::string(name) + "\"");
 }
 
+const Input::KeyState* Input::asked(std::string_view name) const {
+    if (const Key k = key(name); k.valid()) return &keys_[k.index];
+    if (auto it = otherKeys_.find(name); it != otherKeys_.end()) return &it->second;
+    warnUnknown(name);
+    return nullptr;
+}
+
+Input::KeyState& Input::state(const std::string& name) {
+    const Key k = key(name);
+    if (!k.valid()) return otherKeys_[name];
+    KeyState& state = keys_[k.index];
+    if (!state.busy) {
+        state.busy = true;
+        busy_.push_back(&state);
+    }
+    return state;
+}
+
 bool Input::getKeyDown(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.due;
-    if (!knownKey(name)) warnUnknown(name);
-    return false;
+    const KeyState* k = asked(name);
+    return k && k->due;
 }
 
 int Input::keyDownCount(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.downs;
-    if (!knownKey(name)) warnUnknown(name);
-    return 0;
+    const KeyState* k = asked(name);
+    return k ? k->downs : 0;
 }
 
 int Input::keyDownsCarried(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.carried;
-    if (!knownKey(name)) warnUnknown(name);
-    return 0;
+    const KeyState* k = asked(name);
+    return k ? k->carried : 0;
 }
 
 bool Input::getKeyUp(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.up;
-    if (!knownKey(name)) warnUnknown(name);
-    return false;
+    const KeyState* k = asked(name);
+    return k && k->up;
 }
 
 bool Input::getKey(std::string_view name) const {
-    if (auto it = keys_.find(name); it != keys_.end()) return it->second.held > 0 || it->second.due;
-    if (!knownKey(name)) warnUnknown(name);
-    return false;
+    const KeyState* k = asked(name);
+    return k && (k->held > 0 || k->due);
 }
 
 void Input::addFocusListener(std::function<void(bool)> listener) {
@@ -343,14 +342,14 @@ void Input::apply(const Event& event) {
     switch (event.kind) {
         case EventKind::Down: {
             if (!heldSources_.insert(event.source + "|" + event.name).second) return;  // already held
-            KeyState& k = keys_[event.name];
+            KeyState& k = state(event.name);
             ++k.downs;
             ++k.held;
             return;
         }
         case EventKind::Up: {
             if (heldSources_.erase(event.source + "|" + event.name) == 0) return;  // never went down
-            KeyState& k = keys_[event.name];
+            KeyState& k = state(event.name);
             k.up = true;
             if (k.held > 0) --k.held;
             return;
@@ -371,8 +370,7 @@ void Input::apply(const Event& event) {
 
 void Input::releaseAll() {
     for (const std::string& held : heldSources_) {
-        const std::string name = held.substr(held.find('|') + 1);
-        KeyState& k = keys_[name];
+        KeyState& k = state(held.substr(held.find('|') + 1));
         k.up = true;
         k.held = 0;
     }
@@ -380,12 +378,19 @@ void Input::releaseAll() {
 }
 
 void Input::latch() {
-    for (auto& [name, k] : keys_) {
+    auto clear = [](KeyState& k) {
         k.downs = 0;
         k.up = false;
         k.due = false;
-    }
-    std::erase_if(keys_, [](const auto& kv) { return kv.second.held == 0 && kv.second.carried == 0; });
+    };
+    for (KeyState* k : busy_) clear(*k);
+    std::erase_if(busy_, [](KeyState* k) {
+        if (k->held > 0 || k->carried > 0) return false;
+        k->busy = false;
+        return true;
+    });
+    for (auto& [name, k] : otherKeys_) clear(k);
+    std::erase_if(otherKeys_, [](const auto& kv) { return kv.second.held == 0 && kv.second.carried == 0; });
     pointerPresses_.clear();
     focusLost_ = focusGained_ = false;
     focusChanges_.clear();
@@ -396,11 +401,13 @@ void Input::latch() {
         apply(e);
     }
     // One press of a button reaches the game a frame; the rest wait their turn, oldest first.
-    for (auto& [name, k] : keys_) {
+    auto due = [](KeyState& k) {
         const int waiting = k.carried + k.downs;
         k.due = waiting > 0;
         k.carried = waiting > 0 ? waiting - 1 : 0;
-    }
+    };
+    for (KeyState* k : busy_) due(*k);
+    for (auto& [name, k] : otherKeys_) due(k);
 }
 
 void Input::input(World&) {

@@ -3,6 +3,7 @@
 // touch for the screen canvas, and the window's focus.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +55,34 @@ public:
         bool flag = false;
     };
 
+    // A key or button by number: where its name stands in keyNames. Resolved once from the name
+    // (at compile time for a constant), so that the questions asked every frame compare no text.
+    struct Key {
+        int index = -1;
+        constexpr bool valid() const { return index >= 0; }
+        friend constexpr bool operator==(Key, Key) = default;
+    };
+    // Every name above, in the order of their numbers.
+    // clang-format off
+    static constexpr std::array<std::string_view, 68> keyNames = {
+        "joystick button 0",  "joystick button 1",  "joystick button 2",  "joystick button 3",
+        "joystick button 4",  "joystick button 5",  "joystick button 6",  "joystick button 7",
+        "joystick button 8",  "joystick button 9",  "joystick button 10", "joystick button 11",
+        "joystick button 12", "joystick button 13", "joystick button 14", "joystick button 15",
+        "joystick button 16", "joystick button 17", "joystick button 18", "joystick button 19",
+        "escape", "space", "up", "down", "left", "right", "return", "enter",
+        "right shift", "left shift", "tab", "backspace",
+        "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    // clang-format on
+    // The key of a name above; not valid for any other name.
+    static constexpr Key key(std::string_view name) {
+        for (std::size_t i = 0; i < keyNames.size(); ++i)
+            if (keyNames[i] == name) return {static_cast<int>(i)};
+        return {};
+    }
+
     explicit Input(World& world) : world_(world) {}
     ~Input() override;
 
@@ -61,16 +90,22 @@ public:
     static Input& install(World& world);
 
     // Went down this frame, or a press carried from an earlier frame comes due (one a frame);
-    // an unknown name gives false and one warning.
+    // an unknown name gives false and one warning. Each question may be asked by name or by
+    // key (an invalid key gives false and 0).
     bool getKeyDown(std::string_view name) const;
+    bool getKeyDown(Key key) const { return key.valid() && keys_[key.index].due; }
     // How many times it went down in this frame's own events.
     int keyDownCount(std::string_view name) const;
+    int keyDownCount(Key key) const { return key.valid() ? keys_[key.index].downs : 0; }
     // Presses made but not yet due: each reaches getKeyDown in a frame of its own.
     int keyDownsCarried(std::string_view name) const;
+    int keyDownsCarried(Key key) const { return key.valid() ? keys_[key.index].carried : 0; }
     // Went up this frame.
     bool getKeyUp(std::string_view name) const;
+    bool getKeyUp(Key key) const { return key.valid() && keys_[key.index].up; }
     // Held at the end of this frame's events, or went down this frame.
     bool getKey(std::string_view name) const;
+    bool getKey(Key key) const { return key.valid() && (keys_[key.index].held > 0 || keys_[key.index].due); }
     // Whether the name is one of the names above.
     static bool knownKey(std::string_view name);
 
@@ -117,18 +152,27 @@ private:
         int downs = 0;  // in this frame's events
         bool up = false;
         int held = 0;
-        bool due = false;  // a press reaches the game this frame
-        int carried = 0;   // presses waiting for the frames after this one
+        bool due = false;   // a press reaches the game this frame
+        int carried = 0;    // presses waiting for the frames after this one
+        bool busy = false;  // a key's: listed in busy_
     };
     void queue(Event event);
     void apply(const Event& event);
+    // The state of a key by name: the known names' own, others' (only injected events carry
+    // them) made on first use.
+    KeyState& state(const std::string& name);
+    // The state asked of by name, or nullptr when nothing is known of it (unknown and never seen).
+    const KeyState* asked(std::string_view name) const;
     void releaseAll();
     void warnUnknown(std::string_view name) const;
     void latch();
 
     World& world_;
     std::vector<Event> queued_;
-    std::map<std::string, KeyState, std::less<>> keys_;
+    std::array<KeyState, keyNames.size()> keys_{};
+    // The keys whose state is not all zero, so that a frame looks at those only.
+    std::vector<KeyState*> busy_;
+    std::map<std::string, KeyState, std::less<>> otherKeys_;
     std::set<std::string, std::less<>> heldSources_;
     std::vector<PointerPress> pointerPresses_;
     bool focused_ = true;

@@ -190,6 +190,8 @@ TEST(Input, PressesBeyondOneAFrameAreCarriedIntoTheFollowingFramesOneAFrame) {
             w.step(1, frame == 0 ? c.firstFrame : 1.0f / 60);
             downs.push_back(w.input.getKeyDown("joystick button 0"));
             carried.push_back(w.input.keyDownsCarried("joystick button 0"));
+            EXPECT_EQ(w.input.getKeyDown(Input::key("joystick button 0")), downs.back());
+            EXPECT_EQ(w.input.keyDownsCarried(Input::key("joystick button 0")), carried.back());
             // The keyboard's own name is carried the same way, and the release is seen at once.
             EXPECT_EQ(w.input.getKeyDown("space"), downs.back());
             if (taps) {
@@ -234,6 +236,44 @@ TEST(Input, UnknownNamesAreRefusedWithOneWarning) {
     EXPECT_TRUE(w.log().contains(LogLevel::Warning, "\"joystick button 20\""));
     EXPECT_EQ(w.log().count(LogLevel::Warning), 2u);
     EXPECT_TRUE(Input::knownKey("joystick button 19"));
+}
+
+TEST(Input, EveryNameHasAKeyOfItsOwnThatAnswersAsTheNameDoes) {
+    InputWorld w;
+    for (std::size_t i = 0; i < Input::keyNames.size(); ++i) {
+        EXPECT_EQ(Input::key(Input::keyNames[i]).index, static_cast<int>(i)) << Input::keyNames[i];
+        EXPECT_TRUE(Input::knownKey(Input::keyNames[i]));
+    }
+    EXPECT_FALSE(Input::key("Jump").valid());
+    EXPECT_FALSE(Input::key("joystick button 20").valid());
+    EXPECT_FALSE(w.input.getKeyDown(Input::key("Jump")));
+    EXPECT_EQ(w.log().count(LogLevel::Warning), 0u) << "a key is resolved without a word";
+
+    // Frames of taps, holds and releases, from the keyboard and injected; an injected event
+    // may also carry a name that is no key, which is answered by name only.
+    w.key(SDLK_SPACE, true);
+    w.key(SDLK_SPACE, false);
+    w.key(SDLK_SPACE, true);
+    w.key(SDLK_SPACE, false);
+    w.key(SDLK_e, true);
+    w.input.pressKey("escape");
+    w.input.injectEvent({Input::EventKind::Down, "inject:test", "Jump"});
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 2) w.key(SDLK_e, false);
+        w.step(1, 1.0f / 60);
+        for (std::string_view name : Input::keyNames) {
+            SCOPED_TRACE(std::string(name) + " in frame " + std::to_string(frame));
+            const Input::Key k = Input::key(name);
+            EXPECT_EQ(w.input.getKeyDown(k), w.input.getKeyDown(name));
+            EXPECT_EQ(w.input.keyDownCount(k), w.input.keyDownCount(name));
+            EXPECT_EQ(w.input.keyDownsCarried(k), w.input.keyDownsCarried(name));
+            EXPECT_EQ(w.input.getKeyUp(k), w.input.getKeyUp(name));
+            EXPECT_EQ(w.input.getKey(k), w.input.getKey(name));
+        }
+        EXPECT_TRUE(w.input.getKey("Jump"));
+        EXPECT_EQ(w.input.getKeyDown("Jump"), frame == 0);
+    }
+    EXPECT_EQ(w.log().count(LogLevel::Warning), 0u);
 }
 
 TEST(Input, LosingTheFocusIsReportedAndReleasesHeldKeys) {
