@@ -60,6 +60,8 @@ public:
              "x", 1.2, true},
             {"rendered game frames a second, 1280x720 offscreen", "BM_GameRenderedFrame",
              [](const Figure& f) { return f.realMs > 0 ? 1e3 / f.realMs : -1; }, "fps", 60, false},
+            {"rendered frames of play a second, 1280x720 offscreen", "BM_GameRenderedPlayFrame",
+             [](const Figure& f) { return f.realMs > 0 ? 1e3 / f.realMs : -1; }, "fps", 60, false},
             {"peak memory rendered, 1200 frames offscreen", "BM_OffscreenPeakMemoryAt1200Frames",
              [](const Figure& f) { return f.counters.count("peak_MB") ? f.counters.at("peak_MB") : -1; },
              "MB", 120, true},

@@ -35,6 +35,9 @@ void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 std::unique_ptr<platform::World> gameWorld(bool display, std::string& error) {
+    // The game's own art from the build, as the program beside it finds it: without it every
+    // surface would draw plain white.
+    setenv("HOOFBEAT_ASSETS", HOOFBEAT_BUILD_ASSETS, 0);
     platform::WorldConfig config;
     config.echoLog = false;
     config.headless = !display;
@@ -66,8 +69,22 @@ static void BM_GameRenderedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameRenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// The whole game headless in play: the first tap starts the run and a tap every 0.45 s keeps
-// the horse jumping, as the README's fixed run does; a minute of frames after ten seconds.
+// A frame of play: the first tap starts the run and a tap every 0.45 s keeps the horse jumping,
+// as the README's fixed run does.
+struct Play {
+    platform::World& world;
+    platform::Input* input = world.service<platform::Input>();
+    double nextTap = 1.0;
+    void frame() {
+        if (input && world.time().time() + 1e-9 >= nextTap) {
+            input->pressKey("joystick button 0");
+            nextTap += 0.45;
+        }
+        world.frame(1.0f / 60);
+    }
+};
+
+// The whole game headless in play: a minute of frames after ten seconds.
 static void BM_GameHeadlessPlayFrame(benchmark::State& state) {
     std::string error;
     auto world = gameWorld(false, error);
@@ -75,19 +92,29 @@ static void BM_GameHeadlessPlayFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    auto* input = world->service<platform::Input>();
-    double nextTap = 1.0;
-    auto frame = [&] {
-        if (input && world->time().time() + 1e-9 >= nextTap) {
-            input->pressKey("joystick button 0");
-            nextTap += 0.45;
-        }
-        world->frame(1.0f / 60);
-    };
-    for (int i = 0; i < 600; ++i) frame();
+    Play play{*world};
+    for (int i = 0; i < 600; ++i) play.frame();
     const std::uint64_t before = allocations.load();
-    for (auto _ : state) frame();
+    for (auto _ : state) play.frame();
     state.counters["allocs_per_frame"] =
         double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_GameHeadlessPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+// The same play rendered at 1280x720 offscreen: the track, the pickups and the HUD over the
+// world, ten seconds after ten seconds.
+static void BM_GameRenderedPlayFrame(benchmark::State& state) {
+    std::string error;
+    auto world = gameWorld(true, error);
+    if (!world) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Play play{*world};
+    for (int i = 0; i < 600; ++i) play.frame();
+    const std::uint64_t before = allocations.load();
+    for (auto _ : state) play.frame();
+    state.counters["allocs_per_frame"] =
+        double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_GameRenderedPlayFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
