@@ -2,8 +2,8 @@
 // laid out as a landscape phone game, with the pause and resume buttons bound.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
-
 #include <string>
 
 #include "common/look.hpp"
@@ -15,11 +15,17 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
+#include "presentation/ghoster.hpp"
+#include "presentation/lookat.hpp"
+#include "presentation/music.hpp"
+#include "presentation/save_notice.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
 #include "runner/horse.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
+#include "track/deleter.hpp"
+#include "track/spawner.hpp"
 
 namespace {
 
@@ -99,6 +105,51 @@ TEST_F(MainScene, EveryComponentsSceneReferencesAreWiredByItsTable) {
     ASSERT_NE(menu, nullptr);
     expectWired(w, menu->get<hoofbeat::menu1>(), "menu1");
     expectWired(w, menu->get<hoofbeat::socialscreens>(), "socialscreens");
+}
+
+// The references a part sets where it makes their objects, one to a component (so they have no
+// table): every such component in the scene as loaded points where its part means it to.
+TEST_F(MainScene, EveryReferenceSetWhereItsObjectIsMadePointsWhereItShould) {
+    load();
+    const Object* controller = &g->object();
+    const Object* groundSpawner = w.find("groundspawner");
+    const Object* camera = w.find("Main Camera");
+    ASSERT_NE(groundSpawner, nullptr);
+    ASSERT_NE(camera, nullptr);
+    std::map<std::string, int> seen;
+    for (const auto& o : w.objects()) {
+        if (const auto* s = o->get<hoofbeat::spawner>()) {
+            ++seen["spawner"];
+            EXPECT_EQ(s->maingame, controller) << o->name();
+        }
+        if (const auto* d = o->get<hoofbeat::deleter>()) {
+            ++seen["deleter"];
+            EXPECT_EQ(d->spawner, groundSpawner) << o->name();
+        }
+        if (const auto* m = o->get<hoofbeat::music>()) {
+            ++seen["music"];
+            EXPECT_EQ(m->maingame, controller) << o->name();
+        }
+        if (const auto* l = o->get<hoofbeat::lookat>()) {
+            ++seen["lookat"];
+            EXPECT_EQ(l->cameraTarget, camera) << o->name();
+        }
+        // A pooled ghost pulses its own picture: the volume of its own copy.
+        if (const auto* pulse = o->get<hoofbeat::ghoster>()) {
+            ++seen["ghoster"];
+            EXPECT_EQ(pulse->spriteBox, o->findChild("volume")) << o->name();
+            EXPECT_NE(pulse->spriteBox, nullptr) << o->name();
+        }
+        if (const auto* notice = o->get<hoofbeat::SaveNotice>()) {
+            ++seen["SaveNotice"];
+            EXPECT_EQ(notice->label, w.find("savewarning")) << o->name();
+            EXPECT_NE(notice->label, nullptr) << o->name();
+        }
+    }
+    EXPECT_EQ(
+        seen,
+        (std::map<std::string, int>{
+            {"SaveNotice", 1}, {"deleter", 2}, {"ghoster", 1}, {"lookat", 1}, {"music", 1}, {"spawner", 2}}));
 }
 
 TEST_F(MainScene, TheFirstThemeIsOnShow) {
