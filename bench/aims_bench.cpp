@@ -65,6 +65,8 @@ public:
             {"peak memory rendered, 1200 frames offscreen", "BM_OffscreenPeakMemoryAt1200Frames",
              [](const Figure& f) { return f.counters.count("peak_MB") ? f.counters.at("peak_MB") : -1; },
              "MB", 120, true},
+            {"peak memory in a window, 600 frames at 1280x720", "BM_WindowFramesASecond",
+             [](const Figure& f) { return counter(f, "peak_MB"); }, "MB", 120, true},
             {"peak memory headless", "BM_HeadlessProcessOneFrame",
              [](const Figure& f) { return f.counters.count("peak_MB") ? f.counters.at("peak_MB") : -1; },
              "MB", 60, true},

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +25,10 @@ std::filesystem::path programPath() {
 }
 
 // Starts argv[0] with its descriptor `into` (standard error unless told) in a pipe and its output
-// to /dev/null; -1 when it cannot.
+// to /dev/null; -1 when it cannot. Forked rather than spawned: a spawned child shares this
+// process's memory until it runs the program, and the kernel starts the child's peak memory
+// from this process's peak (which has rendered by now); a forked one's starts from the little
+// this process holds in copied pages.
 pid_t spawnReading(std::vector<std::string> args, const std::vector<std::string>& env, int* errFd,
                    int into = 2) {
     int fds[2];
@@ -37,13 +40,15 @@ pid_t spawnReading(std::vector<std::string> args, const std::vector<std::string>
     for (char** e = environ; *e; ++e) envCopy.emplace_back(*e);
     for (std::string& e : envCopy) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], into);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, 1);
+        dup2(fds[1], into);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
@@ -86,9 +91,10 @@ struct Display {
     }
 };
 
-// Runs the program in the window and collects its standard error; false when it fails.
+// Runs the program in the window and collects its standard error; false when it fails. Its peak
+// resident memory goes in *peakMb when asked for.
 bool runInWindow(const Display& display, const std::vector<std::string>& args, std::string* err,
-                 double* wallMs) {
+                 double* wallMs, double* peakMb = nullptr) {
     std::vector<std::string> argv{programPath().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     int fd = -1;
@@ -105,7 +111,9 @@ bool runInWindow(const Display& display, const std::vector<std::string>& args, s
     }
     close(fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -151,7 +159,8 @@ void BM_WindowFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// Ten seconds of the menu with the horse running behind it, in the window.
+// Ten seconds of the menu with the horse running behind it, in the window: frames a second and
+// peak memory.
 void BM_WindowFramesASecond(benchmark::State& state) {
     Display display;
     if (display.name.empty()) {
@@ -161,8 +170,9 @@ void BM_WindowFramesASecond(benchmark::State& state) {
     const std::string dataDir = windowDataDir();
     for (auto _ : state) {
         std::string err;
+        double peak = -1;
         if (!runInWindow(display, {"--frames", "600", "--size", "1280x720", "--data-dir", dataDir}, &err,
-                         nullptr)) {
+                         nullptr, &peak)) {
             state.SkipWithError("hoofbeat in a window failed");
             break;
         }
@@ -174,6 +184,7 @@ void BM_WindowFramesASecond(benchmark::State& state) {
         }
         state.counters["fps"] = std::atof(err.c_str() + lineStart + 6);
         state.counters["slowest_second"] = figureAfter(err, "on screen, ");
+        state.counters["peak_MB"] = peak;
     }
     std::filesystem::remove_all(dataDir);
 }
