@@ -49,9 +49,13 @@ public:
             bool atMost;
         };
         const Aim aims[] = {
-            {"headless frame of live play", "BM_GameHeadlessPlayFrame",
+            {"headless frame, 10-70 s of the fixed run (it ends within)", "BM_GameHeadlessPlayFrame",
              [](const Figure& f) { return f.cpuMs * 1e3; }, "us", 20, true},
-            {"a late wave costs what an early one does (3 h in / 1 min in)", "BM_TrackFrameThreeHoursIn",
+            {"headless frame of live play, runner kept alive (first 10 min)", "BM_EndlessPlayThreeHours",
+             [](const Figure& f) { return counter(f, "early_us"); }, "us", 20, true},
+            {"a late wave costs what an early one does (last/first 10 min, 3 h)", "BM_EndlessPlayThreeHours",
+             [](const Figure& f) { return counter(f, "ratio"); }, "x", 1.2, true},
+            {"the same, the track alone (3 h in / 1 min in)", "BM_TrackFrameThreeHoursIn",
              [this](const Figure& f) {
                  const auto early = figures_.find("BM_TrackFrameAtSteadyState");
                  return early == figures_.end() || early->second.cpuMs <= 0 ? -1
@@ -70,6 +74,10 @@ public:
             {"peak memory headless", "BM_HeadlessProcessOneFrame",
              [](const Figure& f) { return f.counters.count("peak_MB") ? f.counters.at("peak_MB") : -1; },
              "MB", 60, true},
+            {"peak memory headless, 3 h of play", "BM_EndlessPlayThreeHours",
+             [](const Figure& f) { return counter(f, "peak_MB"); }, "MB", 60, true},
+            {"headless memory growth, 10 min to 3 h of play", "BM_EndlessPlayThreeHours",
+             [](const Figure& f) { return counter(f, "rss_growth_MB"); }, "MB", 1, true},
             {"cold start to the first frame, headless", "BM_HeadlessProcessOneFrame",
              [](const Figure& f) { return f.realMs; }, "ms", 250, true},
             {"a window: cold start to the first frame on screen", "BM_WindowFirstFrame",

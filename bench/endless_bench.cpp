@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,7 @@ static void BM_EndlessPlayThreeHours(benchmark::State& state) {
     for (const char* key : {"early_us", "late_us", "ratio", "peak_MB", "rss_early_MB", "rss_late_MB", "wave",
                             "in_use", "kept_alive"})
         state.counters[key] = field(json, key);
-    state.counters["rss_growth_MB"] = field(json, "rss_late_MB") - field(json, "rss_early_MB");
+    // Memory given back is no growth.
+    state.counters["rss_growth_MB"] = std::max(0.0, field(json, "rss_late_MB") - field(json, "rss_early_MB"));
 }
 BENCHMARK(BM_EndlessPlayThreeHours)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
