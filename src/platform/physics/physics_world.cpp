@@ -144,8 +144,10 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{poolSizes()};
     CountingDispatcher dispatcher{&config};
     // The track moves as one, so a sweep-and-prune's sorted axes barely change from step to step.
-    // Its handles are made up front; adding past them is refused with an error.
-    static constexpr unsigned maxObjects = 16384;
+    // Its handles are made up front (88 bytes each, all written at once: 16384 of them held 2.2 MB
+    // resident); adding past them is refused with an error. Ten minutes of the bot's play never
+    // has more than 45 colliders and bodies at once.
+    static constexpr unsigned maxObjects = 2048;
     bt32BitAxisSweep3 broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000),
                                  maxObjects, nullptr, true};
     btSequentialImpulseConstraintSolver solver;
