@@ -128,11 +128,12 @@ public:
         return ref;
     }
 
-    // The first component of kind T (or implementing interface T), or nullptr.
+    // The first component of kind T (or implementing interface T), or nullptr. While the
+    // object's components go, those already gone are empty places: they are passed over.
     template <class T>
     T* get() const {
         for (const auto& c : components_)
-            if (T* t = as<T>(*c)) return t;
+            if (T* t = c ? as<T>(*c) : nullptr) return t;
         return nullptr;
     }
     template <class T>
@@ -146,7 +147,7 @@ public:
     template <class T, class Visit>
     void forEach(Visit&& visit) const {
         for (const auto& c : components_)
-            if (T* t = as<T>(*c)) visit(*t);
+            if (T* t = c ? as<T>(*c) : nullptr) visit(*t);
     }
     // This object first, then its ancestors.
     template <class T>

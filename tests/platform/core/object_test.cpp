@@ -187,6 +187,18 @@ TEST(Object, ALookupMadeWhileAComponentGoesLeavesItsClassFoundLater) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], nullptr);
 
+    // Behind a component already gone (its place in the object is empty by then), the same.
+    seen.clear();
+    w = std::make_unique<TestWorld>();
+    Object& second = w->createObject("going second");
+    second.add<Label>();
+    second.add<Going>().onGoing = [&](Object& self) {
+        seen.push_back(self.get<Going>());
+        self.forEach<Label>([&](Label&) { seen.push_back(nullptr); });
+    };
+    w.reset();
+    EXPECT_EQ(seen, std::vector<Going*>{nullptr});
+
     TestWorld fresh;
     Object& later = fresh.createObject("later");
     Going& going = later.add<Going>();
