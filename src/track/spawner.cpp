@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "common/colours.hpp"
 #include "common/game_state.hpp"
@@ -61,24 +63,24 @@ void spawner::populatePool() {
     returns = 0;
     ownsPool_ = true;
     struct Kind {
-        const char* tag;
+        PoolKind kind;
         const std::string* recipe;
         int copies;
     };
-    const std::array<Kind, 14> kinds{{{"gold", &gold, 19},
-                                      {"badgold", &badgold, 5},
-                                      {"diamond", &diamond, 5},
-                                      {"health", &health, 1},
-                                      {"ghost", &ghost, 1},
-                                      {"lamp", &lamp, 1},
-                                      {"lamp2", &lamp2, 1},
-                                      {"barrel", &barrel, 4},
-                                      {"cactus", &cactus, 4},
-                                      {"trunk", &trunk, 4},
-                                      {"floor", &floor, 9},
-                                      {"ufo", &ufo, 1},
-                                      {"pumpkin", &pumpkin, 1},
-                                      {"shurikan", &shurikan, 2}}};
+    const std::array<Kind, 14> kinds{{{PoolKind::Gold, &gold, 19},
+                                      {PoolKind::BadGold, &badgold, 5},
+                                      {PoolKind::Diamond, &diamond, 5},
+                                      {PoolKind::Health, &health, 1},
+                                      {PoolKind::Ghost, &ghost, 1},
+                                      {PoolKind::Lamp, &lamp, 1},
+                                      {PoolKind::Lamp2, &lamp2, 1},
+                                      {PoolKind::Barrel, &barrel, 4},
+                                      {PoolKind::Cactus, &cactus, 4},
+                                      {PoolKind::Trunk, &trunk, 4},
+                                      {PoolKind::Floor, &floor, 9},
+                                      {PoolKind::Ufo, &ufo, 1},
+                                      {PoolKind::Pumpkin, &pumpkin, 1},
+                                      {PoolKind::Shurikan, &shurikan, 2}}};
     Object& self = object();
     const platform::Vec3 here = self.transform().position();
     for (const Kind& k : kinds) {
@@ -88,20 +90,22 @@ void spawner::populatePool() {
             copy.setParent(&self, true);
             copy.transform().setRotation(platform::Quat(1, 0, 0, 0));
             copy.setActive(false);
-            copy.setTag(k.tag);
+            copy.setTag(std::string(text(k.kind)));
             PoolFree.push_back(&copy);
         }
     }
 }
 
-bool spawner::ridesATile(std::string_view type) const {
+bool spawner::ridesATile(std::optional<PoolKind> kind) const {
     // These go back to the spawner and travel by their own mover.
-    const bool traveller = type == "shurikan" || type == "ghost" || type == "ufo" || type == "pumpkin" ||
-                           (type == "gold" && goldrushmode);
+    const bool traveller = kind == PoolKind::Shurikan || kind == PoolKind::Ghost || kind == PoolKind::Ufo ||
+                           kind == PoolKind::Pumpkin || (kind == PoolKind::Gold && goldrushmode);
     return !traveller;
 }
 
-Object* spawner::firstFree(std::string_view tag, const std::vector<Object*>& skip) const {
+Object* spawner::firstFree(std::optional<PoolKind> kind, const std::vector<Object*>& skip) const {
+    if (!kind) return nullptr;
+    const std::string_view tag = text(*kind);
     for (Object* o : PoolFree)
         if (o->tag() == tag && !contains(skip, o)) return o;
     return nullptr;
@@ -119,16 +123,20 @@ void spawner::placeAt(Object& o, Object& anchor) {
     o.transform().setRotation(platform::Quat(1, 0, 0, 0));
 }
 
-void spawner::GetFromPool(std::string_view type) {
-    if (type == "empty") return;
+void spawner::GetFromPool(PoolKind kind) { place(kind); }
+
+void spawner::GetFromPool(std::string_view kind) { place(valueOf(poolKindNames, kind)); }
+
+void spawner::place(std::optional<PoolKind> type) {
+    if (type == PoolKind::Empty) return;
     runstate* g = run();
     platform::Random& rnd = world().random();
     Object& self = object();
     Object* anchor = &self;
 
     if (level == 1) {
-        if (type == "lamp2" && lamp2spawned) return;
-        if (Object* tile = firstFree("floor")) {
+        if (type == PoolKind::Lamp2 && lamp2spawned) return;
+        if (Object* tile = firstFree(PoolKind::Floor)) {
             placeAt(*tile, self);
             tile->setActive(true);
             platform::Vec3 p = tile->transform().position();
@@ -152,13 +160,13 @@ void spawner::GetFromPool(std::string_view type) {
         }
     }
 
-    if (type == "gold" && !goldrushmode) {
+    if (type == PoolKind::Gold && !goldrushmode) {
         const int c = rnd.range(1, 4);
         const int h = (3 * c - 3) / 2;
         std::vector<Object*> row;
         row.reserve(3);
         for (int i = 0; i < c; ++i) {
-            Object* coin = firstFree("gold", row);
+            Object* coin = firstFree(PoolKind::Gold, row);
             if (!coin) continue;
             placeAt(*coin, *anchor);
             setMoverEnabled(*coin, level == 0);
@@ -183,7 +191,7 @@ void spawner::GetFromPool(std::string_view type) {
         o->transform().setPosition(here);
         o->setParent(&self, true);
     };
-    if (goldrushmode && type == "gold") {
+    if (goldrushmode && type == PoolKind::Gold) {
         o->transform().setPosition(here);
         o->setParent(&self, true);
         if (auto* m = o->get<mover>()) {
@@ -196,17 +204,17 @@ void spawner::GetFromPool(std::string_view type) {
         o->transform().setPosition({p.x + dx, p.y + dy, p.z});
         setMoverEnabled(*o, true);
     }
-    if (type == "lamp2" && level == 1) lamp2spawned = true;
-    if (type == "shurikan") {
+    if (type == PoolKind::Lamp2 && level == 1) lamp2spawned = true;
+    if (type == PoolKind::Shurikan) {
         playOwnSound(*o);
         if (g) g->PushMessage("DANGER !!", colours::dangerRed);
         backToSpawner();
     }
-    if (type == "ghost") {
+    if (type == PoolKind::Ghost) {
         playOwnSound(*o);
         backToSpawner();
     }
-    if (type == "ufo" || type == "pumpkin") backToSpawner();
+    if (type == PoolKind::Ufo || type == PoolKind::Pumpkin) backToSpawner();
 }
 
 void spawner::ReturnToPool(Object* instance) {
@@ -220,7 +228,7 @@ void spawner::ReturnToPool(Object* instance) {
     instance->setParent(&self, true);
     instance->transform().setRotation(platform::Quat(1, 0, 0, 0));
     if (auto* m = instance->get<mover>()) m->homeinmode = false;
-    if (instance->tag() == "lamp2") lamp2spawned = false;
+    if (instance->tag() == text(PoolKind::Lamp2)) lamp2spawned = false;
     PoolFree.push_back(instance);
     removeFirst(PoolUsed, instance);
     ++returns;
@@ -241,24 +249,24 @@ void spawner::Spawn() {
     const bool blockerDue = r == 1;
 
     if (goldrushmode) {
-        for (int i = 0; i < 6; ++i) GetFromPool("gold");
-        if (rnd.range(1, 3) == 1) GetFromPool("badgold");
+        for (int i = 0; i < 6; ++i) GetFromPool(PoolKind::Gold);
+        if (rnd.range(1, 3) == 1) GetFromPool(PoolKind::BadGold);
     } else if (d == 0 && blockerDue) {
         switch (rnd.range(1, 5)) {
             case 1:
-                if (counter >= 2) GetFromPool("barrel");
+                if (counter >= 2) GetFromPool(PoolKind::Barrel);
                 break;
             case 2:
-                if (counter >= 41) GetFromPool("trunk");
+                if (counter >= 41) GetFromPool(PoolKind::Trunk);
                 break;
             case 3:
-                if (counter >= 81) GetFromPool("cactus");
+                if (counter >= 81) GetFromPool(PoolKind::Cactus);
                 break;
             default:
                 if (g && g->backgroundname == Theme::Dark) {
-                    GetFromPool("ufo");
+                    GetFromPool(PoolKind::Ufo);
                 } else if (rnd.range(1, 30) == 11 && wave >= 5) {
-                    GetFromPool("pumpkin");
+                    GetFromPool(PoolKind::Pumpkin);
                 }
                 break;
         }
@@ -266,22 +274,22 @@ void spawner::Spawn() {
     } else {
         const int f = rnd.range(1, 21);
         const int gg = rnd.range(1, 3);
-        const char* special = nullptr;
+        std::optional<PoolKind> special;
         if (f == 11 && counter >= 11)
-            special = "badgold";
+            special = PoolKind::BadGold;
         else if (f == 14 && counter >= 51 && !floorSpawner)
-            special = "shurikan";
+            special = PoolKind::Shurikan;
         else if (f == 15 && counter >= 76 && floorSpawner)
-            special = "shurikan";
+            special = PoolKind::Shurikan;
         else if (f == 19)
-            special = "empty";
+            special = PoolKind::Empty;
         else if (f == 20 && floorSpawner && gg == 1 && counter >= 101)
-            special = "ghost";
+            special = PoolKind::Ghost;
 
         if (special) {
-            GetFromPool(special);
+            GetFromPool(*special);
         } else if (lampDue) {
-            if (floorSpawner) GetFromPool("lamp2");
+            if (floorSpawner) GetFromPool(PoolKind::Lamp2);
         } else {
             switch (f) {
                 case 1:
@@ -289,26 +297,26 @@ void spawner::Spawn() {
                 case 9:
                 case 17:
                 case 18:
-                    GetFromPool("gold");
+                    GetFromPool(PoolKind::Gold);
                     break;
                 case 3:
                 case 4:
                 case 5:
                 case 6:
                 case 7:
-                    if (!floorSpawner) GetFromPool("gold");
+                    if (!floorSpawner) GetFromPool(PoolKind::Gold);
                     break;
                 case 8:
-                    if (floorSpawner) GetFromPool("gold");
+                    if (floorSpawner) GetFromPool(PoolKind::Gold);
                     break;
                 case 10:
-                    if (counter >= 21 && wave >= 2 && floorSpawner) GetFromPool("diamond");
+                    if (counter >= 21 && wave >= 2 && floorSpawner) GetFromPool(PoolKind::Diamond);
                     break;
                 case 12:
-                    if (gg == 1 && counter >= 26 && wave >= 3) GetFromPool("lamp");
+                    if (gg == 1 && counter >= 26 && wave >= 3) GetFromPool(PoolKind::Lamp);
                     break;
                 case 16:
-                    if (gg == 1 && counter >= 31 && !lampDue && wave >= 4) GetFromPool("health");
+                    if (gg == 1 && counter >= 31 && !lampDue && wave >= 4) GetFromPool(PoolKind::Health);
                     break;
                 default:
                     break;

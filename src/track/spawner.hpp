@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/named.hpp"
 #include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -17,6 +19,33 @@ namespace hoofbeat {
 using platform::Object;
 
 class runstate;
+
+// What a spawn tick may take from the pool. A pooled object's tag is its kind's text; "empty"
+// takes nothing.
+enum class PoolKind {
+    Empty,
+    Gold,
+    BadGold,
+    Diamond,
+    Health,
+    Ghost,
+    Lamp,
+    Lamp2,
+    Barrel,
+    Cactus,
+    Trunk,
+    Floor,
+    Ufo,
+    Pumpkin,
+    Shurikan
+};
+inline constexpr Named<PoolKind> poolKindNames[] = {
+    {PoolKind::Empty, "empty"},     {PoolKind::Gold, "gold"},       {PoolKind::BadGold, "badgold"},
+    {PoolKind::Diamond, "diamond"}, {PoolKind::Health, "health"},   {PoolKind::Ghost, "ghost"},
+    {PoolKind::Lamp, "lamp"},       {PoolKind::Lamp2, "lamp2"},     {PoolKind::Barrel, "barrel"},
+    {PoolKind::Cactus, "cactus"},   {PoolKind::Trunk, "trunk"},     {PoolKind::Floor, "floor"},
+    {PoolKind::Ufo, "ufo"},         {PoolKind::Pumpkin, "pumpkin"}, {PoolKind::Shurikan, "shurikan"}};
+constexpr std::string_view text(PoolKind k) { return textOf(poolKindNames, k); }
 
 class spawner : public platform::Component {
 public:
@@ -52,8 +81,11 @@ public:
 
     // One spawn tick: decides what, if anything, to take from the pool.
     void Spawn();
-    // Takes one object of kind `type` ("empty" places nothing; "gold" may place a row of coins).
-    void GetFromPool(std::string_view type);
+    // Takes one object of this kind (Empty places nothing; Gold may place a row of coins).
+    void GetFromPool(PoolKind kind);
+    // The same by the kind's text, for callers that hold one. A text of no kind finds no object,
+    // as a kind with none free: a floor spawner still lays its tile.
+    void GetFromPool(std::string_view kind);
     // Puts a pooled object that is on the track back into the free list at this spawner. An
     // object that is not on the track (already returned in the same step, or never pooled) is
     // left as it is, so no object can ever be handed out twice.
@@ -71,11 +103,13 @@ public:
 private:
     void populatePool();
     runstate* run() const;
-    Object* firstFree(std::string_view tag, const std::vector<Object*>& skip = {}) const;
+    // A take of a kind, or (none) of a kind the pool holds no object of.
+    void place(std::optional<PoolKind> kind);
+    Object* firstFree(std::optional<PoolKind> kind, const std::vector<Object*>& skip = {}) const;
     void take(Object* o);
     void placeAt(Object& o, Object& anchor);
     // Whether a take of this kind on a floor spawner rides the tile laid for it (its mover off).
-    bool ridesATile(std::string_view type) const;
+    bool ridesATile(std::optional<PoolKind> kind) const;
 
     bool cancelnextblocker = false;
     // All zero by declaration; taken and returned objects stand unrotated, so it is applied as
