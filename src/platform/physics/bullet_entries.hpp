@@ -67,6 +67,9 @@ struct ColliderEntry {
     bool placed = false;
     // Following only: whether a trigger enter of it reaches a hook, as of this step.
     bool hears = true;
+    // Following only: at the pose and with the shape of the last step, whose tests of it stand.
+    bool still = false;
+    bool retest = false;  // its pairs must be tested again all the same
 };
 
 struct BodyEntry {

@@ -108,11 +108,22 @@ void dropPoints(btBroadphasePair& pair) {
 // test, its contact record, exactly when it would have, so that every other pair's record keeps
 // its place in the dispatcher's list (the solver takes a body's contacts in that order); that
 // first test's points are dropped.
+// A pair of followers neither of which moved since the pair was last tested would find what it
+// found then: its contact record stands as it is.
+bool still(const btCollisionObject* o) {
+    return o->getUserIndex() == OwnedByCollider &&
+           static_cast<const ColliderEntry*>(o->getUserPointer())->still;
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool skip = quiet(a) && quiet(b);
     if (skip && pair.m_algorithm) return;
+    if (pair.m_algorithm && still(a) && still(b)) {
+        ++static_cast<CountingDispatcher&>(dispatcher).tested;
+        return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     if (skip)
         dropPoints(pair);
@@ -323,6 +334,8 @@ struct PhysicsWorld::Impl {
             e.object->setUserIndex(OwnedByCollider);
             e.placed = false;
         }
+        e.still = e.placed && e.inWorld && !e.retest && e.object->getWorldTransform() == pose;
+        e.retest = false;
         e.object->setWorldTransform(pose);
         if (!e.placed) {
             // A fresh arrival: no made-up velocity from wherever it was before.
@@ -353,6 +366,7 @@ struct PhysicsWorld::Impl {
         const bool hears = hearsTriggers(e);
         if (hears == e.hears) return;
         e.hears = hears;
+        e.retest = true;
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
         const btBroadphaseProxy* own = e.object->getBroadphaseHandle();

@@ -206,3 +206,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateHooks,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Two trigger balls at rest, overlapping, one on a child of "holder", then a script of changes.
+// A pair neither side of which moved keeps its last test; any change of either side's pose must
+// be tested again. Moves here keep the balls' bounds overlapping, so that Bullet keeps the pair
+// and only the test itself can see them part.
+struct Balls {
+    PhysicsTestWorld& w;
+    Object& holder;
+    Object& volume;  // at (0.5, 0, 0) under the holder, at the origin
+    Object& other;   // at the origin
+    std::function<void()> hookVolume;
+};
+constexpr Vec3 apart{0.75f, 0.75f, 0};  // 0.06 between the balls, their bounds still overlapping
+
+struct RestCase {
+    const char* name;
+    bool heardFromTheStart;  // the volume has its hook before the first step
+    std::function<void(Balls&)> script;
+    int enters;  // trigger enters the volume hears after the first step
+};
+
+class Resting : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(Resting, APairAtRestKeepsItsLastTestAndAnyChangeOfEitherSideIsTestedAgain) {
+    PhysicsTestWorld w;
+    std::vector<std::string> journal;
+    Object& holder = w.createObject("holder");
+    Object& volume = w.createObject("volume", &holder);
+    volume.transform().localPosition = Vec3(0.5f, 0, 0);
+    volume.add<SphereCollider>().isTrigger = true;
+    Object& other = w.createObject("other");
+    other.add<SphereCollider>().isTrigger = true;
+    ContactLog* log = nullptr;
+    Balls balls{w, holder, volume, other, [&] { log = &volume.add<ContactLog>(journal); }};
+    if (GetParam().heardFromTheStart) balls.hookVolume();
+    w.steps(1);
+    const int first = log ? log->triggers : 0;
+    w.steps(4);
+    GetParam().script(balls);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->triggers - first, GetParam().enters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resting,
+                         ::testing::Values(RestCase{"nothing_moves", true, [](Balls& b) { b.w.steps(8); }, 0},
+                                           RestCase{"it_moves_apart_and_back", true,
+                                                    [](Balls& b) {
+                                                        b.volume.transform().localPosition = apart;
+                                                        b.w.steps(4);
+                                                        b.volume.transform().localPosition = Vec3(0.5f, 0, 0);
+                                                        b.w.steps(4);
+                                                    },
+                                                    1},
+                                           RestCase{"its_parent_moves_apart_and_back", true,
+                                                    [](Balls& b) {
+                                                        b.holder.transform().localPosition =
+                                                            apart - Vec3(0.5f, 0, 0);
+                                                        b.w.steps(4);
+                                                        b.holder.transform().localPosition = Vec3(0);
+                                                        b.w.steps(4);
+                                                    },
+                                                    1},
+                                           RestCase{"the_other_moves_apart_and_back", true,
+                                                    [](Balls& b) {
+                                                        b.other.transform().localPosition =
+                                                            Vec3(0.5f, 0, 0) - apart;
+                                                        b.w.steps(4);
+                                                        b.other.transform().localPosition = Vec3(0);
+                                                        b.w.steps(4);
+                                                    },
+                                                    1},
+                                           // Quiet at rest until the hook comes: the overlap it arrives into
+                                           // is not news, however the other then shifts within it.
+                                           RestCase{"hook_arrives_at_rest_then_the_other_shifts", false,
+                                                    [](Balls& b) {
+                                                        b.hookVolume();
+                                                        b.w.steps(3);
+                                                        b.other.transform().localPosition = Vec3(0.1f, 0, 0);
+                                                        b.w.steps(3);
+                                                    },
+                                                    0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
