@@ -187,17 +187,21 @@ TEST(Object, ALookupMadeWhileAComponentGoesLeavesItsClassFoundLater) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], nullptr);
 
-    // Behind a component already gone (its place in the object is empty by then), the same.
+    // Between two others, one of which is gone by then (which one depends on the order the
+    // library empties its list in), whose place in the object is empty: passed over.
     seen.clear();
+    int labels = 0;
     w = std::make_unique<TestWorld>();
-    Object& second = w->createObject("going second");
-    second.add<Label>();
-    second.add<Going>().onGoing = [&](Object& self) {
+    Object& between = w->createObject("going between");
+    between.add<Label>();
+    between.add<Going>().onGoing = [&](Object& self) {
         seen.push_back(self.get<Going>());
-        self.forEach<Label>([&](Label&) { seen.push_back(nullptr); });
+        self.forEach<Label>([&](Label&) { ++labels; });
     };
+    between.add<Label>();
     w.reset();
     EXPECT_EQ(seen, std::vector<Going*>{nullptr});
+    EXPECT_EQ(labels, 1);
 
     TestWorld fresh;
     Object& later = fresh.createObject("later");
