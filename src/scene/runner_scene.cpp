@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/audio/audio_service.hpp"
-#include "platform/core/cached_get.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -20,6 +19,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/shownWith.hpp"
 #include "run/game.hpp"
 #include "run/shownInPlay.hpp"
 #include "runner/groundscript.hpp"
@@ -34,18 +34,6 @@ using platform::Vec2;
 using platform::Vec3;
 
 namespace {
-
-// Shows its object's picture exactly while another object is active: the power bar's track.
-class shownWith : public platform::Component {
-public:
-    Object* other = nullptr;
-    void lateUpdate() override {
-        if (auto* picture = pictureOf_(&object())) picture->setEnabled(other && other->activeInHierarchy());
-    }
-
-private:
-    platform::CachedGet<platform::Image> pictureOf_;
-};
 
 // A particle effect on a child of the runner: a sprite, additive or blended, placed at `at`.
 platform::ParticleSystem& effect(platform::World& w, scene::Textures& tex, const char* name, Object& parent,

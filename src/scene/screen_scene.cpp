@@ -1,18 +1,18 @@
 // The screen over the world, laid out for a landscape phone at the 1280x720 reference: coins top
 // left, the score top centre, hearts and the pause button top right, the banner in the middle,
 // the intro below it, and the end and in-game panels on top of everything.
-#include <algorithm>
 
-#include "platform/core/cached_get.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "presentation/floodFill.hpp"
 #include "presentation/save_notice.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
+#include "run/hiddenOverEndPanel.hpp"
 #include "run/pauseWhenAway.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
@@ -24,48 +24,6 @@ using platform::Vec2;
 using scene::Place;
 
 namespace {
-
-// The wave's progress as a bar along the score gauge's foot, filling from the left as the flood
-// mask rises from its floor (-73) to its top (12): read at a glance, and clear of the digits.
-class floodFill : public platform::Component {
-public:
-    Object* mask = nullptr;
-    float width = 0;
-    void lateUpdate() override {
-        auto* rect = rectOf_(&object());
-        if (!mask || !rect) return;
-        const float t = std::clamp((mask->transform().localPosition.y + 73.0f) / 85.0f, 0.0f, 1.0f);
-        rect->setSize(width * t, rect->rect().height);
-    }
-
-private:
-    platform::CachedGet<platform::RectTransform> rectOf_;
-};
-
-// Over the end panel the run's own buttons (tap, power, pause) and the power hint hide their
-// pictures: the run is over and the panel's restart and bonus buttons are what is left to press.
-// So do the opening's tips (GO!, the double-jump tip, the coin), which a run over in its first
-// seconds would leave running through the panel.
-class hiddenOverEndPanel : public platform::Component {
-public:
-    game* run = nullptr;
-    void lateUpdate() override {
-        if (!run) return;
-        const bool over = run->Panel && run->Panel->activeInHierarchy();
-        // Every frame: no list of the pictures is made.
-        const auto show = [over](platform::Graphic& g) { g.setEnabled(!over); };
-        for (Object* o :
-             {run->pausebutton, run->chakrabutton, run->chakrabuttonClone, run->chakra2button, run->tap2}) {
-            if (!o) continue;
-            o->forEach<platform::Graphic>(show);
-        }
-        for (Object* o : {run->intromsg1, run->intromsg2, run->intromsg3, run->guiCoin2}) {
-            if (!o) continue;
-            o->forEach<platform::Graphic>(show);
-            for (Object* child : o->children()) child->forEach<platform::Graphic>(show);
-        }
-    }
-};
 
 constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
 constexpr platform::Colour dim{0, 0, 0, 0.6f};
