@@ -46,14 +46,18 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::translate(const Vec3& delta, Space space) {
-    if (!owner_.parent()) {
+    const Object* parent = owner_.parent();
+    if (!parent) {
         localPosition += space == Space::Self ? localRotation * delta : delta;
         return;
     }
-    if (space == Space::Self)
-        setPosition(position() + rotation() * delta);
-    else
-        setPosition(position() + delta);
+    // What setPosition(position() + ...) computes, with the parent's matrix made once, not twice
+    // (the track's movers call this for every object every frame).
+    const Mat4 parentToWorld = parent->transform().localToWorld();
+    const Vec3 at = Vec3(parentToWorld * Vec4(localPosition, 1.0f));
+    const Vec3 to =
+        space == Space::Self ? at + parent->transform().rotation() * localRotation * delta : at + delta;
+    localPosition = Vec3(glm::inverse(parentToWorld) * Vec4(to, 1.0f));
 }
 
 void Transform::rotate(const Vec3& degrees, Space space) {

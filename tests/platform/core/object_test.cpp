@@ -58,6 +58,45 @@ TEST(Object, TranslateAndDirectionsFollowOwnAxes) {
     expectNear(o.transform().localEulerAngles(), {0, 0, 0}, 1e-3f);
 }
 
+TEST(Object, TranslateUnderParentsMovesExactlyAsSettingTheMovedPosition) {
+    // Runs are compared to the bit: a move by translate must land where setPosition of the moved
+    // world position does, under turned, scaled and nested parents alike.
+    struct Case {
+        Vec3 parentAt, parentTurn, parentScale, grandAt, grandTurn;
+    };
+    const Case cases[] = {
+        {Vec3(0), Vec3(0), Vec3(1), Vec3(0), Vec3(0)},
+        {Vec3(3, -2, 7), Vec3(0, 90, 0), Vec3(1), Vec3(0), Vec3(0)},
+        {Vec3(0.3f, 1, -4), Vec3(10, 33, -71), Vec3(2, 0.5f, 3), Vec3(0), Vec3(0)},
+        {Vec3(1, 2, 3), Vec3(-20, 5, 45), Vec3(1.5f), Vec3(-8, 0.25f, 11), Vec3(0, 0, 30)},
+    };
+    for (const Case& c : cases) {
+        for (Space space : {Space::Self, Space::World}) {
+            TestWorld w;
+            Object& grand = w.createObject("grand");
+            grand.transform().localPosition = c.grandAt;
+            grand.transform().setLocalEulerAngles(c.grandTurn);
+            Object& parent = w.createObject("parent", &grand);
+            parent.transform().localPosition = c.parentAt;
+            parent.transform().setLocalEulerAngles(c.parentTurn);
+            parent.transform().localScale = c.parentScale;
+            Object& a = w.createObject("a", &parent);
+            Object& b = w.createObject("b", &parent);
+            for (Object* o : {&a, &b}) {
+                o->transform().localPosition = Vec3(0.7f, -1.3f, 2.1f);
+                o->transform().setLocalEulerAngles(Vec3(15, -40, 5));
+            }
+            for (int i = 0; i < 50; ++i) {
+                const Vec3 delta(-0.187f * (i + 1) / 60.0f, 0.01f * i, 0.003f);
+                a.transform().translate(delta, space);
+                const Vec3 d = space == Space::Self ? b.transform().rotation() * delta : delta;
+                b.transform().setPosition(b.transform().position() + d);
+                ASSERT_EQ(a.transform().localPosition, b.transform().localPosition) << "step " << i;
+            }
+        }
+    }
+}
+
 TEST(Object, ActiveInHierarchyFollowsAncestorsAndReportsChanges) {
     TestWorld w;
     std::vector<std::string> journal;
