@@ -75,7 +75,7 @@ CompilerPagesWatch::~CompilerPagesWatch() {
     if (statm_ >= 0) close(statm_);
 }
 
-bool CompilerPagesWatch::afterFrame() {
+bool CompilerPagesWatch::afterDrawing() {
     if (unavailable_) return false;
     if (statm_ < 0) statm_ = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     const long now = filePagesFrom(statm_);
@@ -84,7 +84,7 @@ bool CompilerPagesWatch::afterFrame() {
         return false;
     }
     static const long pagesInAMegabyte = 1024 * 1024 / sysconf(_SC_PAGESIZE);
-    // The first frame builds the first shaders.
+    // The first drawing builds the first shaders.
     const bool grew = filePages_ < 0 || now - filePages_ > pagesInAMegabyte;
     filePages_ = now;
     if (!grew) return false;
@@ -97,7 +97,7 @@ bool CompilerPagesWatch::afterFrame() {
 
 std::size_t releaseCompilerCode() { return 0; }
 CompilerPagesWatch::~CompilerPagesWatch() = default;
-bool CompilerPagesWatch::afterFrame() { return false; }
+bool CompilerPagesWatch::afterDrawing() { return false; }
 
 #endif
 

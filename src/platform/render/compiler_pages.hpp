@@ -16,9 +16,10 @@ namespace platform {
 // resident; 0 where there is no such library (another driver, another system).
 std::size_t releaseCompilerCode();
 
-// After each frame: the first frame, and any that paged in more than a megabyte of file-backed
-// memory (it built shaders, or ran some code for the first time), let the compiler's code go
-// again. That takes the kernel a few milliseconds, on frames that built shaders anyway.
+// After each stretch of drawing (a frame; the world's part of it): the first, and any that paged
+// in more than a megabyte of file-backed memory (it built shaders, or ran some code for the first
+// time), let the compiler's code go again. That takes the kernel a few milliseconds, on frames
+// that built shaders anyway.
 class CompilerPagesWatch {
 public:
     CompilerPagesWatch() = default;
@@ -26,8 +27,8 @@ public:
     CompilerPagesWatch& operator=(const CompilerPagesWatch&) = delete;
     ~CompilerPagesWatch();
 
-    // True when the frame let the compiler's code go.
-    bool afterFrame();
+    // True when it let the compiler's code go.
+    bool afterDrawing();
 
 private:
     int statm_ = -1;  // kept open: reading it again costs a few microseconds

@@ -56,11 +56,13 @@ struct Renderer::Impl {
 
     Impl(World& w, Window& win) : world(w), window(win), core(displayOf(win)) {}
 
-    void draw();
+    // A frame to present watches the compiler's pages after the world's pass, whose shaders
+    // are built while the screen's textures are not yet in memory.
+    void draw(bool presented = false);
     void overlayText(std::string& out) const;
 };
 
-void Renderer::Impl::draw() {
+void Renderer::Impl::draw(bool presented) {
     const auto start = Clock::now();
     const double cpuStart = threadCpuMs();
     core->makeCurrent();
@@ -69,6 +71,7 @@ void Renderer::Impl::draw() {
     const Vec2 pixels = window.sizePixels();
     glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
     worldPass.draw(world, gl, pixels, stats);
+    if (presented) compilerPages.afterDrawing();
     if (overlay) overlayText(overlayLines);
     screenPass.draw(world, gl, pixels, overlay ? &overlayLines : nullptr, stats);
     lastScreenQuads = stats.screenQuads;
@@ -126,7 +129,7 @@ void Renderer::render(World&) {
         }
     }
     impl_->lastRender = now;
-    impl_->draw();
+    impl_->draw(true);
     impl_->window.present();
     // Offscreen, nothing waits on the swap, so the software driver keeps a copy of every frame
     // still queued (up to 64, over 130 MB at 1280x720). Waiting for the frame before this one
@@ -140,7 +143,7 @@ void Renderer::render(World&) {
         glFlush();
         impl_->lastFrameDone = done;
     }
-    impl_->compilerPages.afterFrame();
+    impl_->compilerPages.afterDrawing();
 }
 
 void Renderer::sceneUnloading(World&) {
