@@ -87,8 +87,8 @@ void AudioService::sceneUnloading(World&) {
 
 void AudioService::endOfFrame(World&) {
     // Voices whose clip has ended on the unscaled clock are given back.
-    const std::vector<AudioSource*> sources(sources_.begin(), sources_.end());
-    for (AudioSource* s : sources) s->settle();
+    settling_.assign(sources_.begin(), sources_.end());
+    for (AudioSource* s : settling_) s->settle();
 }
 
 }  // namespace platform

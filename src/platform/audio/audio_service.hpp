@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/limiter.hpp"
@@ -79,6 +80,9 @@ private:
     std::deque<OneShotRecord> oneShots_;
     std::uint64_t oneShotCount_ = 0;
     std::set<AudioSource*> sources_;  // sources that hold a voice
+    // The end of a frame walks a copy of sources_ (a source that settles leaves it), kept here so
+    // that the copy reuses its room from frame to frame.
+    std::vector<AudioSource*> settling_;
 };
 
 }  // namespace platform
