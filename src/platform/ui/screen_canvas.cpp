@@ -87,8 +87,14 @@ const std::vector<Canvas*>& ScreenCanvas::sortedCanvases() const {
         if (!c->isActiveAndEnabled()) continue;
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // By sorting order, ties in creation order. By insertion, in place: there are a handful of
+    // canvases, and std::stable_sort would take a buffer from the heap every frame.
+    for (std::size_t i = 1; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
+        std::size_t j = i;
+        for (; j > 0 && c->sortingOrder < roots[j - 1]->sortingOrder; --j) roots[j] = roots[j - 1];
+        roots[j] = c;
+    }
     return roots;
 }
 

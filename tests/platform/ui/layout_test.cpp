@@ -175,3 +175,33 @@ TEST(Layout, RawImageShowsItsTextureRectangle) {
     EXPECT_EQ(q.uv[2], Vec2(2.25f, 1.0f));
     EXPECT_EQ(q.uv[3], Vec2(0.25f, 1.0f));
 }
+
+// Canvases draw by sorting order, and canvases of the same order in the order they were made.
+TEST(Layout, CanvasesDrawBySortingOrderTiesInCreationOrder) {
+    struct Case {
+        const char* what;
+        std::vector<int> orders;   // of canvases 1, 2, ... as made (the fixture's own is 0)
+        std::vector<float> drawn;  // the red of each canvas's square, canvas n being n / 10
+    };
+    const Case cases[] = {
+        {"all equal", {0, 0, 0}, {0.0f, 0.1f, 0.2f, 0.3f}},
+        {"reversed", {3, 2, 1}, {0.0f, 0.3f, 0.2f, 0.1f}},
+        {"ties among others", {2, -1, 2, 0}, {0.2f, 0.0f, 0.4f, 0.1f, 0.3f}},
+    };
+    for (const Case& c : cases) {
+        UiWorld w;
+        w.element("own", 0, 0, 10, 10).add<Image>().colour = {0, 0, 0, 1};
+        for (std::size_t i = 0; i < c.orders.size(); ++i) {
+            Object& canvas = w.createObject("canvas" + std::to_string(i + 1));
+            canvas.add<Canvas>().sortingOrder = c.orders[i];
+            w.element("square", 0, 0, 10, 10, &canvas).add<Image>().colour = {float(i + 1) / 10, 0, 0, 1};
+        }
+        w.step();
+        std::vector<float> drawn;
+        const ScreenDrawList list = w.draw();
+        for (const ScreenQuad& q : list.quads()) drawn.push_back(q.colour.r);
+        ASSERT_EQ(drawn.size(), c.drawn.size()) << c.what;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_FLOAT_EQ(drawn[i], c.drawn[i]) << c.what << " #" << i;
+    }
+}
