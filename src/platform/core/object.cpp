@@ -83,6 +83,14 @@ Object::~Object() { clearComponents(); }
 
 void Object::clearComponents() {
     clearing_ = true;
+    // One at a time, first to last, each held in its place while it goes and its place emptied
+    // after: a lookup made meanwhile passes over those gone and never meets freed memory. (A
+    // vector's clear leaves that order and the places to the library: an optimizer may drop the
+    // emptying of a place whose pointer is being destroyed.)
+    for (auto& c : components_) {
+        delete c.get();
+        (void)c.release();
+    }
     components_.clear();
     triggerListeners_ = 0;
     clearing_ = false;

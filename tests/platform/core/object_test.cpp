@@ -226,8 +226,8 @@ TEST(Object, ALookupMadeWhileAComponentGoesLeavesItsClassFoundLater) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], nullptr);
 
-    // Between two others, one of which is gone by then (which one depends on the order the
-    // library empties its list in), whose place in the object is empty: passed over.
+    // Between two others: the first is gone by then, its place in the object empty and passed
+    // over; the last is still there.
     seen.clear();
     int labels = 0;
     w = std::make_unique<TestWorld>();
