@@ -1,6 +1,7 @@
 #include "platform/render/world_pass.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -89,8 +90,8 @@ void WorldPass::draw(World& world, GlState& gl, Vec2 pixels, RenderStats& stats)
     submit(world, gl, stats);
 }
 
-// Stage 1: the live mesh renderers, opaque ones in one list, blended ones (with their depth) in
-// the other.
+// Stage 1: the live mesh renderers with their depth, opaque ones in one list, blended ones in the
+// other.
 void WorldPass::collect(const RenderRegistry& registry, const View& view) {
     opaque_.clear();
     blended_.clear();
@@ -99,13 +100,10 @@ void WorldPass::collect(const RenderRegistry& registry, const View& view) {
         const Mesh* mesh = r->mesh().get();
         if (!m || !mesh || mesh->indices().empty() || !r->isActiveAndEnabled()) continue;
         Item item{m, r, nullptr, mesh, r->object().transform().localToWorld(), 0.0f, 0, 0};
-        if (m->renderMode == RenderMode::Opaque) {
-            opaque_.push_back(item);
-        } else {
-            const Vec3 centre = Vec3(item.model * Vec4(mesh->boundsCentre(), 1.0f));
-            item.depth = glm::dot(centre - view.position, view.forward);
-            blended_.push_back(item);
-        }
+        const Vec3 centre = Vec3(item.model * Vec4(mesh->boundsCentre(), 1.0f));
+        item.depth = glm::dot(centre - view.position, view.forward);
+        if (std::isnan(item.depth)) item.depth = 0;  // sorts anywhere, but sorts
+        (m->renderMode == RenderMode::Opaque ? opaque_ : blended_).push_back(item);
     }
 }
 
@@ -139,10 +137,13 @@ void WorldPass::particleQuads(const RenderRegistry& registry, const View& view, 
     }
 }
 
-// Stage 3: opaque items grouped by material and mesh (fewest state changes, runs for instancing);
-// transparent ones back to front, then additive ones grouped like the opaque.
+// Stage 3: opaque items front to back, so that the software renderer's depth test turns away
+// the hidden pixels of what comes later before shading them (the far sky and skyline last); at
+// one depth grouped by material and mesh (runs for instancing). Transparent ones back to front,
+// then additive ones grouped by material and mesh.
 void WorldPass::sort() {
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth < b.depth;
         if (a.material != b.material) return a.material < b.material;
         return a.mesh < b.mesh;
     });

@@ -1,6 +1,6 @@
 // Private to the renderer: the world drawn through the first active camera, in stages: collect
-// the mesh renderers, build the particles' quads, sort (opaque by material and mesh, transparent
-// back to front, additive last), upload the instances and quads, set the frame's uniforms, submit.
+// the mesh renderers, build the particles' quads, sort (opaque front to back, transparent back to
+// front, additive last), upload the instances and quads, set the frame's uniforms, submit.
 #pragma once
 
 #include <cstddef>
