@@ -1,6 +1,7 @@
 #include "platform/render/mesh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -59,6 +60,67 @@ void Mesh::computeBounds() {
         boundsMin_ = glm::min(boundsMin_, v.position);
         boundsMax_ = glm::max(boundsMax_, v.position);
     }
+    computeFlatCover();
+}
+
+// Flat in one axis, every triangle wound the same way about it, and every edge either met by
+// the reverse edge of another triangle or lying on a side of the rectangle: then the triangles
+// cover each point inside the rectangle equally often, and so at least once. A hole, a gap, a
+// stray or turned triangle or a T-junction leaves an edge unmet (and only costs the saving).
+void Mesh::computeFlatCover() {
+    fillsFlatBounds_ = false;
+    flatFacing_ = Vec3(0.0f);
+    constexpr std::size_t mostTriangles = 1024;
+    if (indices_.size() < 3 || indices_.size() > 3 * mostTriangles) return;
+    const Vec3 extent = boundsMax_ - boundsMin_;
+    int flat = -1;
+    for (int a = 0; a < 3; ++a) {
+        if (extent[a] > 0.0f) continue;
+        if (flat >= 0) return;  // a line or a point
+        flat = a;
+    }
+    if (flat < 0) return;
+    const int u = (flat + 1) % 3, v = (flat + 2) % 3;
+    using Edge = std::array<float, 4>;  // from (u, v) to (u, v)
+    std::vector<Edge> edges;
+    edges.reserve(indices_.size());
+    float winding = 0;
+    for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
+        Vec2 p[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t index = indices_[i + static_cast<std::size_t>(k)];
+            if (index >= vertices_.size()) return;
+            p[k] = {vertices_[index].position[u], vertices_[index].position[v]};
+        }
+        const Vec2 ab = p[1] - p[0], ac = p[2] - p[0];
+        const float cross = ab.x * ac.y - ab.y * ac.x;
+        if (cross == 0.0f) continue;  // covers nothing
+        const float sign = cross > 0 ? 1.0f : -1.0f;
+        if (winding == 0)
+            winding = sign;
+        else if (sign != winding)
+            return;
+        for (int k = 0; k < 3; ++k) {
+            const Vec2 a = p[k], b = p[(k + 1) % 3];
+            edges.push_back({a.x, a.y, b.x, b.y});
+        }
+    }
+    if (winding == 0) return;
+    const float lowU = boundsMin_[u], highU = boundsMax_[u], lowV = boundsMin_[v], highV = boundsMax_[v];
+    auto onSide = [&](const Edge& e) {
+        return (e[0] == lowU && e[2] == lowU) || (e[0] == highU && e[2] == highU) ||
+               (e[1] == lowV && e[3] == lowV) || (e[1] == highV && e[3] == highV);
+    };
+    std::vector<Edge> sorted = edges;
+    std::sort(sorted.begin(), sorted.end());
+    auto count = [&](const Edge& e) {
+        const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), e);
+        return last - first;
+    };
+    for (const Edge& e : edges)
+        if (!onSide(e) && count(e) != count(Edge{e[2], e[3], e[0], e[1]})) return;
+    fillsFlatBounds_ = true;
+    flatFacing_[flat] = winding;
 }
 
 MeshPtr Mesh::box(Vec3 size) {

@@ -36,6 +36,12 @@ public:
     Vec3 boundsMin() const { return boundsMin_; }
     Vec3 boundsMax() const { return boundsMax_; }
     Vec3 boundsCentre() const { return (boundsMin_ + boundsMax_) * 0.5f; }
+    // Whether the triangles lie in one face of the bounds, all facing one way, and cover that
+    // whole rectangle (a quad, a plane, quads side by side): drawn opaque, such a surface hides
+    // whatever lies wholly behind it, which the renderer then leaves out.
+    bool fillsFlatBounds() const { return fillsFlatBounds_; }
+    // The axis those triangles face along (+1 or -1 on one axis), when they fill their bounds.
+    Vec3 flatFacing() const { return flatFacing_; }
 
     // A box centred on the origin with these edge lengths; each face maps the whole texture.
     static MeshPtr box(Vec3 size = Vec3(1.0f));
@@ -60,12 +66,15 @@ public:
 
 private:
     void computeBounds();
+    void computeFlatCover();
 
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     std::uint64_t version_ = 1;
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    bool fillsFlatBounds_ = false;
+    Vec3 flatFacing_{0.0f};
 };
 
 }  // namespace platform

@@ -57,6 +57,117 @@ struct Bindings {
     }
 };
 
+// The grid dropHidden fills, over the screen in normalised device coordinates.
+constexpr int coverColumns = 32, coverRows = 18;
+constexpr float farthest = 2.0f;  // beyond any depth: not covered
+// How far inside an edge a cell's corner must be, and how far beyond a surface an item must be,
+// to count (in normalised device units, a twentieth of a pixel and about 0.6 units at 60).
+constexpr float insideMargin = 1e-4f, depthMargin = 1e-4f;
+
+// The part of a convex polygon in clip space on the inner side of the plane dot(p, plane) >= 0.
+int clipPolygon(const Vec4* in, int n, const Vec4& plane, Vec4* out) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec4& a = in[i];
+        const Vec4& b = in[(i + 1) % n];
+        const float da = glm::dot(a, plane), db = glm::dot(b, plane);
+        if (da >= 0) out[m++] = a;
+        if ((da >= 0) != (db >= 0)) out[m++] = a + (b - a) * (da / (da - db));
+    }
+    return m;
+}
+
+// Fills the cells an opaque rectangle (corners in order round it, in world space) wholly covers
+// with the farthest depth it reaches in each; false when it covers none.
+bool fillCover(std::vector<float>& cover, const Mat4& vp, const Vec3 corners[4]) {
+    Vec4 a[8], b[8];
+    for (int k = 0; k < 4; ++k) a[k] = vp * Vec4(corners[k], 1.0f);
+    // Only what lies between the near and the far plane is drawn.
+    int n = clipPolygon(a, 4, {0, 0, 1, 1}, b);
+    n = clipPolygon(b, n, {0, 0, -1, 1}, a);
+    if (n < 3) return false;
+    Vec3 p[8];
+    for (int k = 0; k < n; ++k) {
+        if (a[k].w <= 0) return false;
+        p[k] = Vec3(a[k]) / a[k].w;
+    }
+    // Its depth over the screen is a plane: z = dx x + dy y + z0, from its widest triangle.
+    Vec3 normal(0.0f);
+    for (int k = 2; k < n; ++k) {
+        const Vec3 c = glm::cross(p[k - 1] - p[0], p[k] - p[0]);
+        if (std::abs(c.z) > std::abs(normal.z)) normal = c;
+    }
+    if (std::abs(normal.z) < 1e-12f) return false;  // seen edge on
+    const float dx = -normal.x / normal.z, dy = -normal.y / normal.z;
+    const float z0 = p[0].z - dx * p[0].x - dy * p[0].y;
+    const float turn = normal.z > 0 ? 1.0f : -1.0f;
+    // Each edge as a line a x + b y + c > 0 inside (by the margin); then the grid's corner
+    // points inside the polygon.
+    Vec3 edges[8];
+    for (int k = 0; k < n; ++k) {
+        const Vec2 e0{p[k].x, p[k].y}, e1{p[(k + 1) % n].x, p[(k + 1) % n].y};
+        const Vec2 e = (e1 - e0) * turn;
+        edges[k] = {-e.y, e.x, e.y * e0.x - e.x * e0.y - insideMargin * glm::length(e)};
+    }
+    constexpr int pointsAcross = coverColumns + 1, pointsDown = coverRows + 1;
+    bool inside[pointsAcross * pointsDown];
+    for (int j = 0; j < pointsDown; ++j)
+        for (int i = 0; i < pointsAcross; ++i) {
+            const Vec3 q{-1.0f + 2.0f * i / coverColumns, -1.0f + 2.0f * j / coverRows, 1.0f};
+            bool in = true;
+            for (int k = 0; k < n && in; ++k) in = glm::dot(edges[k], q) > 0;
+            inside[j * pointsAcross + i] = in;
+        }
+    bool any = false;
+    for (int j = 0; j < coverRows; ++j)
+        for (int i = 0; i < coverColumns; ++i) {
+            const int c = j * pointsAcross + i;
+            if (!inside[c] || !inside[c + 1] || !inside[c + pointsAcross] || !inside[c + pointsAcross + 1])
+                continue;
+            const float x0 = -1.0f + 2.0f * i / coverColumns, x1 = -1.0f + 2.0f * (i + 1) / coverColumns;
+            const float y0 = -1.0f + 2.0f * j / coverRows, y1 = -1.0f + 2.0f * (j + 1) / coverRows;
+            const float deepest = z0 + std::max(dx * x0, dx * x1) + std::max(dy * y0, dy * y1);
+            float& cell = cover[static_cast<std::size_t>(j * coverColumns + i)];
+            cell = std::min(cell, deepest + depthMargin);
+            any = true;
+        }
+    return any;
+}
+
+// Whether a mesh's box cannot show: wholly outside one side of the view, or (with a cover) in
+// front of the near plane and wholly inside covered cells, beyond their depths.
+bool hiddenBox(const std::vector<float>* cover, const Mat4& vp, const Mat4& model, const Mesh& mesh) {
+    const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    Vec4 c[8];
+    for (int k = 0; k < 8; ++k)
+        c[k] = vp * (model * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f));
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            bool allOut = true;
+            for (int k = 0; k < 8 && allOut; ++k) allOut = c[k][axis] * side > c[k].w;
+            if (allOut) return true;
+        }
+    if (!cover) return false;
+    Vec2 low(1.0f), high(-1.0f);
+    float nearest = farthest;
+    for (const Vec4& p : c) {
+        if (p.w <= 0 || p.z < -p.w) return false;  // reaches the camera's side of the near plane
+        const Vec3 q = Vec3(p) / p.w;
+        low = glm::min(low, Vec2(q));
+        high = glm::max(high, Vec2(q));
+        nearest = std::min(nearest, q.z);
+    }
+    auto cellOf = [](float at, int cells) {
+        return std::clamp(static_cast<int>(std::floor((at + 1.0f) * 0.5f * cells)), 0, cells - 1);
+    };
+    const int i0 = cellOf(low.x, coverColumns), i1 = cellOf(high.x, coverColumns);
+    const int j0 = cellOf(low.y, coverRows), j1 = cellOf(high.y, coverRows);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if ((*cover)[static_cast<std::size_t>(j * coverColumns + i)] >= nearest) return false;
+    return true;
+}
+
 }  // namespace
 
 void WorldPass::clear() {
@@ -83,6 +194,7 @@ void WorldPass::draw(World& world, GlState& gl, Vec2 pixels, RenderStats& stats)
                     camT.position(), camRot * Vec3(0, 0, 1), camRot * Vec3(1, 0, 0), camRot * Vec3(0, 1, 0)};
 
     collect(registry, view);
+    dropHidden(view);
     particleQuads(registry, view, stats);
     sort();
     upload(gl);
@@ -105,6 +217,43 @@ void WorldPass::collect(const RenderRegistry& registry, const View& view) {
         if (std::isnan(item.depth)) item.depth = 0;  // sorts anywhere, but sorts
         (m->renderMode == RenderMode::Opaque ? opaque_ : blended_).push_back(item);
     }
+}
+
+// Stage 1b: mesh items that cannot show are left out: those wholly outside the view, and those
+// wholly behind opaque flat surfaces (the sky behind the skyline and the ground). The surfaces
+// fill a coarse grid of the screen's cells, each cell holding the farthest depth its nearest
+// filling surface reaches in it; an item whose box lies in filled cells and beyond those depths
+// everywhere would only fail the depth test.
+void WorldPass::dropHidden(const View& view) {
+    const Mat4& vp = view.viewProjection;
+    cover_.assign(std::size_t(coverColumns * coverRows), farthest);
+    bool anyCover = false;
+    for (const Item& item : opaque_) {
+        const Mesh& mesh = *item.mesh;
+        if (!mesh.fillsFlatBounds()) continue;
+        const Mat4& model = item.model;
+        const Vec3 facing = glm::transpose(glm::inverse(glm::mat3(model))) * mesh.flatFacing();
+        const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+        const int flat = mesh.flatFacing().x != 0 ? 0 : mesh.flatFacing().y != 0 ? 1 : 2;
+        const int u = (flat + 1) % 3, v = (flat + 2) % 3;
+        Vec3 corners[4];
+        for (int k = 0; k < 4; ++k) {
+            Vec3 c = lo;
+            c[u] = (k == 1 || k == 2) ? hi[u] : lo[u];
+            c[v] = (k >= 2) ? hi[v] : lo[v];
+            corners[k] = Vec3(model * Vec4(c, 1.0f));
+        }
+        // A culled back face draws nothing; a mirroring matrix turns which face is culled.
+        if (!item.material->twoSided &&
+            (glm::determinant(glm::mat3(model)) <= 0 || glm::dot(facing, view.position - corners[0]) <= 0))
+            continue;
+        anyCover |= fillCover(cover_, vp, corners);
+    }
+    auto hidden = [&](const Item& item) {
+        return !item.renderer ? false : hiddenBox(anyCover ? &cover_ : nullptr, vp, item.model, *item.mesh);
+    };
+    std::erase_if(opaque_, hidden);
+    std::erase_if(blended_, hidden);
 }
 
 // Stage 2: every live particle as a camera-facing quad, one run of quads per system.

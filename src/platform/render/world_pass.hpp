@@ -1,6 +1,7 @@
 // Private to the renderer: the world drawn through the first active camera, in stages: collect
-// the mesh renderers, build the particles' quads, sort (opaque front to back, transparent back to
-// front, additive last), upload the instances and quads, set the frame's uniforms, submit.
+// the mesh renderers, leave out what cannot show, build the particles' quads, sort (opaque front
+// to back, transparent back to front, additive last), upload the instances and quads, set the
+// frame's uniforms, submit.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,7 @@ private:
     };
 
     void collect(const RenderRegistry& registry, const View& view);
+    void dropHidden(const View& view);
     void particleQuads(const RenderRegistry& registry, const View& view, RenderStats& stats);
     void sort();
     void upload(GlState& gl);
@@ -66,6 +68,7 @@ private:
     std::uint64_t frame_ = 0;
 
     std::vector<Item> opaque_, blended_;
+    std::vector<float> cover_;  // dropHidden's grid of covered cells
     std::vector<Instance> instances_;
     std::vector<SpriteVertex> sprites_;
 };

@@ -194,6 +194,109 @@ TEST(Drawing, WhatIsInactiveOrDisabledIsNotDrawn) {
     }
 }
 
+// What opaque flat surfaces wholly hide, and what lies wholly outside the view, is left out of
+// the frame; what may still show is drawn. A green box stands at (0, 0, 10) (or beside the view),
+// and in front of it at 5 whatever may hide it.
+TEST(Drawing, WhatOpaqueFlatSurfacesWhollyHideIsLeftOut) {
+    struct Case {
+        const char* what;
+        void (*build)(World& w, Object& box);
+        bool boxDrawn;
+        Colour seen;  // at the box's centre (unchecked when clear)
+    } cases[] = {
+        {"nothing in front", [](World&, Object&) {}, true, {0, 1, 0, 1}},
+        {"behind a wall filling the view",
+         [](World& w, Object&) {
+             addMesh(w, "wall", Mesh::quad(Vec2(30)), unlit({1, 0, 0, 1}), {0, 0, 5});
+         },
+         false,
+         {1, 0, 0, 1}},
+        {"behind two halves overlapping in the middle",
+         [](World& w, Object&) {
+             addMesh(w, "left", Mesh::quad({15, 30}), unlit({1, 0, 0, 1}), {-7.25f, 0, 5});
+             addMesh(w, "right", Mesh::quad({15, 30}), unlit({1, 0, 0, 1}), {7.25f, 0, 5});
+         },
+         false,
+         {1, 0, 0, 1}},
+        {"behind a lit wall",
+         [](World& w, Object&) {
+             addMesh(w, "wall", Mesh::plane(Vec2(30), 4), Material::create("lit", {1, 0, 0, 1}), {0, 0, 5})
+                 .transform()
+                 .setLocalEulerAngles({-90, 0, 0});
+         },
+         false,
+         {0, 0, 0, 0}},
+        {"in front of the wall",
+         [](World& w, Object& box) {
+             addMesh(w, "wall", Mesh::quad(Vec2(30)), unlit({1, 0, 0, 1}), {0, 0, 12});
+             box.transform().localPosition = {0, 0, 10};
+         },
+         true,
+         {0, 1, 0, 1}},
+        {"behind a wall turned away (its back is culled)",
+         [](World& w, Object&) {
+             addMesh(w, "wall", Mesh::quad(Vec2(30)), unlit({1, 0, 0, 1}), {0, 0, 5})
+                 .transform()
+                 .setLocalEulerAngles({0, 180, 0});
+         },
+         true,
+         {0, 1, 0, 1}},
+        {"behind a two-sided wall turned away",
+         [](World& w, Object&) {
+             auto m = unlit({1, 0, 0, 1});
+             m->twoSided = true;
+             addMesh(w, "wall", Mesh::quad(Vec2(30)), m, {0, 0, 5})
+                 .transform()
+                 .setLocalEulerAngles({0, 180, 0});
+         },
+         false,
+         {1, 0, 0, 1}},
+        {"behind a transparent wall",
+         [](World& w, Object&) {
+             addMesh(w, "wall", Mesh::quad(Vec2(30)), unlit({1, 0, 0, 0.5f}, RenderMode::Transparent),
+                     {0, 0, 5});
+         },
+         true,
+         {0.5f, 0.5f, 0, 1}},
+        {"behind a wall smaller than the box",
+         [](World& w, Object& box) {
+             addMesh(w, "wall", Mesh::quad(Vec2(1)), unlit({1, 0, 0, 1}), {0, 0, 5});
+             box.transform().localScale = Vec3(8);
+         },
+         true,
+         {1, 0, 0, 1}},
+        {"behind a wall with a gap between its halves",
+         [](World& w, Object&) {
+             addMesh(w, "left", Mesh::quad({14.9f, 30}), unlit({1, 0, 0, 1}), {-7.55f, 0, 5});
+             addMesh(w, "right", Mesh::quad({14.9f, 30}), unlit({1, 0, 0, 1}), {7.55f, 0, 5});
+         },
+         true,
+         {0, 1, 0, 1}},
+        {"beside the view",
+         [](World&, Object& box) {
+             box.transform().localPosition = {60, 0, 10};
+         },
+         false, sky},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        if (!s.renderer) return;
+        Object& box = addMesh(s.world, "box", Mesh::box(), unlit({0, 1, 0, 1}), {0, 0, 10});
+        c.build(s.world, box);
+        s.world.step();
+        const FrameImage frame = testing_support::captureFrame(s.world);
+        int others = 0;
+        for (const auto& o : s.world.objects())
+            if (o->get<MeshRenderer>() && o.get() != &box) ++others;
+        const int drawn = s.renderer->stats().meshesDrawn - others;
+        EXPECT_EQ(drawn, c.boxDrawn ? 1 : 0) << c.what;
+        if (c.seen.a > 0) {
+            const Colour got = s.at(frame, {0, 0, 0});
+            EXPECT_TRUE(closeColour(got, c.seen)) << c.what << ": got " << describe(got);
+        }
+    }
+}
+
 TEST(Drawing, MaterialChangesShowInTheNextFrame) {
     Stage s;
     if (!s.renderer) return;

@@ -116,6 +116,61 @@ TEST(Meshes, GeneratedShapesAreClosedOutwardAndSized) {
     EXPECT_EQ(Mesh::quad()->vertices()[0].normal, Vec3(0, 0, -1));
 }
 
+// What the renderer may let hide what lies behind it: flat, one way round, and whole.
+TEST(Meshes, FlatMeshesKnowWhetherTheyFillTheirBounds) {
+    auto withTriangles = [](const MeshPtr& from, std::vector<std::uint32_t> indices) {
+        return std::make_shared<Mesh>("cut", from->vertices(), std::move(indices));
+    };
+    const MeshPtr quad = Mesh::quad({2, 2});
+    const MeshPtr grid = Mesh::plane({3, 3}, 3);
+    std::vector<std::uint32_t> ring;  // the grid without its middle cell
+    for (std::size_t i = 0; i < grid->indices().size(); i += 6)
+        if (i != 4 * 6)
+            ring.insert(ring.end(), grid->indices().begin() + std::ptrdiff_t(i),
+                        grid->indices().begin() + std::ptrdiff_t(i + 6));
+    const auto& q = quad->indices();
+    const Mat4 right = glm::translate(Mat4(1.0f), Vec3(2, 0, 0)),
+               halfRight = glm::translate(Mat4(1.0f), Vec3(1, 0, 0));
+    struct Case {
+        const char* what;
+        MeshPtr mesh;
+        bool fills;
+        Vec3 facing;
+    } cases[] = {
+        {"quad", quad, true, {0, 0, -1}},
+        {"plane of cells", grid, true, {0, 1, 0}},
+        {"two quads side by side",
+         Mesh::combine("pair", {{quad, Mat4(1.0f)}, {quad, right}}),
+         true,
+         {0, 0, -1}},
+        {"a quad twice over",
+         Mesh::combine("twice", {{quad, Mat4(1.0f)}, {quad, Mat4(1.0f)}}),
+         true,
+         {0, 0, -1}},
+        {"box", Mesh::box(), false, {}},
+        {"two quads overlapping by half",
+         Mesh::combine("overlap", {{quad, Mat4(1.0f)}, {quad, halfRight}}),
+         false,
+         {}},
+        {"half a quad", withTriangles(quad, {q[0], q[1], q[2]}), false, {}},
+        {"a quad with one triangle turned",
+         withTriangles(quad, {q[0], q[1], q[2], q[3], q[5], q[4]}),
+         false,
+         {}},
+        {"a plane with a hole", withTriangles(grid, ring), false, {}},
+        {"no triangles",
+         std::make_shared<Mesh>("empty", quad->vertices(), std::vector<std::uint32_t>{}),
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.mesh->fillsFlatBounds(), c.fills) << c.what;
+        if (c.fills) {
+            EXPECT_EQ(c.mesh->flatFacing(), c.facing) << c.what;
+        }
+    }
+}
+
 TEST(Cameras, LookAlongForwardWithTheSceneRightOnTheScreenRight) {
     TestWorld w;
     Object& o = w.createObject("camera");
