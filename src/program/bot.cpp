@@ -50,8 +50,9 @@ constexpr double lastLifeHitCost = 4000;
 constexpr double tapCost = 0.03;
 constexpr double strandedCost = 0.5;
 
-bool isObstacle(const std::string& kind) {
-    return kind == "barrel" || kind == "trunk" || kind == "cactus" || kind == "shurikan" || kind == "ghost";
+bool isObstacle(std::optional<PoolKind> kind) {
+    return kind == PoolKind::Barrel || kind == PoolKind::Trunk || kind == PoolKind::Cactus ||
+           kind == PoolKind::Shurikan || kind == PoolKind::Ghost;
 }
 
 // The world box of a collider on its object, rotation included.
@@ -304,8 +305,9 @@ void Bot::look(platform::World& world) {
         Thing thing;
         thing.object = o;
         thing.kind = o->tag();
-        if (thing.kind == "ufo") continue;  // a sight, nothing to touch
-        thing.solid = thing.kind == "floor";
+        thing.pool = valueOf(poolKindNames, thing.kind);
+        if (thing.pool == PoolKind::Ufo) continue;  // a sight, nothing to touch
+        thing.solid = thing.pool == PoolKind::Floor;
         const Object* owner = nullptr;
         const platform::Collider* c = touchedBy(*o, thing.solid, &owner);
         if (!c || !owner) continue;
@@ -324,19 +326,19 @@ void Bot::look(platform::World& world) {
             thing.vx = std::numeric_limits<float>::quiet_NaN();
             avoidable_[o] = false;
         }
-        thing.obstacle = isObstacle(thing.kind);
+        thing.obstacle = isObstacle(thing.pool);
         const int lives = run->lives;
-        if (thing.kind == "gold")
+        if (thing.pool == PoolKind::Gold)
             thing.value = multiplier_ ? 2 : 1;
-        else if (thing.kind == "diamond")
+        else if (thing.pool == PoolKind::Diamond)
             thing.value = 5;
-        else if (thing.kind == "badgold")
+        else if (thing.pool == PoolKind::BadGold)
             thing.value = (h->ghostmode || h->superbeamMode) ? 0 : -2;
-        else if (thing.kind == "health" || thing.kind == "pumpkin")
+        else if (thing.pool == PoolKind::Health || thing.pool == PoolKind::Pumpkin)
             thing.value = lives < fullLives_ ? 6 : 0.2f;
-        else if (thing.kind == "lamp")
+        else if (thing.pool == PoolKind::Lamp)
             thing.value = 3;
-        else if (thing.kind == "lamp2")
+        else if (thing.pool == PoolKind::Lamp2)
             thing.value = 40;
         things_.push_back(thing);
     }
@@ -491,7 +493,8 @@ void Bot::play(platform::World& world) {
 
     // The stored power: the double coins and the gold rush at once; the ghost and the fire kept
     // against a hit no tap avoids (or spent before another lamp would replace them).
-    const std::string power(text(run->currentChakra));
+    const Power held = run->currentChakra;
+    const std::string power(text(held));
     const bool powerOn = run->progressbar1 && run->progressbar1->activeInHierarchy();
     if (power.empty()) {
         powerHeldSince_ = -1;
@@ -499,10 +502,10 @@ void Bot::play(platform::World& world) {
     }
     if (powerHeldSince_ < 0) powerHeldSince_ = world.time().time();
     bool fire = false;
-    if (power == "dark" || power == "crown") fire = !powerOn;
-    if (power == "ghost" || power == "fire") {
+    if (held == Power::Dark || held == Power::Crown) fire = !powerOn;
+    if (held == Power::Ghost || held == Power::Fire) {
         const bool lampAhead = std::any_of(things_.begin(), things_.end(), [&](const Thing& t) {
-            return t.kind == "lamp" && t.greatest.x > runnerX0_;
+            return t.pool == PoolKind::Lamp && t.greatest.x > runnerX0_;
         });
         fire = (best.hit && !protectedNow_) ||
                (!powerOn && (lampAhead || world.time().time() - powerHeldSince_ > 15));

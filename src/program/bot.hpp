@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/input/input.hpp"
+#include "track/spawner.hpp"
 
 namespace platform {
 class Object;
@@ -76,7 +78,8 @@ private:
     // One thing on the track as the bot sees it: its box now and how fast it comes.
     struct Thing {
         const platform::Object* object = nullptr;
-        std::string kind;
+        std::string kind;                            // as the hit report names it: the pool kind, or "ground"
+        std::optional<PoolKind> pool;                // none: the ground
         platform::Vec3 least{0.0f}, greatest{0.0f};  // world box now
         float vx = 0;                                // travel along x, units a second
         bool solid = false;                          // a floor tile's slab (or the ground)
