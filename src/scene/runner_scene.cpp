@@ -26,6 +26,7 @@
 #include "runner/horse.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
+#include "track/deleter.hpp"
 
 namespace hoofbeat {
 
@@ -259,7 +260,7 @@ void buildRunner(platform::World& w, game& run) {
     if (auto* physics = w.service<platform::PhysicsWorld>()) physics->setGravity(runner_layout::gravity);
     scene::Textures tex(w);
 
-    if (Object* ground = w.find("groundPlane")) ground->add<groundscript>();
+    if (Object* ground = w.find(deleter::groundName)) ground->add<groundscript>();
 
     buildHorse(w, run, tex);
     buildButtons(w, run, tex);

@@ -209,7 +209,7 @@ void buildTrack(platform::World& w, game& run) {
     run.spawners = {&groundSpawner, &floorSpawner};
 
     // The ground everything stands on; its volume spans both gates, which ignore it by name.
-    Object& ground = w.createObject("groundPlane");
+    Object& ground = w.createObject(std::string(deleter::groundName));
     ground.transform().localPosition = {0, -0.5f, 0};
     ground.add<platform::BoxCollider>().size = {200, 1, 12};
 

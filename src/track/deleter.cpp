@@ -8,10 +8,10 @@ namespace hoofbeat {
 
 void deleter::onTriggerEnter(platform::Collider& other) {
     Object& entering = other.object();
-    if (entering.name() == "groundPlane") return;
+    if (entering.name() == groundName) return;
     auto* pool = poolOf_(spawner);
     if (!pool) return;
-    if (entering.name() == "floor(Clone)") {
+    if (entering.name() == floorTileName) {
         if (deleteFloor) pool->ReturnToPool(&entering);
         return;
     }

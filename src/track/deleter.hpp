@@ -2,6 +2,8 @@
 // pool. Floor tiles pass unless the gate is the one marked for them.
 #pragma once
 
+#include <string_view>
+
 #include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 
@@ -17,6 +19,11 @@ public:
     Object* spawner = nullptr;
     // This gate also returns floor tiles.
     bool deleteFloor = false;
+
+    // The ground's name: its volume spans both gates, which let it be.
+    static constexpr std::string_view groundName = "groundPlane";
+    // A floor tile's name: a copy of the template "floor" (its slab is its own volume).
+    static constexpr std::string_view floorTileName = "floor(Clone)";
 
     void onTriggerEnter(platform::Collider& other) override;
 
