@@ -84,10 +84,10 @@ struct Play {
     }
 };
 
-// The whole game headless in play: a minute of frames after ten seconds.
-static void BM_GameHeadlessPlayFrame(benchmark::State& state) {
+// Frames of play after ten seconds of it, with the allocations each frame makes.
+static void playFrames(benchmark::State& state, bool rendered) {
     std::string error;
-    auto world = gameWorld(false, error);
+    auto world = gameWorld(rendered, error);
     if (!world) {
         state.SkipWithError(error.c_str());
         return;
@@ -99,22 +99,12 @@ static void BM_GameHeadlessPlayFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
 }
+
+// The whole game headless in play: a minute of frames after ten seconds.
+static void BM_GameHeadlessPlayFrame(benchmark::State& state) { playFrames(state, false); }
 BENCHMARK(BM_GameHeadlessPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 // The same play rendered at 1280x720 offscreen: the track, the pickups and the HUD over the
 // world, ten seconds after ten seconds.
-static void BM_GameRenderedPlayFrame(benchmark::State& state) {
-    std::string error;
-    auto world = gameWorld(true, error);
-    if (!world) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    Play play{*world};
-    for (int i = 0; i < 600; ++i) play.frame();
-    const std::uint64_t before = allocations.load();
-    for (auto _ : state) play.frame();
-    state.counters["allocs_per_frame"] =
-        double(allocations.load() - before) / double(std::max<std::int64_t>(1, state.iterations()));
-}
+static void BM_GameRenderedPlayFrame(benchmark::State& state) { playFrames(state, true); }
 BENCHMARK(BM_GameRenderedPlayFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
