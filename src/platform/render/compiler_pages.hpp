@@ -31,9 +31,10 @@ public:
     bool afterDrawing();
 
 private:
-    int statm_ = -1;  // kept open: reading it again costs a few microseconds
-    long filePages_ = -1;
-    bool unavailable_ = false;
+    // Unused where there is no such library to watch (the browser build).
+    [[maybe_unused]] int statm_ = -1;  // kept open: reading it again costs a few microseconds
+    [[maybe_unused]] long filePages_ = -1;
+    [[maybe_unused]] bool unavailable_ = false;
 };
 
 }  // namespace platform
