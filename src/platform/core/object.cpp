@@ -45,14 +45,44 @@ Vec3 Transform::lossyScale() const {
     return parent ? parent->transform().lossyScale() * localScale : localScale;
 }
 
+namespace {
+
+// Where the object's origin is in the world when neither it nor any object above it rotates or
+// scales: its local position plus its parent's offset, summed from the root down, which is
+// exactly what the product of their matrices holds in its last column. False for any other
+// chain.
+bool offsetOfMovingChain(const Object& o, Vec3& offset) {
+    const Transform& t = o.transform();
+    if (t.localRotation != Quat(1, 0, 0, 0) || t.localScale != Vec3(1.0f)) return false;
+    const Object* parent = o.parent();
+    if (!parent) {
+        offset = t.localPosition;
+        return true;
+    }
+    if (!offsetOfMovingChain(*parent, offset)) return false;
+    offset = t.localPosition + offset;
+    return true;
+}
+
+}  // namespace
+
 void Transform::translate(const Vec3& delta, Space space) {
     const Object* parent = owner_.parent();
     if (!parent) {
         localPosition += space == Space::Self ? localRotation * delta : delta;
         return;
     }
-    // What setPosition(position() + ...) computes, with the parent's matrix made once, not twice
-    // (the track's movers call this for every object every frame).
+    // The track's movers call this for every object every frame, under spawners and tiles that
+    // only ever move: there the parent's matrix is a translation and its inverse a subtraction.
+    // The sums are the ones the matrices below would make, in their order, so the result is the
+    // same to the bit.
+    if (Vec3 offset; offsetOfMovingChain(*parent, offset)) {
+        const Vec3 at = localPosition + offset;
+        const Vec3 to = space == Space::Self ? at + localRotation * delta : at + delta;
+        localPosition = to - offset;
+        return;
+    }
+    // What setPosition(position() + ...) computes, with the parent's matrix made once, not twice.
     const Mat4 parentToWorld = parent->transform().localToWorld();
     const Vec3 at = Vec3(parentToWorld * Vec4(localPosition, 1.0f));
     const Vec3 to =
