@@ -14,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+// A stage's start, read only while the stages are timed.
+Clock::time_point stageClock(bool timed) { return timed ? Clock::now() : Clock::time_point{}; }
 }  // namespace
 
 World::World(WorldConfig config)
@@ -256,7 +258,8 @@ void World::forEachLive(Hook hook, const char* what, Call call) {
 // --- the frame loop --------------------------------------------------------------------------
 
 void World::frame(float unscaledDt) {
-    const auto frameStart = Clock::now();
+    const bool timed = stageTiming_;
+    const auto frameStart = stageClock(timed);
     time_.beginFrame(unscaledDt);
     tweens_.beginFrame(time_.frameCount());
 
@@ -277,7 +280,7 @@ void World::frame(float unscaledDt) {
     runStarts();
 
     // 3. Physics steps on scaled time, at most maximumStepTimePerFrame of them.
-    auto stageStart = Clock::now();
+    auto stageStart = stageClock(timed);
     stats_.physicsSteps = 0;
     if (time_.timeScale() > 0) {
         physicsAccumulator_ += time_.deltaTime_;
@@ -300,23 +303,23 @@ void World::frame(float unscaledDt) {
             flushCreated();
         }
     }
-    stats_.physicsMs = msSince(stageStart);
+    if (timed) stats_.physicsMs = msSince(stageStart);
 
     // 4. Screen-control events.
     forEachService([&](Service& s) { s.uiEvents(*this); });
     runStarts();
 
     // 5. Every-frame hooks.
-    stageStart = Clock::now();
+    stageStart = stageClock(timed);
     forEachLive(UpdateHook, "update", [](Component& c) { c.update(); });
-    stats_.updateMs = msSince(stageStart);
+    if (timed) stats_.updateMs = msSince(stageStart);
 
     // 6. Timed routines whose wait has ended.
-    stageStart = Clock::now();
+    stageStart = stageClock(timed);
     routines_.runDue(time_.time(), time_.frameCount(), log_);
     // 7. Tweens and text cross-fades.
     tweens_.advance(time_.deltaTime());
-    stats_.routinesMs = msSince(stageStart);
+    if (timed) stats_.routinesMs = msSince(stageStart);
 
     // 8. After-update hooks.
     forEachLive(LateUpdateHook, "after-update", [](Component& c) { c.lateUpdate(); });
@@ -324,10 +327,10 @@ void World::frame(float unscaledDt) {
     forEachService([&](Service& s) { s.endOfFrame(*this); });
 
     // 9. Render.
-    stageStart = Clock::now();
+    stageStart = stageClock(timed);
     forEachService([&](Service& s) { s.render(*this); });
-    stats_.renderMs = msSince(stageStart);
-    stats_.totalMs = msSince(frameStart);
+    if (timed) stats_.renderMs = msSince(stageStart);
+    if (timed) stats_.totalMs = msSince(frameStart);
 }
 
 }  // namespace platform

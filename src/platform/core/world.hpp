@@ -36,7 +36,8 @@ struct WorldConfig {
     bool echoLog = true;
 };
 
-// Wall-clock time of the last frame's stages, for the developer overlay and benchmarks.
+// Wall-clock time of the last frame's stages, for the developer overlay. The times are taken
+// only while something asks for them (World::setStageTiming); the step count always is.
 struct FrameStats {
     double physicsMs = 0, updateMs = 0, routinesMs = 0, renderMs = 0, totalMs = 0;
     int physicsSteps = 0;
@@ -132,6 +133,10 @@ public:
     // --- the frame loop -------------------------------------------------------------------
     void frame(float unscaledDt);
     const FrameStats& stats() const { return stats_; }
+    // Whether frames clock their stages into stats(): ten clock reads a frame, paid only while
+    // a reader (the renderer's overlay) shows them. Off, the times keep their last values.
+    void setStageTiming(bool on) { stageTiming_ = on; }
+    bool stageTiming() const { return stageTiming_; }
 
     // Runs fn in a later frame (after input), in posting order; one posted with an owner is
     // dropped if the scene that holds its owner is unloaded first.
@@ -232,6 +237,7 @@ private:
 
     double physicsAccumulator_ = 0;
     FrameStats stats_;
+    bool stageTiming_ = false;
 };
 
 }  // namespace platform

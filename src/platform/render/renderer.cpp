@@ -180,12 +180,16 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 
 bool Renderer::overlayVisible() const { return impl_->overlay; }
 
-void Renderer::setOverlayVisible(bool visible) { impl_->overlay = visible; }
+void Renderer::setOverlayVisible(bool visible) {
+    impl_->overlay = visible;
+    // The world clocks its stages only for the overlay's lines.
+    impl_->world.setStageTiming(visible);
+}
 
 void Renderer::onSdlEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)
-        impl_->overlay = !impl_->overlay;
+        setOverlayVisible(!impl_->overlay);
 }
 
 }  // namespace platform

@@ -68,9 +68,14 @@ TEST(Window, ForwardsEventsToSinksInOrderButKeepsItsOwnKeys) {
     w.step();
     EXPECT_EQ(journal.keys, (std::vector<SDL_Keycode>{SDLK_SPACE, SDLK_F3, SDLK_a}));
     EXPECT_TRUE(renderer->overlayVisible());
+    // The overlay's lines are the world's stage times: they are clocked while it shows.
+    EXPECT_TRUE(w.stageTiming());
+    w.step();
+    EXPECT_GT(w.stats().totalMs, 0.0);
     push(key(SDLK_F3));
     w.step();
     EXPECT_FALSE(renderer->overlayVisible());
+    EXPECT_FALSE(w.stageTiming());
     window.removeEventSink(&journal);
     push(key(SDLK_b));
     w.step();
