@@ -10,7 +10,7 @@ void floodFill::lateUpdate() {
     auto* rect = rectOf_(&object());
     if (!mask || !rect) return;
     const float t = std::clamp((mask->transform().localPosition.y + 73.0f) / 85.0f, 0.0f, 1.0f);
-    rect->setSize(width * t, rect->rect().height);
+    rect->setWidth(width * t);
 }
 
 }  // namespace hoofbeat

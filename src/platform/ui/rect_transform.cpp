@@ -24,4 +24,11 @@ void RectTransform::setSize(float width, float height) {
     sizeDelta = Vec2(width, height) - (anchorMax - anchorMin) * parentRect().size();
 }
 
+void RectTransform::setWidth(float width) {
+    const Vec2 span = anchorMax - anchorMin;
+    const Vec2 parent = parentRect().size();
+    const float height = span.y * parent.y + sizeDelta.y;
+    sizeDelta = Vec2(width, height) - span * parent;
+}
+
 }  // namespace platform

@@ -106,6 +106,10 @@ TEST(Layout, SizeSetFromCodeKeepsAnchorsAndPivot) {
     srt.setSize(300, 20);
     EXPECT_EQ(srt.size(), Vec2(300, 20));
     EXPECT_EQ(srt.sizeDelta, Vec2(300 - 640, 20 - 720));
+    // A width alone keeps the height as laid out.
+    srt.setWidth(100);
+    EXPECT_EQ(srt.size(), Vec2(100, 20));
+    EXPECT_EQ(srt.sizeDelta, Vec2(100 - 640, 20 - 720));
 }
 
 TEST(Layout, ChildrenLayOutInTheirParentAndTheTransformAppliesAboutThePivot) {
