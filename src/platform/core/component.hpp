@@ -21,7 +21,8 @@ public:
     Component& operator=(const Component&) = delete;
 
     Object& object() const { return *object_; }
-    World& world() const;
+    // Inline: hooks reach their world every frame (the time, the services).
+    World& world() const { return object_->world(); }
 
     // Only active, enabled components get frame and physics-step hooks.
     bool enabled() const { return enabled_; }

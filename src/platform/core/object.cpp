@@ -197,8 +197,6 @@ bool Object::sendMessage(std::string_view message, float value) const {
 
 // --- Component -----------------------------------------------------------------------------
 
-World& Component::world() const { return object_->world(); }
-
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
