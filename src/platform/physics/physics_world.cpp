@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -131,6 +132,55 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         ++static_cast<CountingDispatcher&>(dispatcher).tested;
 }
 
+// Whether two rotations are the same to the bit (so that what Bullet works out of them is too).
+bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
+    return true;
+}
+
+// Bullet's world, which before each step works out every kinematic body's velocity from where
+// it was and where it is now. Most followers here move without turning, and the spin of a body
+// that keeps its rotation is worked out of that rotation alone (a matrix inverse, a square root
+// and an arc cosine), so a follower keeps the spin Bullet gave it last while its rotation stays,
+// and only its velocity along the way is worked out again, as Bullet would.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void saveKinematicState(btScalar step) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            if (body->getUserIndex() != OwnedByCollider || step == btScalar(0) || body->getMotionState()) {
+                body->saveKinematicState(step);
+                continue;
+            }
+            auto& e = *static_cast<ColliderEntry*>(body->getUserPointer());
+            const btTransform& from = body->getInterpolationWorldTransform();
+            const btTransform& to = body->getWorldTransform();
+            const bool turned = !sameBits(from.getBasis(), to.getBasis());
+            if (turned || !e.spinKnown || e.spinStep != step || !sameBits(to.getBasis(), e.spinBasis)) {
+                body->saveKinematicState(step);
+                e.spinKnown = !turned;
+                e.spinBasis = to.getBasis();
+                e.spin = body->getAngularVelocity();
+                e.spinStep = step;
+                continue;
+            }
+            const btVector3 velocity = (to.getOrigin() - from.getOrigin()) / step;
+            body->setLinearVelocity(velocity);
+            body->setAngularVelocity(e.spin);
+            body->setInterpolationLinearVelocity(velocity);
+            body->setInterpolationAngularVelocity(e.spin);
+            body->setInterpolationWorldTransform(to);
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -162,7 +212,7 @@ struct PhysicsWorld::Impl {
     bt32BitAxisSweep3 broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000),
                                  maxObjects, nullptr, true};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -330,6 +380,7 @@ struct PhysicsWorld::Impl {
                     btCollisionObject::CF_KINEMATIC_OBJECT);
             }
             e.object->setActivationState(DISABLE_DEACTIVATION);
+            e.spinKnown = false;
             e.object->setUserPointer(&e);
             e.object->setUserIndex(OwnedByCollider);
             e.placed = false;
