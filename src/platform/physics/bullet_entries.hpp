@@ -70,6 +70,12 @@ struct ColliderEntry {
     // Following only: at the pose and with the shape of the last step, whose tests of it stand.
     bool still = false;
     bool retest = false;  // its pairs must be tested again all the same
+    // Following only: at the pose and with the shape its bounds were last worked out for.
+    bool boundsStill = false;
+    // Following only: how far its bounds reach from its centre, for this shape at this rotation.
+    bool reachKnown = false;
+    btMatrix3x3 reachBasis;
+    btVector3 reach;
     // Following solids only: the spin Bullet last worked out from two poses of this one
     // rotation (whatever moved it, not turning gives the same spin again), and the step it took.
     bool spinKnown = false;

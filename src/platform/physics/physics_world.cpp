@@ -140,16 +140,52 @@ bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return true;
 }
 
-// Bullet's world, which before each step works out every kinematic body's velocity from where
-// it was and where it is now. Most followers here move without turning, and the spin of a body
-// that keeps its rotation is worked out of that rotation alone (a matrix inverse, a square root
-// and an arc cosine), so a follower keeps the spin Bullet gave it last while its rotation stays,
-// and only its velocity along the way is worked out again, as Bullet would.
+// Bullet's world, with two of its passes over every collider cut short for followers that stood
+// still or moved without turning, as most of the track's do. What they work out is Bullet's to
+// the bit.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Bullet works out every collider's bounds afresh each step. A follower at the pose and with
+    // the shape of the last step keeps them as they are; one that moved without turning reaches
+    // as far from its centre as before (a box, sphere or capsule's bounds are its centre less and
+    // plus that reach), so only the centre is added in again.
+    void updateAabbs() override {
+        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                               gContactBreakingThreshold);
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex() != OwnedByCollider) {
+                updateSingleAabb(o);
+                continue;
+            }
+            auto& e = *static_cast<ColliderEntry*>(o->getUserPointer());
+            if (e.boundsStill) continue;
+            const btTransform& pose = o->getWorldTransform();
+            if (!e.reachKnown || !(pose.getBasis() == e.reachBasis)) {
+                btVector3 low, high;
+                o->getCollisionShape()->getAabb(btTransform(pose.getBasis()), low, high);
+                e.reach = high;
+                e.reachBasis = pose.getBasis();
+                e.reachKnown = true;
+            }
+            const btVector3 low = (pose.getOrigin() - e.reach) - margin;
+            const btVector3 high = (pose.getOrigin() + e.reach) + margin;
+            if (o->isStaticObject() || (high - low).length2() < btScalar(1e12))
+                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+            else
+                updateSingleAabb(o);  // Bullet takes it out of the simulation and says so
+        }
+    }
+
 protected:
+    // Before each step Bullet works out every kinematic body's velocity from where it was and
+    // where it is now. The spin of a body that keeps its rotation is worked out of that rotation
+    // alone (a matrix inverse, a square root and an arc cosine), so a follower keeps the spin
+    // Bullet gave it last while its rotation stays, and only its velocity along the way is worked
+    // out again, as Bullet would.
     void saveKinematicState(btScalar step) override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
@@ -353,6 +389,7 @@ struct PhysicsWorld::Impl {
         Quat rot;
         worldPose(e.collider->object(), position, rot, scale);
         const ShapeKey key{e.collider->shape(), scale};
+        bool reshaped = false;
         if (!e.hasShape || !(key == e.key)) {
             auto shape = makeShape(key.shape, key.scale);
             if (e.object) {
@@ -364,6 +401,8 @@ struct PhysicsWorld::Impl {
             e.shape = std::move(shape);
             e.key = key;
             e.hasShape = true;
+            reshaped = true;
+            e.reachKnown = false;
         }
         const btTransform pose(toBt(rot), toBt(position + rot * (key.shape.centre * key.scale)));
         if (!e.object) {
@@ -381,11 +420,14 @@ struct PhysicsWorld::Impl {
             }
             e.object->setActivationState(DISABLE_DEACTIVATION);
             e.spinKnown = false;
+            e.reachKnown = false;
             e.object->setUserPointer(&e);
             e.object->setUserIndex(OwnedByCollider);
             e.placed = false;
         }
-        e.still = e.placed && e.inWorld && !e.retest && e.object->getWorldTransform() == pose;
+        const bool unmoved = e.placed && e.inWorld && e.object->getWorldTransform() == pose;
+        e.still = unmoved && !e.retest;
+        e.boundsStill = unmoved && !reshaped;
         e.retest = false;
         e.object->setWorldTransform(pose);
         if (!e.placed) {
