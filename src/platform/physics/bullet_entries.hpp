@@ -70,11 +70,19 @@ struct ColliderEntry {
     // Following only: at the pose and with the shape of the last step, whose tests of it stand.
     bool still = false;
     bool retest = false;  // its pairs must be tested again all the same
+    // Following only: the world rotation, shape centre and scale it was last placed with, and
+    // what came of them: the Bullet rotation and the shape centre's offset from the object.
+    bool turnKnown = false;
+    Quat turnRot{1, 0, 0, 0};
+    Vec3 turnCentre{0.0f};
+    Vec3 turnScale{1.0f};
+    btMatrix3x3 turnBasis;
+    Vec3 turnOffset{0.0f};
     // Following only: at the pose and with the shape its bounds were last worked out for.
     bool boundsStill = false;
-    // Following only: how far its bounds reach from its centre, for this shape at this rotation.
+    // Following only: how far its bounds reach from its centre, for its shape at its rotation
+    // (forgotten when either changes).
     bool reachKnown = false;
-    btMatrix3x3 reachBasis;
     btVector3 reach;
     // Following solids only: the spin Bullet last worked out from two poses of this one
     // rotation (whatever moved it, not turning gives the same spin again), and the step it took.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,9 @@ bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return true;
 }
 
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Bullet's world, with two of its passes over every collider cut short for followers that stood
 // still or moved without turning, as most of the track's do. What they work out is Bullet's to
 // the bit.
@@ -164,11 +168,10 @@ public:
             auto& e = *static_cast<ColliderEntry*>(o->getUserPointer());
             if (e.boundsStill) continue;
             const btTransform& pose = o->getWorldTransform();
-            if (!e.reachKnown || !(pose.getBasis() == e.reachBasis)) {
+            if (!e.reachKnown) {
                 btVector3 low, high;
                 o->getCollisionShape()->getAabb(btTransform(pose.getBasis()), low, high);
                 e.reach = high;
-                e.reachBasis = pose.getBasis();
                 e.reachKnown = true;
             }
             const btVector3 low = (pose.getOrigin() - e.reach) - margin;
@@ -404,7 +407,18 @@ struct PhysicsWorld::Impl {
             reshaped = true;
             e.reachKnown = false;
         }
-        const btTransform pose(toBt(rot), toBt(position + rot * (key.shape.centre * key.scale)));
+        // The track's colliders move without turning: what comes of their rotation stays.
+        if (!e.turnKnown || !sameBits(rot, e.turnRot) || !sameBits(key.shape.centre, e.turnCentre) ||
+            !sameBits(key.scale, e.turnScale)) {
+            e.turnRot = rot;
+            e.turnCentre = key.shape.centre;
+            e.turnScale = key.scale;
+            e.turnBasis = btMatrix3x3(toBt(rot));
+            e.turnOffset = rot * (key.shape.centre * key.scale);
+            e.turnKnown = true;
+            e.reachKnown = false;
+        }
+        const btTransform pose(e.turnBasis, toBt(position + e.turnOffset));
         if (!e.object) {
             if (e.cachedTrigger) {
                 e.object = std::make_unique<btCollisionObject>();
