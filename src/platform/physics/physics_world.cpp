@@ -382,10 +382,14 @@ struct PhysicsWorld::Impl {
         for (const Object* p = o.parent(); p; p = p->parent()) {
             const Transform& pt = p->transform();
             pos = pt.localPosition + pt.localRotation * (pt.localScale * pos);
-            rot = pt.localRotation * rot;
             scale = pt.localScale * scale;
+            // The track's parents do not turn, nor do its colliders: a rotation that stays the
+            // same to the bit needs no product.
+            if (!sameBits(pt.localRotation, noTurn) || !sameBits(rot, noTurn)) rot = pt.localRotation * rot;
         }
     }
+
+    static constexpr Quat noTurn{1, 0, 0, 0};
 
     void syncFollowing(ColliderEntry& e) {
         Vec3 position, scale;
