@@ -443,7 +443,10 @@ struct PhysicsWorld::Impl {
             e.object->setUserIndex(OwnedByCollider);
             e.placed = false;
         }
-        const bool unmoved = e.placed && e.inWorld && e.object->getWorldTransform() == pose;
+        // Position first: the track's colliders move without turning.
+        const btTransform& was = e.object->getWorldTransform();
+        const bool unmoved =
+            e.placed && e.inWorld && was.getOrigin() == pose.getOrigin() && was.getBasis() == pose.getBasis();
         e.still = unmoved && !e.retest;
         e.boundsStill = unmoved && !reshaped;
         e.retest = false;
