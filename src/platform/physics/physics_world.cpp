@@ -609,6 +609,12 @@ struct PhysicsWorld::Impl {
         b.body->setDamping(bulletDamping(rb.drag), bulletDamping(rb.angularDrag));
         b.body->setLinearFactor(linearFactor(rb.constraints));
         b.body->setAngularFactor(angularFactor(rb.constraints));
+        // A body that cannot turn starts each step without spin (the write-back pins it), and
+        // the gyroscopic term of no spin is nothing: the solver is spared working it out.
+        const bool turns =
+            (rb.constraints & RigidbodyConstraints::FreezeRotation) != RigidbodyConstraints::FreezeRotation;
+        b.body->setFlags(turns ? b.body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                               : b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
 
         // Game code may have moved or turned the object since the last write-back.
         if (!b.placed || pos != b.lastPos || rot != b.lastRot) {
