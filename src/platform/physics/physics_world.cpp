@@ -1,7 +1,6 @@
 #include "platform/physics/physics_world.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -134,10 +133,12 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 // Whether two rotations are the same to the bit (so that what Bullet works out of them is too).
+// Element by element: a row's fourth float is padding, never written. (The browser build's
+// library has no std::bit_cast.)
 bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
+            if (std::memcmp(&a[r][c], &b[r][c], sizeof(btScalar)) != 0) return false;
     return true;
 }
 
