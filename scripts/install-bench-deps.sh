@@ -9,28 +9,8 @@ set -uo pipefail
 packages=(godot3-server)
 
 missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-
-if [[ ${#missing[@]} -eq 0 ]]; then
-  exit 0
-fi
-
-echo "install-bench-deps: installing ${missing[*]}"
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  if ! command -v sudo >/dev/null; then
-    echo "install-bench-deps: need root or sudo to install ${missing[*]}; the engine peer is not measured" >&2
-    exit 0
-  fi
-  sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-lock=(-o DPkg::Lock::Timeout=300)
-if ! { "${sudo[@]}" apt-get "${lock[@]}" update -q &&
-       "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"; }; then
-  echo "install-bench-deps: could not install ${missing[*]}; the engine peer is not measured" >&2
-fi
+source "$(dirname "$0")/apt-lib.sh"
+add_missing "${packages[@]}"
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+apt_install install-bench-deps || echo "install-bench-deps: could not install ${missing[*]}; the engine peer is not measured" >&2
 exit 0

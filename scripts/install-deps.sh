@@ -20,23 +20,7 @@ packages=(
 )
 
 missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-
-if [[ ${#missing[@]} -eq 0 ]]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-# Two tests may find a tool missing at once: the second waits for the first's apt-get.
-lock=(-o DPkg::Lock::Timeout=300)
-"${sudo[@]}" apt-get "${lock[@]}" update -q
-"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/apt-lib.sh"
+add_missing "${packages[@]}"
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+apt_install install-deps
