@@ -25,10 +25,7 @@ void RectTransform::setSize(float width, float height) {
 }
 
 void RectTransform::setWidth(float width) {
-    const Vec2 span = anchorMax - anchorMin;
-    const Vec2 parent = parentRect().size();
-    const float height = span.y * parent.y + sizeDelta.y;
-    sizeDelta = Vec2(width, height) - span * parent;
+    sizeDelta.x = width - (anchorMax.x - anchorMin.x) * parentRect().size().x;
 }
 
 }  // namespace platform

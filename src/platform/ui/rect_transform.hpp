@@ -37,8 +37,8 @@ public:
 
     // Sets the size along x and y (what the anchors span plus sizeDelta), keeping anchors and pivot.
     void setSize(float width, float height);
-    // Sets the width and keeps the height as laid out now: setSize(width, rect().height) with one
-    // walk up the layout, not two (for a bar resized every frame).
+    // Sets the width along x as setSize does, leaving the height as it is (one walk up the
+    // layout, for a bar resized every frame).
     void setWidth(float width);
     // The size as laid out in the parent's rectangle (canvas units).
     Vec2 size() const;
