@@ -329,8 +329,10 @@ void World::frame(float unscaledDt) {
     // 9. Render.
     stageStart = stageClock(timed);
     forEachService([&](Service& s) { s.render(*this); });
-    if (timed) stats_.renderMs = msSince(stageStart);
-    if (timed) stats_.totalMs = msSince(frameStart);
+    if (timed) {
+        stats_.renderMs = msSince(stageStart);
+        stats_.totalMs = msSince(frameStart);
+    }
 }
 
 }  // namespace platform
