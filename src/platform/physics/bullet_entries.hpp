@@ -112,6 +112,16 @@ struct BodyEntry {
     Vec3 preVelocity{0.0f};
     // Shapes the compound may still point at until it is rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
+    // What Bullet's step works out of inputs that rarely change, as it last did (see
+    // DynamicsWorld): the share of velocity its damping keeps over a step, and the rotation a
+    // step's spin leads to from a rotation.
+    bool dampKnown = false;
+    btScalar dampLinear = 0, dampAngular = 0, dampStep = 0;
+    btScalar keepLinear = 1, keepAngular = 1;
+    bool turnKnown = false;
+    btScalar turnStep = 0;
+    btVector3 turnSpin{0, 0, 0};
+    btMatrix3x3 turnFrom, turnTo;
 };
 
 }  // namespace platform::physics_detail

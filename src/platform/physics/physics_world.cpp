@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.hpp"
 
+#include <LinearMath/btTransformUtil.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,6 +144,9 @@ bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return true;
 }
 
+bool sameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;  // the fourth float is padding
+}
 bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -182,6 +187,107 @@ public:
             else
                 updateSingleAabb(o);  // Bullet takes it out of the simulation and says so
         }
+    }
+
+protected:
+    // A moving body goes through Bullet's damping and its integration of the pose three times a
+    // step: damped and integrated for the contacts, integrated again for the predictive contacts,
+    // integrated once more after the solver. The damping is a power of the damping and the step,
+    // the integration's turn a quaternion made from the rotation, a sine, a cosine and two square
+    // roots; the runner keeps its rotation and its damping, so both are worked out again only when
+    // what they are made of changes, to the bit. Predictive contacts are for bodies with a
+    // continuous-collision threshold, which none here have: for the others Bullet only throws its
+    // integration away.
+    void predictUnconstraintMotion(btScalar step) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            BodyEntry* e = ownedBody(body);
+            if (!e) {
+                body->applyDamping(step);
+                body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+                continue;
+            }
+            damp(*body, *e, step);
+            integrate(*body, *e, step, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void createPredictiveContacts(btScalar step) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (continuous(*body))
+                createPredictiveContactsInternal(&body, 1, step);
+            else
+                body->setHitFraction(1.f);
+        }
+    }
+
+    void integrateTransforms(btScalar step) override {
+        if (m_applySpeculativeContactRestitution) {
+            btDiscreteDynamicsWorld::integrateTransforms(step);
+            return;
+        }
+        btTransform predicted;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (continuous(*body)) {
+                integrateTransformsInternal(&body, 1, step);
+                continue;
+            }
+            body->setHitFraction(1.f);
+            if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+            if (BodyEntry* e = ownedBody(body))
+                integrate(*body, *e, step, predicted);
+            else
+                body->predictIntegratedTransform(step, predicted);
+            body->proceedToTransform(predicted);
+        }
+    }
+
+private:
+    static BodyEntry* ownedBody(btRigidBody* body) {
+        return body->getUserIndex() == OwnedByBody ? static_cast<BodyEntry*>(body->getUserPointer())
+                                                   : nullptr;
+    }
+
+    bool continuous(const btRigidBody& body) const {
+        return getDispatchInfo().m_useContinuous && body.getCcdSquareMotionThreshold() != btScalar(0);
+    }
+
+    // btRigidBody::applyDamping for a body made without its additional damping (as all of ours are).
+    static void damp(btRigidBody& body, BodyEntry& e, btScalar step) {
+        const btScalar linear = body.getLinearDamping(), angular = body.getAngularDamping();
+        if (!e.dampKnown || e.dampStep != step || e.dampLinear != linear || e.dampAngular != angular) {
+            e.keepLinear = btPow(btScalar(1) - linear, step);
+            e.keepAngular = btPow(btScalar(1) - angular, step);
+            e.dampLinear = linear;
+            e.dampAngular = angular;
+            e.dampStep = step;
+            e.dampKnown = true;
+        }
+        body.setLinearVelocity(body.getLinearVelocity() * e.keepLinear);
+        body.setAngularVelocity(body.getAngularVelocity() * e.keepAngular);
+    }
+
+    // btRigidBody::predictIntegratedTransform: the origin moved along the velocity, the rotation
+    // turned by the spin.
+    static void integrate(const btRigidBody& body, BodyEntry& e, btScalar step, btTransform& out) {
+        const btTransform& from = body.getWorldTransform();
+        const btVector3& spin = body.getAngularVelocity();
+        if (e.turnKnown && e.turnStep == step && sameBits(e.turnSpin, spin) &&
+            sameBits(e.turnFrom, from.getBasis())) {
+            out.setOrigin(from.getOrigin() + body.getLinearVelocity() * step);
+            out.setBasis(e.turnTo);
+            return;
+        }
+        btTransformUtil::integrateTransform(from, body.getLinearVelocity(), spin, step, out);
+        e.turnStep = step;
+        e.turnSpin = spin;
+        e.turnFrom = from.getBasis();
+        e.turnTo = out.getBasis();
+        e.turnKnown = true;
     }
 
 protected:
