@@ -25,7 +25,10 @@ void RectTransform::setSize(float width, float height) {
 }
 
 void RectTransform::setWidth(float width) {
-    sizeDelta.x = width - (anchorMax.x - anchorMin.x) * parentRect().size().x;
+    // Anchored at one point across, the width is the size asked for whatever the parent's: no
+    // layout of the parent is needed (a bar set every frame).
+    const float stretch = anchorMax.x - anchorMin.x;
+    sizeDelta.x = stretch == 0.0f ? width : width - stretch * parentRect().size().x;
 }
 
 }  // namespace platform
