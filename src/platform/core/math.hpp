@@ -11,6 +11,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <cmath>
+#include <cstring>
+
 namespace platform {
 
 using Vec2 = glm::vec2;
@@ -30,11 +33,27 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+inline constexpr Quat noTurnBits{1, 0, 0, 0};
+
 namespace colours {
 inline constexpr Colour white{1, 1, 1, 1};
 inline constexpr Colour black{0, 0, 0, 1};
 inline constexpr Colour clear{0, 0, 0, 0};
 }  // namespace colours
+
+// q * v, to the bit, without the product when q is no turn (1, 0, 0, 0) exactly: the product
+// then adds zeros to each component, which leaves every finite value as it was but makes a -0 a
+// +0, so a vector with a -0 in it, or with a value that is not finite, still takes it. (The
+// track's objects never turn; their colliders are placed through every parent each step.)
+inline Vec3 turned(const Quat& q, const Vec3& v) {
+    if (std::memcmp(&q, &noTurnBits, sizeof q) == 0) {
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+            same = same && std::isfinite(v[i]) && !(v[i] == 0.0f && std::signbit(v[i]));
+        if (same) return v;
+    }
+    return q * v;
+}
 
 // Rotation from Euler angles in degrees, applied z, then x, then y (yaw last).
 Quat quatFromEulerDegrees(const Vec3& degrees);

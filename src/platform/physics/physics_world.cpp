@@ -488,7 +488,7 @@ struct PhysicsWorld::Impl {
         scale = t.localScale;
         for (const Object* p = o.parent(); p; p = p->parent()) {
             const Transform& pt = p->transform();
-            pos = pt.localPosition + pt.localRotation * (pt.localScale * pos);
+            pos = pt.localPosition + turned(pt.localRotation, pt.localScale * pos);
             scale = pt.localScale * scale;
             // The track's parents do not turn, nor do its colliders: a rotation that stays the
             // same to the bit needs no product.

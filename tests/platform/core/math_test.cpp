@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "platform/core/math.hpp"
 
@@ -46,5 +48,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EulerCase{"JustPastAWholeTurn", {360.001f, 0, 360.001f}},
                       EulerCase{"Ordinary", {30, 200, 350}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using platform::Quat;
+
+// turned(q, v) is q * v to the bit, for no turn (where it skips the product) and for a turn.
+TEST(Turned, IsTheProductToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1.5f, -2.25f, 1e-40f, 3e38f, inf, -inf, nan};
+    const Quat turns[] = {Quat(1, 0, 0, 0), platform::quatFromEulerDegrees({0, 90, 0}), Quat(-1, 0, 0, 0),
+                          Quat(1, -0.0f, 0, 0)};
+    for (const Quat& q : turns)
+        for (float x : values)
+            for (float y : values)
+                for (float z : values) {
+                    const Vec3 v(x, y, z);
+                    const Vec3 want = q * v, got = platform::turned(q, v);
+                    SCOPED_TRACE(testing::Message()
+                                 << "q " << q.w << " " << q.x << " v " << x << " " << y << " " << z);
+                    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);
+                }
+}
 
 }  // namespace
