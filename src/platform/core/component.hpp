@@ -53,6 +53,13 @@ public:
     void stopRoutines(std::string_view name);
     bool hasRoutine(std::string_view name) const;
 
+protected:
+    // For a component whose update has nothing to do until something of its own changes: the
+    // world leaves it out of the every-frame pass until it wakes, its enabled and active states
+    // as they were. Only a component whose update would change nothing may rest.
+    void restUpdate();
+    void wakeUpdate();
+
 private:
     friend class Object;
     friend class World;
@@ -65,6 +72,7 @@ private:
     std::uint64_t order_ = 0;                // creation order in the world, from 1
     std::uint8_t unusedHooks_ = 0;           // frame hooks found not overridden (bits by World::Hook)
     std::uint8_t listedHooks_ = 0;           // frame hooks whose live list holds it
+    std::uint8_t restingHooks_ = 0;          // frame hooks it has asked to be left out of
 };
 
 inline detail::ComponentKind* Object::kindOf(const Component& c) { return c.kind_; }

@@ -206,6 +206,21 @@ void Component::setEnabled(bool enabled) {
     world().updateLive(*this);
 }
 
+void Component::restUpdate() {
+    constexpr unsigned bit = 1u << World::UpdateHook;
+    if (restingHooks_ & bit) return;
+    restingHooks_ |= bit;
+    world().unlist(*this, bit);
+}
+
+void Component::wakeUpdate() {
+    constexpr unsigned bit = 1u << World::UpdateHook;
+    if (!(restingHooks_ & bit)) return;
+    restingHooks_ &= ~bit;
+    // Listed again only where it would be listed had it never rested.
+    if (started_ && live_) world().list(*this);
+}
+
 void Component::startRoutine(std::string_view name, float delay, std::function<void()> body) {
     World& w = world();
     // A wait started in a physics step counts from that step's time, not the frame's: routines

@@ -199,7 +199,7 @@ void World::forEachService(Stage stage) {
 void World::list(Component& c) {
     for (int h = 0; h < HookCount; ++h) {
         const unsigned bit = 1u << h;
-        if ((c.listedHooks_ & bit) || (c.unusedHooks_ & bit)) continue;
+        if ((c.listedHooks_ & bit) || (c.unusedHooks_ & bit) || (c.restingHooks_ & bit)) continue;
         std::vector<Component*>& items = live_[h].items;
         const auto at = std::lower_bound(items.begin(), items.end(), c.order_,
                                          [](const Component* a, std::uint64_t o) { return a->order_ < o; });

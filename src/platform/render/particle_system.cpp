@@ -46,6 +46,7 @@ void ParticleSystem::setMaterial(MaterialPtr material) {
 }
 
 void ParticleSystem::play() {
+    wakeUpdate();
     playing_ = true;
     emitting_ = true;
     cycleTime_ = 0.0f;
@@ -66,7 +67,10 @@ void ParticleSystem::clear() {
     particles_.clear();
 }
 
-void ParticleSystem::emit(int count) { spawn(count); }
+void ParticleSystem::emit(int count) {
+    wakeUpdate();
+    spawn(count);
+}
 
 void ParticleSystem::update() { simulate(world().time().deltaTime()); }
 
@@ -114,6 +118,10 @@ void ParticleSystem::simulate(float dt) {
         }
     }
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+    // Nothing alive, nothing to emit, and no turn taken: every later step would leave it as it
+    // is, so the every-frame pass leaves it out until play() or emit(). Most of a scene's
+    // systems wait like this most of the time.
+    if (!playing_ && !emitting_ && particles_.empty() && emissionTurns_ == 0) restUpdate();
 }
 
 void ParticleSystem::spawn(int count) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/render/particle_system.hpp"
@@ -199,4 +201,71 @@ TEST(Particles, EachStepEmitsWhatItShouldInABoundedNumberOfTurns) {
             EXPECT_LE(static_cast<int>(ps.particleCount()), kind.most);
             EXPECT_EQ(ps.isEmitting(), kind.emittingAfter);
         }
+}
+
+namespace {
+// Calls `wake` on a system from its own update, once, when armed.
+class Waker : public Component {
+public:
+    std::function<void()> wake;
+    void update() override {
+        if (wake) std::exchange(wake, nullptr)();
+    }
+};
+}  // namespace
+
+// A system with nothing alive and nothing to emit sits out the every-frame pass; play() and
+// emit() bring it back in the same frame when they come before its turn, and in the next when
+// they come after it, as though it had been stepped idle all along.
+TEST(Particles, AnIdleSystemStartsAgainOnPlayOrEmitFromAnywhereInTheFrame) {
+    enum class From { Outside, EarlierUpdate, LaterUpdate };
+    struct Case {
+        const char* name;
+        bool play;  // or emit
+        From from;
+        bool toggledWhileIdle;  // disabled and enabled again before the wake
+        std::size_t count;      // particles after the waking frame
+        float age;              // of the first of them, in frames
+    };
+    const Case cases[] = {
+        {"emit from outside", false, From::Outside, false, 3, 1},
+        {"emit before its turn", false, From::EarlierUpdate, false, 3, 1},
+        {"emit after its turn", false, From::LaterUpdate, false, 3, 0},
+        {"play from outside", true, From::Outside, false, 3, 0},
+        {"play before its turn", true, From::EarlierUpdate, false, 3, 0},
+        {"play after its turn", true, From::LaterUpdate, false, 0, 0},
+        {"play after a disable and an enable", true, From::Outside, true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        Waker& earlier = w.createObject("earlier").add<Waker>();
+        ParticleSystem& ps = w.createObject("effect").add<ParticleSystem>();
+        Waker& later = w.createObject("later").add<Waker>();
+        ps.bursts = {{0.0f, 3}};
+        ps.startLifetime = 10.0f;
+        w.step(5);  // idle from the first frame
+        if (c.toggledWhileIdle) {
+            ps.setEnabled(false);
+            w.step();
+            ps.setEnabled(true);
+            w.step();
+        }
+        const std::function<void()> wake = [&ps, &c] { c.play ? ps.play() : ps.emit(3); };
+        if (c.from == From::Outside) wake();
+        (c.from == From::EarlierUpdate ? earlier : later).wake = c.from == From::Outside ? nullptr : wake;
+        w.step();
+        ASSERT_EQ(ps.particleCount(), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(ps.particles()[0].age, c.age * testing_support::frameLength);
+        }
+        // Whichever way it woke, it then lives as any playing system: it ages every frame.
+        w.step();
+        ASSERT_EQ(ps.particleCount(), 3u);
+        EXPECT_EQ(ps.particles()[0].age,
+                  (c.age + (c.count > 0 ? 1.0f : 0.0f)) * testing_support::frameLength);
+        w.run(10.5);
+        EXPECT_EQ(ps.particleCount(), 0u);
+        EXPECT_FALSE(ps.isPlaying());
+    }
 }
