@@ -4,6 +4,9 @@
 // seconds would leave running through the panel.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "platform/core/component.hpp"
 
 namespace hoofbeat {
@@ -16,6 +19,18 @@ public:
     game* run = nullptr;
 
     void lateUpdate() override;
+
+private:
+    // What the last pass saw: its run, its answer, the world's structure count and the objects.
+    struct Seen {
+        game* run = nullptr;
+        bool over = false;
+        std::uint64_t changes = 0;
+        std::array<platform::Object*, 9> objects{};
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen_;
+    bool settled_ = false;  // that pass changed nothing
 };
 
 }  // namespace hoofbeat

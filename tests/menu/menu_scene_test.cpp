@@ -264,6 +264,38 @@ TEST_F(MenuScene, TheRunsButtonsHideOverTheEndPanel) {
         EXPECT_FALSE(shown(o)) << o->name();
 }
 
+// Over the panel the pictures stay hidden frame after frame, whatever turns one back on or comes
+// under a tip meanwhile, and show again once the panel goes.
+TEST_F(MenuScene, TheRunsPicturesStayHiddenOverTheEndPanelWhateverTurnsThemOn) {
+    load();
+    canvas().injectPointerPress({640, 300});
+    w.step(2);
+    ASSERT_TRUE(g->matchStarted);
+    game::ended = true;
+    g->Panel->setActive(true);
+    w.step(3);
+    auto* pause = g->pausebutton->get<platform::Image>();
+    ASSERT_FALSE(pause->enabled());
+    Object& loose = w.createObject("loosePart");
+    auto& looseImage = loose.add<platform::Image>();
+    w.step(3);
+    // One at a time, each after frames in which nothing changed.
+    pause->setEnabled(true);
+    w.step(1);
+    EXPECT_FALSE(pause->enabled());
+    w.step(3);
+    auto& added = g->intromsg3->add<platform::Image>();
+    w.step(1);
+    EXPECT_FALSE(added.enabled());
+    w.step(3);
+    loose.setParent(g->guiCoin2, false);
+    w.step(1);
+    EXPECT_FALSE(looseImage.enabled());
+    g->Panel->setActive(false);
+    w.step(1);
+    for (const platform::Image* shown : {pause, &added, &looseImage}) EXPECT_TRUE(shown->enabled());
+}
+
 // A run over in its first seconds: the opening's tips and the arrow towards the wave lamp would
 // run through the panel.
 TEST_F(MenuScene, TheOpeningsTipsAndTheLampArrowHideOverTheEndPanel) {
