@@ -154,6 +154,14 @@ TEST(Lookat, FacesTheTargetWithTheWorldsUpAfterTheUpdates) {
     w.step(1);
     EXPECT_NEAR(o.transform().forward().y, 1.0f, 1e-5f);
     EXPECT_FALSE(std::isnan(o.transform().up().x));
+
+    // Turned by something else, or moved itself with the target standing still: faced again.
+    o.transform().setLocalEulerAngles({0, 90, 0});
+    w.step(1);
+    EXPECT_NEAR(o.transform().forward().y, 1.0f, 1e-5f);
+    o.transform().localPosition = {0, 20, -5};
+    w.step(1);
+    EXPECT_NEAR(o.transform().forward().z, 1.0f, 1e-5f);
 }
 
 TEST(Ghoster, PulsesBetweenAThirdAndFullOneSecondEachWay) {
