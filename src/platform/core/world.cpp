@@ -196,6 +196,13 @@ void World::forEachService(Stage stage) {
     for (std::size_t i = 0; i < services_.size(); ++i) stage(*services_[i]);
 }
 
+template <class Stage>
+void World::forEachService(unsigned used, Stage stage) {
+    // As above, passing over the services whose class leaves this stage to the base.
+    for (std::size_t i = 0; i < services_.size(); ++i)
+        if (!(services_[i]->unusedStages_ & used)) stage(*services_[i]);
+}
+
 void World::list(Component& c) {
     for (int h = 0; h < HookCount; ++h) {
         const unsigned bit = 1u << h;
@@ -264,7 +271,7 @@ void World::frame(float unscaledDt) {
     tweens_.beginFrame(time_.frameCount());
 
     // 1. Input, then the callbacks posted in earlier frames.
-    forEachService([&](Service& s) { s.input(*this); });
+    forEachService(Service::InputStage, [&](Service& s) { s.input(*this); });
     running_.swap(posted_);
     for (Posted& p : running_) guarded(nullptr, "posted callback", p.fn);
     running_.clear();
@@ -296,7 +303,8 @@ void World::frame(float unscaledDt) {
             time_.fixedTime_ = time_.time_ - physicsAccumulator_;
             time_.inFixedStep_ = true;
             forEachLive(FixedUpdateHook, "physics step", [](Component& c) { c.fixedUpdate(); });
-            forEachService([&](Service& s) { s.physicsStep(*this, Time::fixedDeltaTime); });
+            forEachService(Service::PhysicsStage,
+                           [&](Service& s) { s.physicsStep(*this, Time::fixedDeltaTime); });
             time_.inFixedStep_ = false;
             physicsAccumulator_ -= step;
             ++stats_.physicsSteps;
@@ -306,7 +314,7 @@ void World::frame(float unscaledDt) {
     if (timed) stats_.physicsMs = msSince(stageStart);
 
     // 4. Screen-control events.
-    forEachService([&](Service& s) { s.uiEvents(*this); });
+    forEachService(Service::UiStage, [&](Service& s) { s.uiEvents(*this); });
     runStarts();
 
     // 5. Every-frame hooks.
@@ -324,11 +332,11 @@ void World::frame(float unscaledDt) {
     // 8. After-update hooks.
     forEachLive(LateUpdateHook, "after-update", [](Component& c) { c.lateUpdate(); });
     flushCreated();
-    forEachService([&](Service& s) { s.endOfFrame(*this); });
+    forEachService(Service::EndStage, [&](Service& s) { s.endOfFrame(*this); });
 
     // 9. Render.
     stageStart = stageClock(timed);
-    forEachService([&](Service& s) { s.render(*this); });
+    forEachService(Service::RenderStage, [&](Service& s) { s.render(*this); });
     if (timed) {
         stats_.renderMs = msSince(stageStart);
         stats_.totalMs = msSince(frameStart);

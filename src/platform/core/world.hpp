@@ -174,6 +174,8 @@ private:
     void unlist(Component& c, unsigned hooks);
     template <class Stage>
     void forEachService(Stage stage);
+    template <class Stage>
+    void forEachService(unsigned used, Stage stage);
     template <class T>
     T* findService() const {
         for (const auto& s : services_)

@@ -134,6 +134,44 @@ TEST(FrameLoop, AFaultInOneComponentIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(w.log().contains(LogLevel::Error, "boom"));
 }
 
+// Each service gets, every frame and in install order, the stages its class (or a base of it)
+// takes, whatever other services leave to the base.
+TEST(FrameLoop, EachServiceGetsEveryFrameTheStagesItsClassTakes) {
+    struct Journal {
+        std::vector<std::string> lines;
+    };
+    struct Ends : Service {
+        Ends(Journal& j, std::string n) : journal(j), name(std::move(n)) {}
+        void input(World&) override { journal.lines.push_back(name + ":input"); }
+        void render(World&) override { journal.lines.push_back(name + ":render"); }
+        Journal& journal;
+        std::string name;
+    };
+    struct EndsAndSteps : Ends {
+        using Ends::Ends;
+        void physicsStep(World&, float) override { journal.lines.push_back(name + ":step"); }
+    };
+    struct Middle : Service {
+        explicit Middle(Journal& j) : journal(j) {}
+        void uiEvents(World&) override { journal.lines.push_back("middle:ui"); }
+        void endOfFrame(World&) override { journal.lines.push_back("middle:end"); }
+        Journal& journal;
+    };
+    Journal j;
+    TestWorld w;
+    w.addService(std::make_unique<Service>());
+    w.addService(std::make_unique<Ends>(j, "a"));
+    w.addService(std::make_unique<Middle>(j));
+    w.addService(std::make_unique<EndsAndSteps>(j, "b"));
+    for (int frame = 0; frame < 3; ++frame) {
+        j.lines.clear();
+        w.step(1, 0.02f);  // exactly one physics step
+        const std::vector<std::string> expected = {"a:input",    "b:input",  "b:step",  "middle:ui",
+                                                   "middle:end", "a:render", "b:render"};
+        EXPECT_EQ(j.lines, expected) << "frame " << frame;
+    }
+}
+
 TEST(FrameLoop, AServiceAddedDuringAStageIsSafeAndJoinsThatStage) {
     struct Late : Service {
         int frames = 0;
