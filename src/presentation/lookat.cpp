@@ -1,14 +1,8 @@
 #include "presentation/lookat.hpp"
 
 #include <cmath>
-#include <cstring>
 
 namespace hoofbeat {
-
-namespace {
-// The same to the bit: a sign of zero may turn the facing.
-bool same(const platform::Vec3& a, const platform::Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
 
 void lookat::lateUpdate() {
     if (!cameraTarget) return;
@@ -17,7 +11,7 @@ void lookat::lateUpdate() {
     const platform::Vec3 from = t.position();
     // The facing is worked out anew only when one of the two places moved: the glow and the
     // camera it faces stand still all game.
-    if (!faced_ || !same(to, facedTo_) || !same(from, facedFrom_)) {
+    if (!faced_ || !platform::sameBits(to, facedTo_) || !platform::sameBits(from, facedFrom_)) {
         platform::Vec3 dir = to - from;
         const float length = glm::length(dir);
         // On the target itself there is no direction to face: keep the last one.

@@ -33,7 +33,12 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-inline constexpr Quat noTurnBits{1, 0, 0, 0};
+// The identity rotation, to compare against bit for bit.
+inline constexpr Quat noTurn{1, 0, 0, 0};
+
+// The same to the bit (a sign of zero, say, can turn what is worked out of them).
+inline bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 namespace colours {
 inline constexpr Colour white{1, 1, 1, 1};
@@ -46,7 +51,7 @@ inline constexpr Colour clear{0, 0, 0, 0};
 // +0, so a vector with a -0 in it, or with a value that is not finite, still takes it. (The
 // track's objects never turn; their colliders are placed through every parent each step.)
 inline Vec3 turned(const Quat& q, const Vec3& v) {
-    if (std::memcmp(&q, &noTurnBits, sizeof q) == 0) {
+    if (sameBits(q, noTurn)) {
         bool same = true;
         for (int i = 0; i < 3; ++i)
             same = same && std::isfinite(v[i]) && !(v[i] == 0.0f && std::signbit(v[i]));

@@ -134,7 +134,8 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         ++static_cast<CountingDispatcher&>(dispatcher).tested;
 }
 
-// Whether two rotations are the same to the bit (so that what Bullet works out of them is too).
+// Bullet's types beside our own (math.hpp): whether two rotations are the same to the bit (so that
+// what Bullet works out of them is too).
 // Element by element: a row's fourth float is padding, never written. (The browser build's
 // library has no std::bit_cast.)
 bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
@@ -147,8 +148,6 @@ bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
 bool sameBits(const btVector3& a, const btVector3& b) {
     return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;  // the fourth float is padding
 }
-bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Bullet's world, with two of its passes over every collider cut short for followers that stood
 // still or moved without turning, as most of the track's do. What they work out is Bullet's to
@@ -495,8 +494,6 @@ struct PhysicsWorld::Impl {
             if (!sameBits(pt.localRotation, noTurn) || !sameBits(rot, noTurn)) rot = pt.localRotation * rot;
         }
     }
-
-    static constexpr Quat noTurn{1, 0, 0, 0};
 
     void syncFollowing(ColliderEntry& e) {
         Vec3 position, scale;
