@@ -21,12 +21,14 @@ public:
     void lateUpdate() override;
 
 private:
-    // What the last pass saw: its run, its answer, the world's structure count and the objects.
+    // What a pass sees: its run, its answer, the world's structure count, and the objects whose
+    // pictures it sets: the controls, and the messages with their children's too.
     struct Seen {
         game* run = nullptr;
         bool over = false;
         std::uint64_t changes = 0;
-        std::array<platform::Object*, 9> objects{};
+        std::array<platform::Object*, 5> controls{};
+        std::array<platform::Object*, 4> messages{};
         bool operator==(const Seen&) const = default;
     };
     Seen seen_;
