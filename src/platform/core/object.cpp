@@ -77,11 +77,9 @@ void Transform::translate(const Vec3& delta, Space space) {
     // The sums are the ones the matrices below would make, in their order, so the result is the
     // same to the bit.
     if (Vec3 offset; offsetOfMovingChain(*parent, offset)) {
-        // An object that does not turn moves along the world's axes: turning by the identity
-        // gives delta back, so it is skipped.
-        const bool turned = space == Space::Self && localRotation != Quat(1, 0, 0, 0);
+        // An object that does not turn moves along the world's axes (turned skips the product).
         const Vec3 at = localPosition + offset;
-        const Vec3 to = turned ? at + localRotation * delta : at + delta;
+        const Vec3 to = space == Space::Self ? at + turned(localRotation, delta) : at + delta;
         localPosition = to - offset;
         return;
     }
