@@ -11,6 +11,7 @@
 #include <string>
 
 #include "assets/manifest.hpp"
+#include "platform/app/quoted.hpp"
 #include "platform/app/resources.hpp"
 #include "platform/render/window_loop.hpp"
 #include "platform/services/ad_service.hpp"
@@ -32,7 +33,7 @@ CLI::Validator finiteIn(double least, double most) {
             if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < least ||
                 value > most)
                 return "wants a number from " + CLI::detail::to_string(least) + " to " +
-                       CLI::detail::to_string(most) + ", not " + text;
+                       CLI::detail::to_string(most) + ", not " + platform::quotedText(text);
             return {};
         },
         "NUMBER in [" + CLI::detail::to_string(least) + ", " + CLI::detail::to_string(most) + "]");
@@ -48,7 +49,8 @@ CLI::Validator wholeNumber() {
             const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
             if (digits) std::strtoull(text.c_str(), &end, 10);
             if (!digits || errno == ERANGE)
-                return "wants a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+                return "wants a whole number from 0 to 18446744073709551615, not " +
+                       platform::quotedText(text);
             return {};
         },
         "N in [0, 18446744073709551615]");
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
     if (!sizeText.empty()) {
         opt.size = platform::parseWindowSize(sizeText);
         if (!opt.size) {
-            fail("--size wants WxH, e.g. 1280x720, not \"" + sizeText + "\"");
+            fail("--size wants WxH, e.g. 1280x720, not " + platform::quotedText(sizeText));
             return 2;
         }
     }

@@ -228,9 +228,11 @@ Run prepare(ProgramOptions opt, Display display) {
         }
     }
     if (!opt.record.empty()) {
-        if (framesToRun(opt, run, 0) > mostRecordedFrames) {
-            fail("a recording holds at most " + std::to_string(mostRecordedFrames) +
-                 " frames: ask for fewer");
+        const std::uint64_t frames = framesToRun(opt, run, 0);
+        if (frames > mostRecordedFrames || frames > mostRecordedUnits / headlessFrameUnits) {
+            fail("a recording holds at most " + std::to_string(mostRecordedFrames) + " frames and " +
+                 std::to_string(mostRecordedUnits / frameUnitsPerSecond / 3600) +
+                 " hours of game time: ask for fewer");
             run.status = 2;
             return run;
         }

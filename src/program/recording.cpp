@@ -1,20 +1,29 @@
 #include "program/recording.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/app/quoted.hpp"
 #include "program/version.hpp"
 
 namespace hoofbeat {
 
 namespace {
 
+using platform::escapedText;
 using platform::Input;
+using platform::quotedText;
 
 constexpr const char* magic = "hoofbeat-recording";
 // A frame in a deltas line differs from the frame before it by (its character's code - 80)
@@ -129,8 +138,8 @@ private:
             }
             if (format != recordingFormat) {
                 line_ = 0;
-                return fail("made in recording format " + w[1] + "; this hoofbeat reads format " +
-                            std::to_string(recordingFormat));
+                return fail("made in recording format " + escapedText(w[1]) +
+                            "; this hoofbeat reads format " + std::to_string(recordingFormat));
             }
         }
         if (!header()) return false;
@@ -148,7 +157,8 @@ private:
             if (!nextLine(line) || unterminated_)
                 return fail(std::string("cut short: no whole ") + key + " line");
             auto [word, rest] = split(line);
-            if (word != key) return fail(std::string("expected the ") + key + " line, not \"" + word + "\"");
+            if (word != key)
+                return fail(std::string("expected the ") + key + " line, not " + quotedText(word));
             if (!headerValue(word, rest, h)) return false;
         }
         while (true) {
@@ -172,12 +182,12 @@ private:
     bool headerValue(const std::string& key, const std::string& value, RecordingHeader& h) {
         if (key == "program") {
             if (value != programVersion())
-                return fail("made by hoofbeat " + value + "; this is hoofbeat " + programVersion() +
-                            ", and a replay needs the version that recorded it");
+                return fail("made by hoofbeat " + escapedText(value) + "; this is hoofbeat " +
+                            programVersion() + ", and a replay needs the version that recorded it");
             h.program = value;
         } else if (key == "mode") {
             if (value != "window" && value != "headless" && value != "screenshot")
-                return fail("unknown mode \"" + value + "\"");
+                return fail("unknown mode " + quotedText(value));
             h.mode = value;
         } else if (key == "seed") {
             if (!parseUnsigned(value, h.seed)) return fail("the seed is not a whole number");
@@ -194,11 +204,11 @@ private:
             h.services.startSignedIn = value == "1";
         } else if (key == "sign-in-outcome") {
             auto o = platform::parseSignInOutcome(value);
-            if (!o) return fail("unknown sign-in outcome \"" + value + "\"");
+            if (!o) return fail("unknown sign-in outcome " + quotedText(value));
             h.services.signInOutcome = *o;
         } else if (key == "ad-outcome") {
             auto o = platform::parseShowResult(value);
-            if (!o) return fail("unknown video outcome \"" + value + "\"");
+            if (!o) return fail("unknown video outcome " + quotedText(value));
             h.ads.outcome = *o;
         } else if (key == "ad-seconds") {
             double s = 0;
@@ -217,8 +227,18 @@ private:
             return fail("a frame length of " + std::to_string(units) + " units is out of range");
         if (rec_.frames.size() >= mostRecordedFrames)
             return fail("more frames than a recording holds (" + std::to_string(mostRecordedFrames) + ")");
+        if (!addGameTime(static_cast<std::uint64_t>(units), 1)) return false;
         rec_.frames.push_back(static_cast<std::uint32_t>(units));
         last_ = static_cast<std::uint32_t>(units);
+        return true;
+    }
+
+    // Count frames of this length against the game time a file may hold.
+    bool addGameTime(std::uint64_t units, std::uint64_t count) {
+        if (units > 0 && count > (mostRecordedUnits - gameUnits_) / units)
+            return fail("more game time than a recording holds (" +
+                        std::to_string(mostRecordedUnits / frameUnitsPerSecond / 3600) + " hours)");
+        gameUnits_ += units * count;
         return true;
     }
 
@@ -232,7 +252,7 @@ private:
             const std::size_t comma = list.find(',', from);
             names.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
             if (!Input::knownKey(names.back()))
-                return fail("no key or button is named \"" + names.back() + "\"");
+                return fail("no key or button is named " + quotedText(names.back()));
             if (comma == std::string::npos) break;
             from = comma + 1;
         }
@@ -269,6 +289,7 @@ private:
                 if (count > mostRecordedFrames - rec_.frames.size())
                     return fail("more frames than a recording holds (" + std::to_string(mostRecordedFrames) +
                                 ")");
+                if (!addGameTime(units, count)) return false;
                 if (rec_.frames.size() + count > rec_.frames.capacity())
                     rec_.frames.reserve(std::min<std::uint64_t>(
                         mostRecordedFrames,
@@ -320,15 +341,15 @@ private:
                 std::uint64_t count = 0;
                 if (!parseUnsigned(rest, count)) return fail("the end line is not a count of frames");
                 if (count != rec_.frames.size())
-                    return fail("cut short or damaged: the end says " + rest + " frames, the file holds " +
-                                std::to_string(rec_.frames.size()));
+                    return fail("cut short or damaged: the end says " + escapedText(rest) +
+                                " frames, the file holds " + std::to_string(rec_.frames.size()));
                 if (pos_ < text_.size()) {
                     ++line_;
                     return fail("more after the end");
                 }
                 return true;
             } else {
-                return fail("unknown line \"" + word.substr(0, 40) + "\"");
+                return fail("unknown line " + quotedText(word));
             }
         }
         line_ = 0;
@@ -341,9 +362,15 @@ private:
     bool unterminated_ = false;
     bool haveFrame_ = false;
     std::uint32_t last_ = 0;
+    std::uint64_t gameUnits_ = 0;
     std::string why_;
     Recording rec_;
 };
+
+std::string tooLarge() {
+    return "not a hoofbeat recording (larger than " + std::to_string(largestRecordingBytes >> 20) +
+           " MB, the most a recording may be)";
+}
 
 }  // namespace
 
@@ -387,29 +414,48 @@ float frameSeconds(std::uint32_t units) {
 }
 
 std::optional<Recording> parseRecording(const std::string& text, std::string* error) {
+    if (text.size() > largestRecordingBytes) {
+        if (error) *error = tooLarge();
+        return std::nullopt;
+    }
     return Parser(text).run(error);
 }
 
 std::optional<Recording> readRecording(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open it";
+    const auto refuse = [error](std::string why) {
+        if (error) *error = std::move(why);
         return std::nullopt;
+    };
+    // Not blocking: a FIFO would otherwise wait for a writer that may never come. A terminal
+    // does not become this process's.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(std::string("cannot open it: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(std::string("cannot read it: ") + std::strerror(errno));
+    // A device, a FIFO or a socket can give bytes without end, or none until someone writes.
+    if (!S_ISREG(st.st_mode)) return refuse("not a hoofbeat recording (not a regular file)");
+    if (static_cast<std::uint64_t>(st.st_size) > largestRecordingBytes) return refuse(tooLarge());
+    // The size said is not trusted: a file that grows while it is read is still read only so far.
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
+    while (true) {
+        if (have == text.size()) {
+            if (text.size() > largestRecordingBytes) return refuse(tooLarge());
+            text.resize(std::min<std::uint64_t>(largestRecordingBytes + 1, 2 * text.size()));
+        }
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(std::string("cannot read it: ") + std::strerror(errno));
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
     }
-    // Anything much larger than a long session is not a recording; refuse it before reading.
-    constexpr std::uintmax_t largestFile = 256u << 20;
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > largestFile) {
-        if (error) *error = "not a hoofbeat recording (too large)";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "cannot read it";
-        return std::nullopt;
-    }
-    return parseRecording(text.str(), error);
+    text.resize(have);
+    return parseRecording(text, error);
 }
 
 bool RecordingWriter::open(const std::filesystem::path& file, const RecordingHeader& h, std::string* error) {

@@ -26,11 +26,19 @@ inline constexpr int recordingFormat = 1;
 // headless frame of 1/60 s is 1000 units, and a real frame is rounded to the unit it ends in.
 inline constexpr std::uint32_t frameUnitsPerSecond = 60000;
 inline constexpr std::uint32_t headlessFrameUnits = 1000;
+// What a recording may hold, checked by every reader of one (a replay, the server's check of a
+// submitted run): a few bytes of a file can claim any number, and a replay keeps every frame's
+// length in memory and spends CPU on every frame and every second it claims.
+//
 // The longest frame a file may hold (1 s); the window loop never runs one longer than 0.1 s.
 inline constexpr std::uint32_t longestFrameUnits = 60000;
-// The most frames a file may hold (77 hours at 60 frames a second): a few bytes of a frames line
-// can claim any number, and a replay keeps every frame's length in memory.
+// The most frames a file may hold (77 hours at 60 frames a second, a day at 194).
 inline constexpr std::uint64_t mostRecordedFrames = std::uint64_t(1) << 24;
+// The most game time a file may hold, in units: a day of play.
+inline constexpr std::uint64_t mostRecordedUnits = std::uint64_t(24) * 3600 * frameUnitsPerSecond;
+// The largest file a reader takes (a day of play in a window is about 9 MB); no more than this
+// is ever read, whatever the file claims to be.
+inline constexpr std::uint64_t largestRecordingBytes = std::uint64_t(64) << 20;
 // The frame length the world is given for a length in units.
 float frameSeconds(std::uint32_t units);
 
@@ -82,10 +90,11 @@ struct Recording {
 };
 
 // Reads a whole recording. nullopt, with one line saying why in *error, for a file that cannot
-// be read, is not a recording, comes from another format or program version, is damaged or is
-// cut short.
+// be read, is not a regular file (a FIFO is refused, not waited on), is larger than
+// largestRecordingBytes, is not a recording, comes from another format or program version, is
+// damaged, holds more than the limits above or is cut short.
 std::optional<Recording> readRecording(const std::filesystem::path& file, std::string* error);
-// The same from text already read.
+// The same from text already read (of at most largestRecordingBytes).
 std::optional<Recording> parseRecording(const std::string& text, std::string* error);
 
 // Writes a recording as the run goes: the header at once, then frames and happenings as they

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "menu/menu1.hpp"
+#include "platform/app/quoted.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collider.hpp"
 #include "run/game.hpp"
@@ -99,7 +100,7 @@ bool poseForScreenshot(platform::World& w, std::string_view pose, std::string* e
         m->showAchievements();
         return true;
     }
-    if (error) *error = "no pose named \"" + std::string(pose) + "\"";
+    if (error) *error = "no pose named " + platform::quotedText(pose);
     return false;
 }
 

@@ -116,6 +116,11 @@ const std::string noRoom = "trap '' XFSZ; ulimit -f 0;";
 const std::string noDisplay = "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER;";
 using testing_support::noDisplayUnderNode;
 const char* const noFork = "no fork in WebAssembly, so no simulation workers";
+const char* const noFifo = "node's file system opens a FIFO as a file";
+const char* const noDevFull = "node's file system writes to /dev/full as to a file";
+// A one-frame recording r.rec in the case's folder, made by the program itself.
+const std::string recordOneFrame =
+    std::string("TMPDIR=. ") + HOOFBEAT_PROGRAM + " --headless --frames 1 --record r.rec >/dev/null 2>&1;";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
@@ -143,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DataFolderIsAFile", "--headless --frames 1 --data-dir {dir}/a-file", 2,
              "cannot create the data folder"},
         Case{"MissingRecording", "--headless --replay {dir}/none.rec", 2, "cannot replay"},
+        // Only a regular file is a recording, and no more than its limit is read of one.
+        Case{"ReplayOfAnEndlessDevice", "--headless --replay /dev/zero", 2, "not a regular file"},
+        Case{"ReplayOfAFifo", "--headless --replay {dir}/rec.fifo", 2, "not a regular file",
+             "mkfifo rec.fifo;", noFifo},
+        Case{"ReplayOfAFolder", "--headless --replay {dir}", 2, "cannot replay"},
+        Case{"ReplayJustOverTheLimit", "--headless --replay {dir}/big.rec", 2, "larger than 64 MB",
+             "truncate -s 67108865 big.rec;"},
+        // A few bytes claiming 77 hours of frames.
+        Case{"ReplayOfMoreThanADay", "--headless --replay {dir}/r.rec", 2,
+             "more game time than a recording holds",
+             recordOneFrame +
+                 " sed -i 's/^frames 1000$/frames 1000 16777215/; s/^end 1$/end 16777215/' r.rec;"},
+        Case{"RecordingTooLongAskedFor", "--headless --seconds 86401 --record {dir}/r.rec", 2,
+             "a recording holds at most"},
         Case{"FullDiskAtTheFirstSave", "--headless --frames 1 --data-dir {dir}/data", 2, "cannot", noRoom},
         Case{"FullDiskForAScreenshot", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 1,
              "cannot write", fullDisk, noDisplayUnderNode},

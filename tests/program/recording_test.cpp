@@ -2,6 +2,7 @@
 // are not recordings, are cut short or come from elsewhere are refused with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -191,6 +192,12 @@ std::string goodRecording() {
     return text;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -240,12 +247,30 @@ TEST(Recording, BadFilesAreRefusedWithOneLineSayingWhy) {
          "a press is two numbers"},
         {"a seed that is not a number", replaceOnce(good, "seed 7\n", "seed seven\n"), "the seed"},
         {"a header line missing", replaceOnce(good, "mode headless\n", ""), "expected the mode line"},
+        // A few bytes would otherwise cost minutes of CPU: no more game time than a day of play.
+        {"more than a day of game time",
+         replaceOnce(good, "size 1280 720\n", "size 1280 720\nframes 60000 86401\n"),
+         "more game time than a recording holds (24 hours)"},
+        {"more than a day in many lines",
+         replaceOnce(good, "size 1280 720\n", "size 1280 720\n" + repeated("frames 60000 40000\n", 3)),
+         "more game time than a recording holds"},
+        // The quoted bytes are cut short and escaped: no terminal codes, no megabytes on stderr.
+        {"a header line of control bytes",
+         replaceOnce(good, "mode headless\n", "\x1b[2J\x07" + std::string(5'000'000, 'x') + "\n"),
+         "expected the mode line, not \"\\x1b[2J\\x07xxx"},
+        {"an unknown line of control bytes", replaceOnce(good, "size ", "\x1b]0;owned\x07 "),
+         "unknown line \"\\x1b]0;owned\\x07\""},
+        {"an unknown mode in quotes", replaceOnce(good, "mode headless\n", "mode \"\\\r\n"),
+         "unknown mode \"\\\"\\\\\\r\""},
     };
     for (const Case& c : cases) {
         std::string why;
         EXPECT_FALSE(hoofbeat::parseRecording(c.text, &why).has_value()) << c.what;
         EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << c.what << ": one line, not " << why;
+        EXPECT_LT(why.size(), 200u) << c.what;
+        EXPECT_TRUE(std::all_of(why.begin(), why.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; }))
+            << c.what << ": " << why;
     }
 
     // The program refuses them with status 2 before making anything.
