@@ -272,7 +272,7 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
     const std::string json = run.session->finish(wall);
     std::printf("%s\n", json.c_str());
     if (line) *line = json;
-    return 0;
+    return run.session->recordingFailed() ? 1 : 0;
 }
 
 int runWindow(const ProgramOptions& opt, std::string* line) {
@@ -348,7 +348,7 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
     // Recorded and replayed sessions end with their line, to hold against each other.
     if (!opt.record.empty() || !opt.replay.empty()) std::printf("%s\n", json.c_str());
     if (line) *line = json;
-    return 0;
+    return session.recordingFailed() ? 1 : 0;
 }
 
 int runScreenshot(const ProgramOptions& opt) {
@@ -391,6 +391,7 @@ int runScreenshot(const ProgramOptions& opt) {
     if (recorded) {
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
         run.session->finish(wall);
+        if (run.session->recordingFailed()) return 1;
     }
     return 0;
 }

@@ -90,8 +90,10 @@ std::string Session::finish(double wallSeconds) {
     figures.wallSeconds = wallSeconds;
     const std::string line = headlessReport(world_, figures);
     if (recorder_) {
-        if (!recorder_->finish(withoutWallTime(line)))
+        if (!recorder_->finish(withoutWallTime(line))) {
             std::fprintf(stderr, "hoofbeat: the recording could not be written in full\n");
+            recordingFailed_ = true;
+        }
         recorder_.reset();
     }
     if (replay_ && !replay_->result.empty() && framesRun_ == replay_->frames.size() &&

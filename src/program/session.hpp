@@ -49,6 +49,9 @@ public:
     // The run's JSON line; with a recorder, also written to it with the end. Prints a warning
     // when a replay's line is not the line recorded.
     std::string finish(double wallSeconds);
+    // Whether finish() found that the recording could not be written in full (a full disk): the
+    // run then fails, as a screenshot that cannot be written does.
+    bool recordingFailed() const { return recordingFailed_; }
 
 private:
     void observe(const platform::Input::Event& event);
@@ -63,6 +66,7 @@ private:
     std::vector<std::function<void(const platform::Input::Event&)>> watchers_;
     std::uint64_t framesRun_ = 0;
     std::uint64_t seed_ = 1;
+    bool recordingFailed_ = false;
 };
 
 // The settings store's keys and values, for a recording's header.

@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                  " sed -i 's/^frames 1000$/frames 1000 16777215/; s/^end 1$/end 16777215/' r.rec;"},
         Case{"RecordingTooLongAskedFor", "--headless --seconds 86401 --record {dir}/r.rec", 2,
              "a recording holds at most"},
+        // A recording that cannot be written is a failure, as a screenshot is.
+        Case{"RecordingToAFullDevice", "--headless --frames 1 --record /dev/full", 1,
+             "could not be written in full", "", noDevFull},
         Case{"FullDiskAtTheFirstSave", "--headless --frames 1 --data-dir {dir}/data", 2, "cannot", noRoom},
         Case{"FullDiskForAScreenshot", "--screenshot {dir}/shot.png --frames 1 --size 64x64", 1,
              "cannot write", fullDisk, noDisplayUnderNode},
