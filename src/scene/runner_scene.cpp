@@ -19,6 +19,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/cameraFollow.hpp"
 #include "presentation/shownWith.hpp"
 #include "run/game.hpp"
 #include "run/shownInPlay.hpp"
@@ -162,7 +163,11 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     area.add<platform::Image>().colour = {1, 1, 1, 0};
     area.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
 
-    const scene::Place tapPlace{{1, 0}, {-130, 120}, {170, 170}};
+    // The thumbs' buttons sit in the bottom corners, on the strip of near ground under the
+    // track (the camera leaves it clear at every shape from 4:3 to 21:9): the tap button on the
+    // right, the power button and its hint on the left, behind the runner. Nothing that comes
+    // at the runner passes under them.
+    const scene::Place tapPlace{{1, 0}, {-96, 82}, {136, 136}};
     Object& twin = scene::image(w, "chakrabuttonClone", root, tapPlace, tex("ui/button"), {1, 1, 1, 0.35f});
     Object& tap = scene::image(w, "chakrabutton", root, tapPlace, tex("ui/taphint"));
     tap.add<platform::Button>().onClick = [&run] { run.chakraBtn(); };
@@ -170,7 +175,7 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     twin.setActive(false);
 
     Object& power =
-        scene::image(w, "chakra2button", root, {{0, 0}, {130, 120}, {150, 150}}, tex("ui/chakraTex2"));
+        scene::image(w, "chakra2button", root, {{0, 0}, {96, 82}, {136, 136}}, tex("ui/chakraTex2"));
     power.add<platform::Button>().onClick = [&run] { run.chakra2Btn(); };
     // The power button's picture for each power a lamp can give: crown, ghost, dark, fire.
     run.chakraTex2 = tex("ui/chakraTex2");
@@ -180,11 +185,11 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
 
     // The wave lamp's indicator, beside the score: shown while the wave lamp is due.
     scene::image(w, "lamppickup", root, {{0.5f, 1}, {175, -66}, {72, 72}}, tex("ui/wavelamp"));
-    // Readable at a glance on a phone: the hint over the power button, the power's time left as
+    // Readable at a glance on a phone: the hint beside the power button, the power's time left as
     // a thick bar under the score (its rectangle is 3 tall; the element's scale thickens it) on a
     // dark track shown with it, and "x2" beside the score.
-    Object& hint =
-        scene::label(w, "tap2", root, {{0, 0}, {130, 232}, {320, 56}}, "TAP TO USE", 38, colours::yellow);
+    Object& hint = scene::label(w, "tap2", root, {{0, 0}, {186, 82}, {260, 56}}, "TAP TO USE", 38,
+                                colours::yellow, platform::TextAnchor::MiddleLeft);
     hint.get<platform::Text>()->outline = true;
     hint.get<platform::Text>()->outlineDistance = {2, 2};
 
@@ -262,7 +267,13 @@ void buildRunner(platform::World& w, game& run) {
 
     if (Object* ground = w.find(deleter::groundName)) ground->add<groundscript>();
 
-    buildHorse(w, run, tex);
+    Object& runner = buildHorse(w, run, tex);
+    // The camera rises with a jump that would leave the top of the view.
+    if (Object* camera = w.find("Main Camera")) {
+        auto& follow = camera->add<cameraFollow>();
+        follow.target = &runner;
+        follow.targetHeadroom = runner_layout::pictureSize.y / 2;
+    }
     buildButtons(w, run, tex);
     buildContactPieces(w, run, tex);
 }

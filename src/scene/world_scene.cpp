@@ -48,12 +48,13 @@ void buildWorld(platform::World& w, game& run) {
     run.SkyTexture3 = tex("SkyTexture3");
 
     // The camera looks along +z at the track, which runs along x; objects come in beyond the
-    // right edge and leave beyond the left one, at every width up to 21:9. It frames the runner
-    // from its hooves near the bottom to the top of the highest triple jump below the score strip,
-    // looking a little up, so the horizon lies just under the middle of the screen.
+    // right edge and leave beyond the left one, at every width up to 21:9. Looking a little down,
+    // it puts the runner's hooves about three quarters of the way down the screen: the strip of
+    // near ground below the track is where the thumbs' buttons sit, clear of everything that comes
+    // at the runner. A jump that rises past the top of the view is followed (cameraFollow).
     Object& camera = w.createObject("Main Camera");
     camera.transform().localPosition = {0, 8.0f, -19.75f};
-    camera.transform().setLocalEulerAngles({-3.5f, 0, 0});
+    camera.transform().setLocalEulerAngles({5.5f, 0, 0});
     auto& cam = camera.add<platform::Camera>();
     cam.fieldOfView = 60;
     cam.keepWidthBelowAspect = 4.0f / 3.0f;  // the runner and what comes at it stay in view

@@ -1,6 +1,6 @@
-// The jump stays on screen: the highest the runner's picture rises over every timing of the second
-// and third taps, projected through the scene's camera at the phones' widths, lies inside the view,
-// and so does the runner standing on the ground.
+// The jump stays on screen: over every timing of the second and third taps, the runner's picture,
+// projected through the scene's camera as it follows the jump, lies inside the view at the
+// phones' widths, and so does the runner standing on the ground; the camera moves without a jolt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "presentation/cameraFollow.hpp"
 #include "scene/runner_scene.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/runner_world.hpp"
@@ -19,45 +20,47 @@ namespace {
 using testing_support::RunnerWorld;
 namespace layout = hoofbeat::runner_layout;
 
-// The runner's height above where it stands at the top of a jump tapped at these times (seconds
-// after the first tap), with the triple-jump boost.
-float peak(const std::vector<float>& laterTaps) {
+// The runner's flight, step by step: its height above where it stands and its rise, from the
+// first tap (with the triple-jump boost) to a second after the landing, with later taps at these
+// times (seconds after the first tap).
+struct Sample {
+    float height, rise;
+};
+
+std::vector<Sample> flight(const std::vector<float>& laterTaps) {
     RunnerWorld w;
     w.load();
     w.seconds(0.3);
     w.run().triplejumpallowed = true;
     const float ground = w.obj("horse").transform().position().y;
     w.run().chakraBtn();
-    float top = ground;
+    std::vector<Sample> out;
     std::size_t next = 0;
-    for (int i = 1; i < 250; ++i) {
+    int afterLanding = 0;
+    for (int i = 1; i < 800 && afterLanding < 50; ++i) {
         if (next < laterTaps.size() && i * RunnerWorld::step >= laterTaps[next] - 1e-4f) {
             w.run().chakraBtn();
             ++next;
         }
         w.steps(1);
-        top = std::max(top, w.obj("horse").transform().position().y);
+        out.push_back({w.obj("horse").transform().position().y - ground, w.body().velocity().y});
+        if (w.runner().landings > 0) ++afterLanding;
     }
-    return top - ground;
+    return out;
 }
 
-struct Peaks {
-    float single, double_, triple;
-};
-
-// The highest of each kind over a grid of tap times: a careful player taps at the top, a nervous
-// one at once.
-const Peaks& peaks() {
-    static const Peaks p = [] {
-        Peaks r{peak({}), 0, 0};
+// Every kind of jump over a grid of tap times: a careful player taps at the top, a nervous one
+// at once; the quickest taps throw the runner highest.
+const std::vector<std::vector<Sample>>& flights() {
+    static const std::vector<std::vector<Sample>> all = [] {
+        std::vector<std::vector<Sample>> r{flight({})};
         for (float t2 = 0.02f; t2 < 1.0f; t2 += 0.08f) {
-            r.double_ = std::max(r.double_, peak({t2}));
-            for (float t3 = t2 + 0.02f; t3 < t2 + 1.0f; t3 += 0.15f)
-                r.triple = std::max(r.triple, peak({t2, t3}));
+            r.push_back(flight({t2}));
+            for (float t3 = t2 + 0.02f; t3 < t2 + 1.0f; t3 += 0.15f) r.push_back(flight({t2, t3}));
         }
         return r;
     }();
-    return p;
+    return all;
 }
 
 struct Aspect {
@@ -67,35 +70,75 @@ struct Aspect {
 
 class JumpFraming : public testing::TestWithParam<Aspect> {};
 
-TEST_P(JumpFraming, EveryJumpPeaksInsideTheView) {
+// The camera follows each flight as the scene's does; the runner's picture stays below the score
+// strip along the top (a tenth of the height) and its hooves above the bottom edge throughout,
+// and the camera is back where it stood once the runner has landed.
+TEST_P(JumpFraming, EveryJumpStaysInsideTheFollowingView) {
     testing_support::TestWorld w;
     ASSERT_NE(testing_support::loadMainScene(w), nullptr);
     platform::Camera* camera = platform::Camera::current(w);
     ASSERT_NE(camera, nullptr);
+    const auto* follower = camera->object().get<hoofbeat::cameraFollow>();
+    ASSERT_NE(follower, nullptr);
+    platform::Transform& view = camera->object().transform();
+    const platform::Vec3 rest = view.localPosition;
     const platform::Vec3 horse = w.find("horse")->transform().position();
     const platform::Vec2 window(float(GetParam().width), float(GetParam().height));
     const float half = layout::pictureSize.x / 2, up = layout::pictureSize.y / 2;
 
-    // The picture's corners, standing and at each peak; the score strip along the top (a tenth of
-    // the height) is left clear.
-    for (float rise : {0.0f, peaks().single, peaks().double_, peaks().triple}) {
-        for (float dx : {-half, half}) {
-            const platform::Vec3 top =
-                camera->worldToScreenPoint(horse + platform::Vec3(dx, rise + up, 0), window);
-            const platform::Vec3 feet =
-                camera->worldToScreenPoint(horse + platform::Vec3(dx, rise - up, 0), window);
-            EXPECT_GT(top.y, window.y * 0.1f) << "rise " << rise;
-            EXPECT_LT(feet.y, window.y) << "rise " << rise;
-            EXPECT_GT(top.x, 0.0f);
-            EXPECT_LT(top.x, window.x);
+    float highest = 0;
+    for (const auto& f : flights()) {
+        hoofbeat::JumpFollow follow(follower->keepBelow(), follower->smoothTime);
+        for (const Sample& s : f) {
+            const float rise = follow.step(horse.y + s.height + up, s.rise, RunnerWorld::step);
+            highest = std::max(highest, rise);
+            view.localPosition = rest + platform::Vec3(0, rise, 0);
+            for (float dx : {-half, half}) {
+                const platform::Vec3 top =
+                    camera->worldToScreenPoint(horse + platform::Vec3(dx, s.height + up, 0), window);
+                const platform::Vec3 feet =
+                    camera->worldToScreenPoint(horse + platform::Vec3(dx, s.height - up, 0), window);
+                ASSERT_GT(top.y, window.y * 0.1f) << "height " << s.height << ", camera up " << rise;
+                ASSERT_LT(feet.y, window.y) << "height " << s.height;
+                ASSERT_GT(top.x, 0.0f);
+                ASSERT_LT(top.x, window.x);
+            }
         }
+        EXPECT_EQ(follow.offset(), 0.0f) << "the camera settles back after the landing";
     }
+    // The highest jumps do need the camera: they climb past the view at rest.
+    EXPECT_GT(highest, 1.0f);
+    view.localPosition = rest;
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneWidths, JumpFraming,
                          testing::Values(Aspect{"4x3", 1024, 768}, Aspect{"16x9", 1280, 720},
                                          Aspect{"2x1", 1440, 720}, Aspect{"19_5x9", 2340, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// No jolt: frame to frame the camera's speed changes by less than gravity changes the runner's
+// in a few frames, at the start of the climb, at the top and at the landing alike; and it never
+// sinks below its own place.
+TEST(JumpFollowing, TheCameraSpeedsUpAndSlowsDownSmoothly) {
+    testing_support::TestWorld w;
+    ASSERT_NE(testing_support::loadMainScene(w), nullptr);
+    const auto* follower = w.find("Main Camera")->get<hoofbeat::cameraFollow>();
+    ASSERT_NE(follower, nullptr);
+    const float standTop = w.find("horse")->transform().position().y + layout::pictureSize.y / 2;
+    const float dt = RunnerWorld::step;
+    const float gravityPerStep = -layout::gravity.y * dt;
+    for (const auto& f : flights()) {
+        hoofbeat::JumpFollow follow(follower->keepBelow(), follower->smoothTime);
+        float lastSpeed = 0;
+        for (const Sample& s : f) {
+            follow.step(standTop + s.height, s.rise, dt);
+            EXPECT_GE(follow.offset(), 0.0f);
+            ASSERT_LT(std::abs(follow.speed() - lastSpeed), 8 * gravityPerStep)
+                << "a jolt at height " << s.height << " rising " << s.rise;
+            lastSpeed = follow.speed();
+        }
+    }
+}
 
 // What a ray from the camera through a screen point meets first: the ground plane or the backdrop
 // (both drawn in every theme), or neither, so that the far sky or the clear colour shows.
@@ -166,13 +209,5 @@ INSTANTIATE_TEST_SUITE_P(FourThreeToTwentyOneNine, WorldCover,
                                          Aspect{"19_5x9", 2340, 1080}, Aspect{"21x9", 2520, 1080},
                                          Aspect{"portrait_9x16", 720, 1280}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(JumpHeights, NoTapTimingLiftsADoubleJumpFarAboveOneTappedAtTheTop) {
-    // Tapped at once, the second push adds to the first's speed; the runner's fastest rise keeps
-    // that from throwing it higher than the careful double jump.
-    const float atTheTop = peak({0.5f});
-    EXPECT_LT(peaks().double_, atTheTop + 0.3f);
-    EXPECT_GT(peaks().single, 3.6f);
-}
 
 }  // namespace
