@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/frame_image.hpp"
@@ -202,6 +203,8 @@ Run prepare(ProgramOptions opt, Display display) {
         run.status = 1;
         return run;
     }
+    // On screen, what the first frame does not show is read after it.
+    if (display == Display::Window) world.addService(std::make_unique<platform::LaterLoads>());
     registerMainScene(world);
     world.loadScene("main");
     if (display == Display::Window && !run.recording)

@@ -5,6 +5,7 @@
 #include "common/buttons.hpp"
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
+#include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/scroll.hpp"
 #include "track/mover.hpp"
@@ -116,6 +117,8 @@ void game::start() {
 
 void game::update() {
     platform::World& w = world();
+    // Files read after the first frame wait while a run is on, where a read would stall a frame.
+    if (auto* later = w.service<platform::LaterLoads>()) later->hold(matchStarted && !paused && !ended);
     // Phones have only the screen's buttons; elsewhere a controller (or the keyboard, which
     // feeds the same named buttons) may tap, fire and open the menu.
     const bool controller = !w.app().isPhone();

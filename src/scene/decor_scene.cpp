@@ -37,9 +37,10 @@ void buildMusic(platform::World& w, game& run) {
     Object& host = camera ? *camera : w.createObject("music");
     auto& source = host.add<platform::AudioSource>();
     auto& director = host.add<music>();
-    director.music1 = scene::clip(w, "music/opening_day");
-    director.music2 = scene::clip(w, "music/opening_night");
-    director.music3 = scene::clip(w, "music/loop");
+    // Megabytes that no first frame needs (nor can sound before the first touch of a page).
+    director.music1 = scene::laterClip(w, "music/opening_day");
+    director.music2 = scene::laterClip(w, "music/opening_night");
+    director.music3 = scene::laterClip(w, "music/loop");
     director.maingame = &run.object();
     source.clip = director.music1;
     source.loop = false;

@@ -1,6 +1,7 @@
 #include "scene/scene_helpers.hpp"
 
 #include "platform/audio/audio_service.hpp"
+#include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
@@ -9,9 +10,12 @@
 namespace hoofbeat::scene {
 
 Textures::Textures(platform::World& world)
-    : cache_(std::make_unique<platform::TextureCache>(world.resources())) {}
+    : world_(world), cache_(std::make_unique<platform::TextureCache>(world.resources())) {}
 Textures::~Textures() = default;
 platform::TexturePtr Textures::operator()(std::string_view path) { return cache_->load(path); }
+platform::TexturePtr Textures::later(std::string_view path) {
+    return cache_->loadLater(path, world_.service<platform::LaterLoads>());
+}
 
 Object& element(platform::World& world, const char* name, Object& parent, const Place& place) {
     Object& o = world.createObject(name, &parent);
@@ -68,6 +72,12 @@ Object& labelledButton(platform::World& world, const char* name, Object& parent,
 
 platform::AudioClipPtr clip(platform::World& world, std::string_view path) {
     if (auto* audio = world.service<platform::AudioService>()) return audio->loadClip(path);
+    return nullptr;
+}
+
+platform::AudioClipPtr laterClip(platform::World& world, std::string_view path) {
+    if (auto* audio = world.service<platform::AudioService>())
+        return audio->loadClipLater(path, world.service<platform::LaterLoads>());
     return nullptr;
 }
 

@@ -28,13 +28,18 @@ public:
     explicit Textures(platform::World& world);
     ~Textures();
     platform::TexturePtr operator()(std::string_view path);
+    // One the first frame does not show: read after it where the world puts loads off.
+    platform::TexturePtr later(std::string_view path);
 
 private:
+    platform::World& world_;
     std::unique_ptr<platform::TextureCache> cache_;
 };
 
 // A clip from the assets folder through the world's audio service; nullptr without one.
 platform::AudioClipPtr clip(platform::World& world, std::string_view path);
+// The same, read after the first frame where the world puts loads off.
+platform::AudioClipPtr laterClip(platform::World& world, std::string_view path);
 
 // Where an element sits in its parent: one anchor point (fractions of the parent's size), its
 // offset from there and its size, in canvas units (1280x720 reference, y up).

@@ -34,15 +34,17 @@ Object& surface(platform::World& w, const char* name, platform::MeshPtr mesh, pl
 }  // namespace
 
 void buildWorld(platform::World& w, game& run) {
+    // A run opens in the dunes by day or on the water, under any of the skies: the night and the
+    // dark come later in a run, and their pictures after the first frame.
     scene::Textures tex(w);
     run.dunebackground = tex("dunebackground");
     run.duneground = tex("duneground");
-    run.dunebackgroundnight = tex("dunebackgroundnight");
-    run.dunegroundnight = tex("dunegroundnight");
+    run.dunebackgroundnight = tex.later("dunebackgroundnight");
+    run.dunegroundnight = tex.later("dunegroundnight");
     run.waterbackground = tex("waterbackground");
     run.waterground = tex("waterground");
-    run.darkbackground = tex("darkbackground");
-    run.darkground = tex("darkground");
+    run.darkbackground = tex.later("darkbackground");
+    run.darkground = tex.later("darkground");
     run.SkyTexture1 = tex("SkyTexture1");
     run.SkyTexture2 = tex("SkyTexture2");
     run.SkyTexture3 = tex("SkyTexture3");

@@ -30,6 +30,14 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     return std::nullopt;
 }
 
+bool Resources::present(std::string_view path, std::initializer_list<std::string_view> extensions) const {
+    if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') return false;
+    std::error_code ec;
+    for (std::string_view ext : extensions)
+        if (std::filesystem::is_regular_file(root_ / (std::string(path) + std::string(ext)), ec)) return true;
+    return false;
+}
+
 std::optional<std::vector<std::uint8_t>> Resources::load(std::string_view path,
                                                          std::initializer_list<std::string_view> extensions,
                                                          std::filesystem::path* found) {

@@ -24,6 +24,9 @@ public:
     // file gives nothing and one warning per path.
     std::optional<std::filesystem::path> locate(std::string_view path,
                                                 std::initializer_list<std::string_view> extensions);
+    // Whether the file for `path` is there, with the first of `extensions` that exists; quiet
+    // (a file that arrives later is asked after each frame until it is there).
+    bool present(std::string_view path, std::initializer_list<std::string_view> extensions) const;
     // The bytes of that file; `found`, when given, is set to the file read.
     std::optional<std::vector<std::uint8_t>> load(std::string_view path,
                                                   std::initializer_list<std::string_view> extensions,

@@ -26,7 +26,13 @@ public:
     // A clip of `seconds` that plays nothing: for tests and headless runs that need a clock.
     static std::shared_ptr<AudioClip> silence(std::string name, float seconds);
 
+    // A clip whose file comes later (AudioService::loadClipLater): until it arrives it plays
+    // nothing, and a source playing it waits at its start, playing, and starts it when it comes.
+    bool pending() const { return pending_; }
+
 private:
+    friend class AudioService;
+    bool pending_ = false;
     std::string name_;
     float length_;
     std::shared_ptr<Backing> backing_;

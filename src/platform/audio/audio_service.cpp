@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 
 namespace platform {
@@ -63,6 +64,44 @@ AudioClipPtr AudioService::loadClip(std::string_view path) {
     }
     clips_.emplace(std::string(path), clip);
     return clip;
+}
+
+AudioClipPtr AudioService::loadClipLater(std::string_view path, LaterLoads* later) {
+    if (!later) return loadClip(path);
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    auto clip = std::make_shared<AudioClip>(std::string(path), 0.0f);
+    clip->pending_ = true;
+    clips_.emplace(std::string(path), clip);
+    Resources& resources = world_.resources();
+    const std::string name(path);
+    // The clip outlives scenes in the cache here, so its load stays through a scene load.
+    later->add({name,
+                [&resources, name] {
+                    return resources.present(name, {".wav", ".ogg"});
+                },
+                [this, clip] { fill(clip); }, nullptr, false});
+    return clip;
+}
+
+void AudioService::fill(const AudioClipPtr& clip) {
+    clip->pending_ = false;
+    std::filesystem::path file;
+    if (auto bytes = world_.resources().load(clip->name(), {".wav", ".ogg"}, &file)) {
+        std::string error;
+        const double length = clipFileLength(*bytes, error, file.extension().string());
+        std::shared_ptr<AudioClip::Backing> backing;
+        if (length >= 0) backing = backend_->prepare(*bytes, error);
+        if (error.empty()) {
+            clip->length_ = static_cast<float>(length);
+            clip->backing_ = std::move(backing);
+        } else {
+            world_.log().warning("unreadable audio clip " + file.string() + ": " + error);
+        }
+    }
+    // The sources that waited for it start it now, from its beginning; a paused one stays
+    // paused there.
+    for (AudioSource* s : sources_)
+        if (s->playing_ == clip) s->clipArrived();
 }
 
 void AudioService::playOneShot(const AudioClipPtr& clip, Vec3 position, float volume) {

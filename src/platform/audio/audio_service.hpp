@@ -24,6 +24,7 @@ namespace platform {
 
 class AudioBackend;
 class AudioSource;
+class LaterLoads;
 
 // One one-shot sound as it was asked for, kept for tests and the headless report.
 struct OneShotRecord {
@@ -53,6 +54,9 @@ public:
     // The clip at `path` (no extension; ".wav" then ".ogg") in the resources, decoded once and
     // cached. nullptr when missing or unreadable, with one warning per path.
     AudioClipPtr loadClip(std::string_view path);
+    // The same clip, its file read after the first frame through `later` (a pending clip until
+    // then, whose sources start it when it arrives); with no `later`, as loadClip().
+    AudioClipPtr loadClipLater(std::string_view path, LaterLoads* later);
 
     // Plays the clip once with volume 0 to 1 (clamped). The position is recorded; the mixer does
     // not place sounds in space. A null clip plays nothing and is not recorded.
@@ -71,6 +75,8 @@ public:
 private:
     friend class AudioSource;
     AudioBackend& backend() { return *backend_; }
+    // Reads the clip's file into it; a source waiting for it starts it from the beginning.
+    void fill(const AudioClipPtr& clip);
     void attach(AudioSource& source) { sources_.insert(&source); }
     void detach(AudioSource& source) { sources_.erase(&source); }
 

@@ -22,12 +22,15 @@ void AudioSource::setVolume(float volume) {
 
 AudioSource::State AudioSource::state() const {
     // The clock decides, not the device: a clip of length L started at t has ended at t + L.
-    if (state_ == State::Playing && !playingLoops_ && now() - startedAt_ >= playing_->length())
+    // A clip that has not arrived holds the source at its start.
+    if (state_ == State::Playing && !playing_->pending() && !playingLoops_ &&
+        now() - startedAt_ >= playing_->length())
         return State::Stopped;
     return state_;
 }
 
 double AudioSource::playbackTime() const {
+    if (playing_ && playing_->pending()) return 0;
     double at = 0;
     switch (state()) {
         case State::Stopped:
@@ -104,6 +107,19 @@ void AudioSource::releaseVoice() {
     }
     voice_ = 0;
     registeredWith_ = nullptr;
+}
+
+void AudioSource::clipArrived() {
+    if (state_ == State::Stopped || !registeredWith_) return;
+    AudioBackend& backend = registeredWith_->backend();
+    backend.stop(voice_);
+    voice_ = backend.start(*playing_, volume_, playingLoops_);
+    if (state_ == State::Playing) {
+        startedAt_ = now();
+    } else {
+        pausedAt_ = 0;
+        backend.pause(voice_);
+    }
 }
 
 void AudioSource::settle() {

@@ -57,6 +57,8 @@ private:
     void releaseVoice();
     // Called by the service at the end of each frame: lets go of a voice whose clip has ended.
     void settle();
+    // Called by the service when the pending clip this source plays has arrived.
+    void clipArrived();
 
     float volume_ = 1.0f;
     State state_ = State::Stopped;

@@ -4,6 +4,7 @@
 
 #include "platform/app/log.hpp"
 #include "platform/app/resources.hpp"
+#include "platform/core/later_loads.hpp"
 #include "platform/render/jpeg_check.hpp"
 #include "platform/render/png_check.hpp"
 
@@ -20,6 +21,7 @@ std::shared_ptr<Texture> Texture::coverage(std::string name, int width, int heig
 }
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (pending_) wanted_ = true;
     if (!encoded_.empty() && pixels_.empty()) {
         int w = 0, h = 0, channels = 0;
         // The decoder trusts a file's lengths, counts and header: it is given only files that
@@ -82,6 +84,35 @@ std::shared_ptr<Texture> Texture::decode(std::string name, std::vector<std::uint
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::pending(std::string name, Log* log) {
+    auto texture =
+        std::make_shared<Texture>(std::move(name), 1, 1, std::vector<std::uint8_t>{255, 255, 255, 255});
+    texture->pending_ = true;
+    texture->log_ = log;
+    return texture;
+}
+
+bool Texture::arrive(std::vector<std::uint8_t> bytes) {
+    pending_ = false;
+    auto read = decode(name_, std::move(bytes), log_);
+    if (!read) {
+        if (log_)
+            log_->warning("unreadable image " + name_ + ": not a sound PNG or JPEG image of at most " +
+                          std::to_string(maxSide) + " pixels a side");
+        return false;
+    }
+    width_ = read->width_;
+    height_ = read->height_;
+    channels_ = 4;
+    encoded_ = std::move(read->encoded_);
+    pixels_.clear();
+    ++version_;
+    // Decoded now, while nothing is drawn that a stall would show; the renderer sends it when it
+    // first draws it.
+    pixels();
+    return !pixels_.empty();
+}
+
 TexturePtr TextureCache::load(std::string_view path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     TexturePtr tex;
@@ -94,6 +125,25 @@ TexturePtr TextureCache::load(std::string_view path) {
                         std::to_string(Texture::maxSide) + " pixels a side");
     }
     cache_.emplace(std::string(path), tex);  // a missing texture is looked for once
+    return tex;
+}
+
+TexturePtr TextureCache::loadLater(std::string_view path, LaterLoads* later) {
+    if (!later) return load(path);
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    Log& log = resources_.log();
+    TexturePtr tex = Texture::pending(std::string(path), &log);
+    cache_.emplace(std::string(path), tex);
+    Resources& resources = resources_;
+    const std::string name(path);
+    later->add({name,
+                [&resources, name] {
+                    return resources.present(name, {".png", ".jpg"});
+                },
+                [&resources, name, tex] {
+                    if (auto bytes = resources.load(name, {".png", ".jpg"})) tex->arrive(std::move(*bytes));
+                },
+                [tex] { return tex->wanted(); }});
     return tex;
 }
 

@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class LaterLoads;
 class Log;
 class Resources;
 
@@ -52,6 +53,16 @@ public:
                                            Log* log = nullptr);
     static constexpr int maxSide = 8192;
 
+    // A texture whose file comes later: one white pixel until arrive() gives it the file's bytes.
+    static std::shared_ptr<Texture> pending(std::string name, Log* log = nullptr);
+    // Takes the file's bytes in place of the placeholder (bumps the version) and decodes them;
+    // false, with the placeholder kept and a warning, when they are not a sound image.
+    bool arrive(std::vector<std::uint8_t> bytes);
+    // Still waiting for its file.
+    bool isPending() const { return pending_; }
+    // Its pixels were looked at while it waited: something draws it and wants the file now.
+    bool wanted() const { return wanted_; }
+
 private:
     std::string name_;
     int width_, height_;
@@ -60,6 +71,8 @@ private:
     mutable std::vector<std::uint8_t> encoded_;  // a file's bytes, while they decode
     std::uint64_t version_ = 1;
     Log* log_ = nullptr;
+    bool pending_ = false;
+    mutable bool wanted_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
@@ -70,6 +83,9 @@ public:
     explicit TextureCache(Resources& resources) : resources_(resources) {}
     // The texture, or nullptr (with one warning from the resources) when it is missing.
     TexturePtr load(std::string_view path);
+    // The texture, its file read after the first frame through `later` (a placeholder until
+    // then); with no `later`, as load().
+    TexturePtr loadLater(std::string_view path, LaterLoads* later);
     void clear() { cache_.clear(); }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "audio_test_support.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/later_loads.hpp"
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -119,6 +120,53 @@ TEST_P(AudioServiceTest, ClipsLoadOnceAndBadOnesWarnOnce) {
     EXPECT_TRUE(source.isPlaying());
     w.run(0.25, 0.25f);
     EXPECT_FALSE(source.isPlaying());
+}
+
+// The music's file arrives after the first frames (as in the browser): a source told to play it
+// waits at its start, playing, and plays it whole from when it comes; one paused meanwhile stays
+// paused at the start.
+TEST_P(AudioServiceTest, ASourceWaitsForAClipThatComesLater) {
+    auto& later = w.addService(std::make_unique<LaterLoads>());
+    AudioClipPtr clip = audio.loadClipLater("sounds/tune", &later);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->pending());
+    EXPECT_EQ(audio.loadClipLater("sounds/tune", &later), clip) << "asked for once";
+    EXPECT_EQ(later.waitingCount(), 1u);
+
+    auto& playing = w.createObject("music").add<AudioSource>();
+    auto& paused = w.createObject("paused").add<AudioSource>();
+    for (AudioSource* s : {&playing, &paused}) {
+        s->clip = clip;
+        s->play();
+    }
+    paused.pause();
+    w.run(3.0, 0.25f);
+    EXPECT_TRUE(playing.isPlaying()) << "waiting is playing";
+    EXPECT_DOUBLE_EQ(playing.playbackTime(), 0.0);
+    EXPECT_TRUE(paused.isPaused());
+
+    audio_tests::writeWav(assets / "sounds/tune.wav", 22050, 1, 22050);
+    w.step(1, 0.25f);
+    EXPECT_FALSE(clip->pending());
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+    EXPECT_EQ(later.waitingCount(), 0u);
+    w.run(0.75, 0.25f);
+    EXPECT_TRUE(playing.isPlaying());
+    EXPECT_NEAR(playing.playbackTime(), 0.75, 1e-9) << "it starts when it arrives";
+    w.run(0.25, 0.25f);
+    EXPECT_FALSE(playing.isPlaying()) << "and plays its whole length";
+    EXPECT_TRUE(paused.isPaused());
+    EXPECT_DOUBLE_EQ(paused.playbackTime(), 0.0);
+    paused.unPause();
+    w.run(0.5, 0.25f);
+    EXPECT_NEAR(paused.playbackTime(), 0.5, 1e-9);
+
+    // Without the service, the clip is read at once.
+    audio_tests::writeWav(assets / "sounds/now.wav", 22050, 1, 11025);
+    AudioClipPtr now = audio.loadClipLater("sounds/now", nullptr);
+    ASSERT_NE(now, nullptr);
+    EXPECT_FALSE(now->pending());
+    EXPECT_FLOAT_EQ(now->length(), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioServiceTest, ::testing::Values(Backend::Silent, Backend::Mixer),
