@@ -11,7 +11,10 @@ namespace hoofbeat {
 
 float JumpFollow::step(float top, float rise, float dt) {
     if (!(dt > 0)) return offset_;
-    const float wanted = std::max(0.0f, top + rise * smoothTime_ - keepBelow_);
+    // The rise leads the camera by its catching-up time; it is itself eased in, so that a push
+    // (a step change of the runner's speed) does not kick the camera.
+    lead_ += (rise - lead_) * (1.0f - std::exp(-dt / (smoothTime_ * 0.5f)));
+    const float wanted = std::max(0.0f, top + lead_ * smoothTime_ - keepBelow_);
     // A critically damped spring towards the wanted rise (exact for a still target, with the
     // usual rational stand-in for the exponential).
     const float omega = 2.0f / smoothTime_;

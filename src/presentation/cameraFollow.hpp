@@ -27,7 +27,7 @@ public:
 
 private:
     float keepBelow_, smoothTime_;
-    float offset_ = 0, speed_ = 0;
+    float offset_ = 0, speed_ = 0, lead_ = 0;
 };
 
 class cameraFollow : public platform::Component {

@@ -251,7 +251,6 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
 void addRunnerBody(Object& runner) {
     auto& body = runner.add<platform::Rigidbody>();
     body.mass = runner_layout::mass;
-    body.maxRiseSpeed = runner_layout::maxRiseSpeed;
     // The track comes to the runner: it only ever moves up and down.
     body.constraints = platform::RigidbodyConstraints::FreezePositionX |
                        platform::RigidbodyConstraints::FreezePositionZ |

@@ -22,13 +22,11 @@ inline constexpr platform::Vec3 bodyCentre{0.0f, bodySize.y * 0.5f - standY, 0.0
 // The first jump's push (2000 over one 0.02 s step) gives 40 / mass units a second upwards; with
 // this mass and gravity that is 17.6 up, a flight of 1.0 s and an apex 4.4 above the start: well
 // over the tallest blocker (a cactus, 2.6) and, head included, under the floating layer (6.2). A
-// second jump at the top adds about 5.8 more, onto all but the highest row of tiles.
+// second jump at the top adds about 5.8 more, onto all but the highest row of tiles. The second
+// and third pushes add to whatever speed the runner has, so quick taps throw it far higher (up to
+// about 20 for two taps at once, 42 with the boost's third): the camera follows it up.
 inline constexpr float mass = 2.27f;
 inline constexpr platform::Vec3 gravity{0.0f, -35.2f, 0.0f};
-// The runner never rises faster than the second jump's push alone gives (2300 over a step): a
-// second or third tap right after the first would otherwise add up to a throw far off the top of
-// the screen; so capped, no timing lifts a double jump above one tapped at the top.
-inline constexpr float maxRiseSpeed = 2300.0f * 0.02f / mass;
 
 }  // namespace hoofbeat::runner_layout
 

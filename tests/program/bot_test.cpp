@@ -119,12 +119,15 @@ TEST(Bot, APlayersKeyOrPressEndsTheAttractModeButItsOwnDoNot) {
 }
 
 TEST(Bot, RestartsAfterARunThroughTheEndPanel) {
-    platform::World world(testing_support::testConfig(1));
+    // A seed whose first run ends early (most of the bot's runs outlast the loop below).
+    platform::World world(testing_support::testConfig(3));
     hoofbeat::addGameServices(world, false);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
     hoofbeat::Session session(world);
-    hoofbeat::Bot bot(hoofbeat::Bot::Config{});
+    hoofbeat::Bot::Config config;
+    config.seed = 3;
+    hoofbeat::Bot bot(config);
     session.addPlayer([&](platform::World& w) { bot(w); });
     for (int i = 0; i < 60 * 400 && bot.runsStarted() < 2; ++i)
         session.runFrame(hoofbeat::headlessFrameUnits);

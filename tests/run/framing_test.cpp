@@ -106,8 +106,8 @@ TEST_P(JumpFraming, EveryJumpStaysInsideTheFollowingView) {
         }
         EXPECT_EQ(follow.offset(), 0.0f) << "the camera settles back after the landing";
     }
-    // The highest jumps do need the camera: they climb past the view at rest.
-    EXPECT_GT(highest, 1.0f);
+    // The highest jumps do need the camera: they climb far past the view at rest.
+    EXPECT_GT(highest, 10.0f);
     view.localPosition = rest;
 }
 
@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(PhoneWidths, JumpFraming,
                                          Aspect{"2x1", 1440, 720}, Aspect{"19_5x9", 2340, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// No jolt: frame to frame the camera's speed changes by less than gravity changes the runner's
-// in a few frames, at the start of the climb, at the top and at the landing alike; and it never
-// sinks below its own place.
+// No jolt: step to step the camera's speed changes by less than half of what the second push
+// gives the runner at once, and around the landing, where the runner stops dead, hardly at all;
+// it never sinks below its own place.
 TEST(JumpFollowing, TheCameraSpeedsUpAndSlowsDownSmoothly) {
     testing_support::TestWorld w;
     ASSERT_NE(testing_support::loadMainScene(w), nullptr);
@@ -126,16 +126,21 @@ TEST(JumpFollowing, TheCameraSpeedsUpAndSlowsDownSmoothly) {
     ASSERT_NE(follower, nullptr);
     const float standTop = w.find("horse")->transform().position().y + layout::pictureSize.y / 2;
     const float dt = RunnerWorld::step;
-    const float gravityPerStep = -layout::gravity.y * dt;
+    const float push = 2300 * dt / layout::mass;
     for (const auto& f : flights()) {
         hoofbeat::JumpFollow follow(follower->keepBelow(), follower->smoothTime);
-        float lastSpeed = 0;
+        float lastSpeed = 0, lastRise = 0;
         for (const Sample& s : f) {
             follow.step(standTop + s.height, s.rise, dt);
             EXPECT_GE(follow.offset(), 0.0f);
-            ASSERT_LT(std::abs(follow.speed() - lastSpeed), 8 * gravityPerStep)
-                << "a jolt at height " << s.height << " rising " << s.rise;
+            const float change = std::abs(follow.speed() - lastSpeed);
+            ASSERT_LT(change, push / 2) << "a jolt at height " << s.height << " rising " << s.rise;
+            // The landing: the runner's fall ends within a step.
+            if (lastRise < -5 && std::abs(s.rise) < 1) {
+                ASSERT_LT(change, 0.5f) << "a jolt at the landing";
+            }
             lastSpeed = follow.speed();
+            lastRise = s.rise;
         }
     }
 }

@@ -2,6 +2,8 @@
 // third time only with the boost, never a fourth; nothing at all while paused or after the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/ui/text.hpp"
@@ -97,17 +99,67 @@ TEST(Jumps, SecondJumpAtTheTopReachesTheWaveLampsTilesAndTheThreeLowestRows) {
     EXPECT_GT(top, std::max(9.0f, track::floorSpawnerY + 2) - 0.5f + 0.3f);
 }
 
-TEST(Jumps, ATapRightAfterTheFirstRisesNoFasterThanTheSecondPushAlone) {
+// The second push adds to whatever speed the runner has: the sooner the second tap, the higher
+// the double jump, up to both pushes at once when the two taps come before one physics step.
+// Expected peaks from the pushes alone (each over one 0.02 s step), the mass and gravity.
+struct SecondTap {
+    int frame;  // physics steps after the first tap; 0: in the same frame
+};
+
+class SecondTapPeaks : public testing::TestWithParam<SecondTap> {};
+
+TEST_P(SecondTapPeaks, AddToTheSpeedTheRunnerHas) {
+    const int k = GetParam().frame;
     RunnerWorld w;
     w.load();
     w.seconds(0.2);
+    const float ground = w.obj("horse").transform().position().y;
     w.run().chakraBtn();
-    w.steps(2);
-    w.run().chakraBtn();
-    w.steps(1);
-    EXPECT_NEAR(w.body().velocity().y, layout::maxRiseSpeed, 0.05f);
-    EXPECT_NEAR(layout::maxRiseSpeed, 2300 * RunnerWorld::step / layout::mass, 1e-3f);
-    EXPECT_TRUE(w.run().doublejump);
+    if (k == 0) w.run().chakraBtn();
+    float top = ground;
+    for (int i = 1; i < 300; ++i) {
+        w.steps(1);
+        top = std::max(top, w.obj("horse").transform().position().y);
+        if (i == k) {
+            const float before = w.body().velocity().y;
+            w.run().chakraBtn();
+            w.steps(1);
+            ++i;
+            top = std::max(top, w.obj("horse").transform().position().y);
+            // Exactly the second push on top of the speed it had, less a step of gravity.
+            EXPECT_NEAR(w.body().velocity().y - before,
+                        2300 * RunnerWorld::step / layout::mass + layout::gravity.y * RunnerWorld::step,
+                        0.01f);
+        }
+    }
+    const float g = -layout::gravity.y, v1 = 2000 * RunnerWorld::step / layout::mass,
+                v2 = 2300 * RunnerWorld::step / layout::mass;
+    const float t = float(k) * RunnerWorld::step;
+    const float at = v1 * t - g * t * t / 2, v = v1 - g * t + v2;
+    EXPECT_NEAR(top - ground, at + v * v / (2 * g), 0.5f) << "second tap " << k << " steps after the first";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, SecondTapPeaks,
+                         testing::Values(SecondTap{0}, SecondTap{3}, SecondTap{10}, SecondTap{20},
+                                         SecondTap{30}),
+                         [](const auto& info) { return "after" + std::to_string(info.param.frame); });
+
+TEST(Jumps, AQuickDoubleTapThrowsHigherThanOneAtTheTop) {
+    const auto peak = [](int k) {
+        RunnerWorld w;
+        w.load();
+        w.seconds(0.2);
+        const float ground = w.obj("horse").transform().position().y;
+        w.run().chakraBtn();
+        float top = ground;
+        for (int i = 1; i < 300; ++i) {
+            if (i == k) w.run().chakraBtn();
+            w.steps(1);
+            top = std::max(top, w.obj("horse").transform().position().y);
+        }
+        return top - ground;
+    };
+    EXPECT_GT(peak(3), peak(25) + 8.0f);
 }
 
 TEST(Jumps, FirstTapStartsTheMatchAndResetsTheScoreDisplay) {
