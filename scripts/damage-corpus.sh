@@ -2,9 +2,12 @@
 # Starts the game on a corpus of damaged data folders made here (cut at every page boundary, bit
 # flips, other schemas, wrong column types, NULL, text and 64-bit extremes in the values, duplicate
 # keys, an empty file, a folder or a symlink in the file's place, read-only files and folders, a
-# leftover journal, a file held in an exclusive transaction by another process). Each start must
-# succeed (a damaged file moved aside with a warning) or stop with a line and exit status 2, and
-# never delete a file. Seeded: the same corpus every run.
+# leftover journal, a file held in an exclusive transaction by another process; FIFOs, devices,
+# folders and links of every kind in place of the store, its journal or the lock; a store in
+# write-ahead-log mode, another database's log or garbage -wal and -shm files beside it). Each start
+# must end within a minute and succeed (a damaged file moved aside whole, with its journal and
+# logs, with a warning) or stop with a line and exit status 2, and never delete a file nor make one
+# where a link points. Seeded: the same corpus every run.
 # usage: scripts/damage-corpus.sh [PROGRAM]
 set -euo pipefail
 program=${1:-build/release/hoofbeat}
@@ -63,6 +66,30 @@ writer=$!
 for _ in $(seq 1 50); do [ -e "$dir/settings.db-journal" ] && break; sleep 0.1; done
 kill -9 "$writer" $(pgrep -P "$writer" 2>/dev/null) 2>/dev/null || true
 wait "$writer" 2>/dev/null || true
+# Things that are not files where the store, its journal or the lock should be.
+new_case "a FIFO as the store"; mkfifo "$dir/settings.db"
+new_case "a FIFO as the journal"; cp "$good" "$dir/settings.db"; mkfifo "$dir/settings.db-journal"
+new_case "a FIFO as the lock"; cp "$good" "$dir/settings.db"; mkfifo "$dir/hoofbeat.lock"
+new_case "a device as the store"; mknod "$dir/settings.db" c 1 3 2>/dev/null || ln -s /dev/null "$dir/settings.db"
+new_case "a link to a device as the store"; ln -s /dev/null "$dir/settings.db"
+new_case "a link to a device as the journal"; cp "$good" "$dir/settings.db"; ln -s /dev/null "$dir/settings.db-journal"
+new_case "a link to a device as the lock"; ln -s /dev/zero "$dir/hoofbeat.lock"
+new_case "a folder as the journal"; cp "$good" "$dir/settings.db"; mkdir "$dir/settings.db-journal"
+new_case "a folder as the lock"; cp "$good" "$dir/settings.db"; mkdir "$dir/hoofbeat.lock"
+new_case "a looping link as the store"; ln -s settings.db "$dir/settings.db"
+new_case "a looping link as the lock"; ln -s hoofbeat.lock "$dir/hoofbeat.lock"
+new_case "a link as the journal"; cp "$good" "$dir/settings.db"; cp "$good" "$dir/elsewhere"; ln -s elsewhere "$dir/settings.db-journal"
+new_case "a dangling link as the lock"; ln -s "$work/outside-$cases" "$dir/hoofbeat.lock"
+# Write-ahead logs, which the game never writes: moved aside with the store, never merged.
+new_case "a store in write-ahead-log mode"; cp "$good" "$dir/settings.db"; sqlite3 "$dir/settings.db" "PRAGMA journal_mode=WAL" >/dev/null
+new_case "another database's log beside a store in that mode"
+cp "$good" "$dir/settings.db"; sqlite3 "$dir/settings.db" "PRAGMA journal_mode=WAL" >/dev/null
+sqlite3 "$work/other-$cases.db" "PRAGMA journal_mode=WAL" "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER)" \
+    "INSERT INTO settings VALUES ('Coins', 22)" ".shell cp '$work/other-$cases.db-wal' '$dir/settings.db-wal'" >/dev/null
+new_case "a garbage log beside the store"; cp "$good" "$dir/settings.db"; head -c 5000 "$good" | tr '\000-\377' '\277-\377\000-\276' >"$dir/settings.db-wal"
+new_case "a garbage log index beside the store"; cp "$good" "$dir/settings.db"; head -c 5000 "$good" | tr '\000-\377' '\277-\377\000-\276' >"$dir/settings.db-shm"
+new_case "a log without a store"; head -c 5000 "$good" >"$dir/settings.db-wal"
+new_case "a FIFO as the log"; cp "$good" "$dir/settings.db"; mkfifo "$dir/settings.db-wal"
 held_case=$((cases + 1))
 new_case "a file held in an exclusive transaction"; cp "$good" "$dir/settings.db"
 
@@ -77,13 +104,14 @@ for i in $(seq 1 "$cases"); do
         holder=$!
         sleep 0.5
     fi
-    before=$(cd "$dir" && find . -type f ! -name '*-journal' | sort)
+    # Every name but folders (FIFOs, devices, links too), less a regular journal (rolled back).
+    before=$(cd "$dir" && find . -mindepth 1 ! -type d ! \( -type f -name '*-journal' \) | sort)
     status=0
     out=$(timeout 60 "$program" --headless --frames 2 --data-dir "$dir" 2>&1 >/dev/null) || status=$?
     out=$(grep -v ' info: ' <<<"$out" || true)
     [ -n "$holder" ] && { kill "$holder" $(pgrep -P "$holder" 2>/dev/null) 2>/dev/null || true; wait "$holder" 2>/dev/null || true; }
     chmod u+w "$dir"
-    after=$(cd "$dir" && find . -type f | sort)
+    after=$(cd "$dir" && find . -mindepth 1 ! -type d | sort)
     bad=
     case $status in
         0) ;;
@@ -93,9 +121,15 @@ for i in $(seq 1 "$cases"); do
     grep -qE 'Sanitizer|runtime error' <<<"$out" && bad="a sanitizer report"
     # Every file there before is still there, or moved aside (a rolled-back journal goes, as it
     # should once SQLite has put its pages back).
-    missing=$(comm -23 <(echo "$before") <(echo "$after") | grep -v '^$' || true)
-    if [ "$missing" = "./settings.db" ] && ls "$dir"/settings.db.damaged-* >/dev/null 2>&1; then missing=; fi
-    [ -n "$missing" ] && [ -z "$bad" ] && bad="a file was deleted: $missing"
+    # settings.db-wal moved aside is settings.db.damaged-<time>-wal, and so on.
+    missing=
+    for gone in $(comm -23 <(echo "$before") <(echo "$after") | grep -v '^$' || true); do
+        suffix=${gone#./settings.db}
+        if [ "$suffix" != "$gone" ] && compgen -G "$dir/settings.db.damaged-*$suffix" >/dev/null; then continue; fi
+        missing="$missing $gone"
+    done
+    [ -n "$missing" ] && [ -z "$bad" ] && bad="a file was deleted:$missing"
+    compgen -G "$work/outside-*" >/dev/null && [ -z "$bad" ] && bad="a file was made where a link points"
     if [ -n "$bad" ]; then
         echo "damage-corpus: $name: $bad"; echo "$out" | tail -3; failures=$((failures + 1))
     fi

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace hoofbeat {
 
@@ -15,6 +16,10 @@ std::optional<std::filesystem::path> defaultDataDir(const char* xdgDataHome, con
                                                     const char* accountHome);
 // The same from this process's environment and account.
 std::optional<std::filesystem::path> defaultDataDir();
+
+// Creates the folder and any missing parents, each readable by its owner alone (0700); folders
+// that exist keep their mode. Sets ec on failure.
+void createPrivateFolders(const std::filesystem::path& dir, std::error_code& ec);
 
 // An exclusive lock on a file in the data folder, held until destroyed (or the process ends, a
 // kill included: the system lets go of it).

@@ -35,7 +35,7 @@ void fail(const std::string& line) { std::fprintf(stderr, "hoofbeat: %s\n", line
 
 std::optional<fs::path> prepareDataDir(const fs::path& dir, DataFolderLock& lock) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    createPrivateFolders(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         fail("cannot create the data folder " + dir.string() + (ec ? ": " + ec.message() : ""));
         return std::nullopt;

@@ -10,7 +10,15 @@
 #include <ostream>
 #include <string>
 
+#include <map>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -213,6 +221,210 @@ TEST(BadDataFolder, AFullDiskLeavesNoEmptySettingsFile) {
     const Outcome out = run({"NoRoom", "--headless --frames 1 --data-dir {dir}/data", 2, "", noRoom}, dir);
     EXPECT_EQ(out.status, 2) << out.output;
     EXPECT_FALSE(fs::exists(dir / "data/settings.db")) << out.output;
+    fs::remove_all(dir);
+}
+
+// Something other than a file where the store, its journal or the lock should be: every start
+// ends within the run's time limit with status 2 and the reason, leaves the thing as it was, and
+// makes nothing where a link points.
+enum class Thing { Fifo, Socket, Folder, Device, LinkToDevice, DanglingLink, LoopingLink };
+
+struct SpecialCase {
+    const char* name;
+    const char* file;  // in the data folder
+    Thing thing;
+    const char* says;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+// Makes the thing at path; false when this machine cannot (a device needs root).
+bool make(Thing thing, const fs::path& path, const fs::path& outside) {
+    switch (thing) {
+        case Thing::Fifo:
+            return ::mkfifo(path.c_str(), 0600) == 0;
+        case Thing::Socket: {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = path.string();
+            if (fd < 0 || name.size() >= sizeof address.sun_path) return false;
+            name.copy(address.sun_path, name.size());
+            const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);  // the socket file stays
+            return bound;
+        }
+        case Thing::Folder:
+            return fs::create_directory(path);
+        case Thing::Device:
+            return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // another /dev/null
+        case Thing::LinkToDevice:
+            return ::symlink("/dev/null", path.c_str()) == 0;
+        case Thing::DanglingLink:
+            return ::symlink(outside.c_str(), path.c_str()) == 0;
+        case Thing::LoopingLink:
+            return ::symlink(path.filename().c_str(), path.c_str()) == 0;
+    }
+    return false;
+}
+
+class SpecialFile : public ::testing::TestWithParam<SpecialCase> {};
+
+TEST_P(SpecialFile, EndsWithStatus2AndTheReasonAndLeavesItAsItWas) {
+    SKIP_IN_BROWSER_BUILD("the page keeps its store in IndexedDB, where there are no special files");
+    const SpecialCase& c = GetParam();
+    const fs::path dir = testing_support::freshTempDir(std::string("special-") + c.name);
+    fs::create_directory(dir / "data");
+    const fs::path path = dir / "data" / c.file;
+    const fs::path outside = dir / "outside";
+    if (!make(c.thing, path, outside)) GTEST_SKIP() << "cannot make it here (a device needs root)";
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const Outcome out = run({c.name, "--headless --frames 2 --data-dir {dir}/data", 2, ""}, dir);
+    EXPECT_EQ(out.status, 2) << out.output;  // 124 is the time limit: a hang
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0) << "it was removed";
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << "something was made where a link points";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpecialFile,
+    ::testing::Values(
+        SpecialCase{"StoreFifo", "settings.db", Thing::Fifo, "settings.db: it is a FIFO, not a file"},
+        SpecialCase{"StoreSocket", "settings.db", Thing::Socket, "it is a socket, not a file"},
+        SpecialCase{"StoreFolder", "settings.db", Thing::Folder, "it is a folder, not a file"},
+        SpecialCase{"StoreDevice", "settings.db", Thing::Device, "it is a character device, not a file"},
+        SpecialCase{"StoreLinkToDevice", "settings.db", Thing::LinkToDevice, "it is a character device"},
+        SpecialCase{"StoreDanglingLink", "settings.db", Thing::DanglingLink, "a symbolic link to nothing"},
+        SpecialCase{"StoreLoopingLink", "settings.db", Thing::LoopingLink, "a symbolic link that loops"},
+        SpecialCase{"JournalFifo", "settings.db-journal", Thing::Fifo, "journal"},
+        SpecialCase{"JournalSocket", "settings.db-journal", Thing::Socket, "it is a socket, not a journal"},
+        SpecialCase{"JournalFolder", "settings.db-journal", Thing::Folder, "it is a folder, not a journal"},
+        SpecialCase{"JournalDevice", "settings.db-journal", Thing::Device,
+                    "a character device, not a journal"},
+        SpecialCase{"JournalLinkToDevice", "settings.db-journal", Thing::LinkToDevice,
+                    "a symbolic link, not a journal"},
+        SpecialCase{"JournalDanglingLink", "settings.db-journal", Thing::DanglingLink,
+                    "a symbolic link, not a journal"},
+        SpecialCase{"JournalLoopingLink", "settings.db-journal", Thing::LoopingLink,
+                    "a symbolic link, not a journal"},
+        SpecialCase{"LockFifo", "hoofbeat.lock", Thing::Fifo, "hoofbeat.lock is a FIFO, not a file"},
+        SpecialCase{"LockSocket", "hoofbeat.lock", Thing::Socket, "hoofbeat.lock"},
+        SpecialCase{"LockFolder", "hoofbeat.lock", Thing::Folder, "hoofbeat.lock is a folder, not a file"},
+        SpecialCase{"LockDevice", "hoofbeat.lock", Thing::Device, "hoofbeat.lock is a device, not a file"},
+        SpecialCase{"LockLinkToDevice", "hoofbeat.lock", Thing::LinkToDevice,
+                    "a symbolic link, which hoofbeat does not follow"},
+        SpecialCase{"LockDanglingLink", "hoofbeat.lock", Thing::DanglingLink,
+                    "a symbolic link, which hoofbeat does not follow"},
+        SpecialCase{"LockLoopingLink", "hoofbeat.lock", Thing::LoopingLink,
+                    "a symbolic link, which hoofbeat does not follow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// A store in write-ahead-log mode, or any -wal or -shm file beside the store: the game never
+// writes one, so the store and its files are moved aside whole, byte for byte (never merged into
+// a fresh store, never deleted), with the warning, and a fresh store starts.
+struct LogCase {
+    const char* name;
+    std::string before;  // shell lines in the data folder; a store of coins 6565 is at ../good.db
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(ForeignLog, MovesTheStoreAsideWholeWithTheWarning) {
+    SKIP_IN_BROWSER_BUILD("the page keeps its store in IndexedDB, which SQLite reaches through a plain file");
+    const LogCase& c = GetParam();
+    const fs::path dir = testing_support::freshTempDir(std::string("foreign-log-") + c.name);
+    Outcome made = run({"good", "--headless --frames 1 --data-dir {dir}/seed", 0, ""}, dir);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(std::system(
+                  ("cd '" + dir.string() + "' && cp seed/settings.db good.db && sqlite3 good.db " +
+                   "\"INSERT OR REPLACE INTO settings VALUES ('Coins', 6565)\" && mkdir data && cd data && " +
+                   c.before)
+                      .c_str()),
+              0);
+    const auto before = filesIn(dir / "data");
+    const Outcome out = run({c.name, "--headless --frames 2 --data-dir {dir}/data", 0, ""}, dir);
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("write-ahead-log mode or had a -wal or -shm file beside it"), std::string::npos)
+        << out.output;
+    const auto after = filesIn(dir / "data");
+    // settings.db-wal goes to settings.db.damaged-<time>-wal, and so on, its bytes as they were.
+    const auto movedAs = [](const std::string& afterName, const std::string& suffix) {
+        if (!afterName.starts_with("settings.db.damaged-") || !afterName.ends_with(suffix)) return false;
+        const std::string stamp = afterName.substr(0, afterName.size() - suffix.size()).substr(20);
+        return stamp.find_first_not_of("0123456789-") == std::string::npos;
+    };
+    for (const auto& [name, bytes] : before) {
+        const std::string suffix = name.substr(std::string("settings.db").size());
+        bool kept = false;
+        for (const auto& [afterName, afterBytes] : after)
+            kept = kept || (movedAs(afterName, suffix) && afterBytes == bytes);
+        EXPECT_TRUE(kept) << name << " was not moved aside whole";
+        if (name != "settings.db") {
+            EXPECT_EQ(after.count(name), 0u) << name << " was left beside the fresh store";
+        }
+    }
+    EXPECT_EQ(out.output.find("\"coins\":22"), std::string::npos) << out.output;
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignLog,
+    ::testing::Values(
+        LogCase{"AStoreInWalMode",
+                "cp ../good.db settings.db && sqlite3 settings.db 'PRAGMA journal_mode=WAL' >/dev/null"},
+        // Another database's log, taken while its writer still held it open.
+        LogCase{"AWalStoreWithAnothersLog",
+                "cp ../good.db settings.db && sqlite3 settings.db 'PRAGMA journal_mode=WAL' >/dev/null && "
+                "sqlite3 ../other.db 'PRAGMA journal_mode=WAL' 'CREATE TABLE settings (key TEXT PRIMARY KEY, "
+                "value "
+                "INTEGER)' \"INSERT INTO settings VALUES ('Coins', 22)\" '.shell cp ../other.db-wal "
+                "settings.db-wal' "
+                ">/dev/null"},
+        LogCase{"AGarbageLogBesideAGoodStore",
+                "cp ../good.db settings.db && head -c 5000 /dev/urandom >settings.db-wal"},
+        LogCase{"AGarbageIndexBesideAGoodStore",
+                "cp ../good.db settings.db && head -c 5000 /dev/urandom >settings.db-shm"},
+        LogCase{"ALogWithoutAStore", "head -c 5000 /dev/urandom >settings.db-wal"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A data folder the program makes, and the files in it, are the player's alone; a folder that
+// was there keeps its mode.
+TEST(DataFolderModes, ANewFolderIs0700AndItsFiles0600AndAnOldFolderKeepsItsMode) {
+    SKIP_IN_BROWSER_BUILD("the page's files live in IndexedDB, without modes");
+    const fs::path dir = testing_support::freshTempDir("data-folder-modes");
+    ::umask(022);
+    fs::create_directory(dir / "old");
+    fs::permissions(dir / "old", fs::perms(0755));
+    for (const char* folder : {"new/a/b", "old"}) {
+        const Outcome out =
+            run({"modes", std::string("--headless --frames 1 --data-dir {dir}/") + folder, 0, ""}, dir);
+        EXPECT_EQ(out.status, 0) << out.output;
+    }
+    const auto mode = [&](const char* name) { return fs::status(dir / name).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode("new"), fs::perms(0700));
+    EXPECT_EQ(mode("new/a/b"), fs::perms(0700));
+    EXPECT_EQ(mode("new/a/b/settings.db"), fs::perms(0600));
+    EXPECT_EQ(mode("new/a/b/hoofbeat.lock"), fs::perms(0600));
+    EXPECT_EQ(mode("old"), fs::perms(0755));
+    EXPECT_EQ(mode("old/settings.db"), fs::perms(0600));
     fs::remove_all(dir);
 }
 

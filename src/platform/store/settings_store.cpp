@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,10 @@
 #include <limits>
 
 #include "platform/app/log.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -22,6 +27,51 @@ bool isDamageCode(int code) {
     code &= 0xff;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT || code == SQLITE_SCHEMA;
 }
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
+
+// Why the file at this path cannot be a store, or empty when it can: absent, a regular file, or
+// a link to one. Asked before anything opens it: opening a FIFO waits for a writer that may never
+// come, and SQLite would create a dangling link's target wherever it points.
+std::string storeFileProblem(const std::filesystem::path& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        if (S_ISLNK(link.st_mode) && errno == ENOENT) return "it is a symbolic link to nothing";
+        if (errno == ELOOP) return "it is a symbolic link that loops";
+        return std::strerror(errno);
+    }
+    if (S_ISREG(target.st_mode)) return "";
+    return std::string("it is ") + kindOf(target.st_mode) + ", not a file";
+}
+
+// The same for a rollback journal, which must be a regular file and not a link: SQLite rolls a
+// journal it finds into the store, and a link's target is nothing of the store's.
+std::string journalProblem(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link, not a journal";
+    return std::string("it is ") + kindOf(st.st_mode) + ", not a journal";
+}
+
+// Whether anything at all (a file, a link, a FIFO) has this name.
+bool present(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The suffixes of the files SQLite keeps beside a store: the rollback journal this game uses, and
+// the write-ahead log and its index, which it never does.
+constexpr const char* companions[] = {"-journal", "-wal", "-shm"};
 
 std::string timestamp() {
     const std::time_t now = std::time(nullptr);
@@ -44,8 +94,27 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
     noticeGiven_ = false;
     const bool memory = path == ":memory:";
     std::error_code ec;
-    createdFile_ = !memory && !std::filesystem::exists(path, ec);
-    Check check = memory ? Check::Good : checkHeader();
+    createdFile_ = false;
+    Check check = Check::Good;
+    if (!memory) {
+        if (const std::string why = storeFileProblem(path); !why.empty())
+            return fail("cannot use the settings store " + path.string() + ": " + why);
+        const std::filesystem::path journal = path.string() + "-journal";
+        if (const std::string why = journalProblem(journal); !why.empty())
+            return fail("cannot use the settings store " + path.string() + ": its journal " +
+                        journal.string() + " is in the way (" + why + ")");
+        // This game never writes a write-ahead log: a store with one beside it is another
+        // program's, or was opened by one, and opening it would merge that log into it.
+        if (present(path.string() + "-wal") || present(path.string() + "-shm")) {
+            check = Check::Foreign;
+        } else {
+            if (std::string why = createPrivate(); !why.empty())
+                return fail("cannot create the settings store " + path.string() + ": " + why);
+            check = checkHeader();
+            if (check == Check::Unusable)
+                return fail("cannot use the settings store " + path.string() + ": " + failure_);
+        }
+    }
     if (check == Check::Good) {
         if (!db_.open(path.string()))
             return fail("cannot open the settings store " + path.string() + ": " + db_.error());
@@ -63,14 +132,26 @@ SettingsStore::OpenResult SettingsStore::open(const std::filesystem::path& path)
         if (check == Check::Unusable)
             return fail("cannot use the settings store " + path.string() + ": " + failure_);
     }
-    if (std::string why = moveAside(); !why.empty())
+    if (std::string why = moveAside(check == Check::Foreign); !why.empty())
         return fail("cannot move the damaged settings store " + path.string() + " aside: " + why);
-    createdFile_ = !std::filesystem::exists(path, ec);
+    if (std::string why = createPrivate(); !why.empty())
+        return fail("cannot start a fresh settings store at " + path.string() + ": " + why);
     if (!db_.open(path.string()))
         return fail("cannot start a fresh settings store at " + path.string() + ": " + db_.error());
     if (prepare() != Check::Good || !load())
         return fail("cannot start a fresh settings store at " + path.string() + ": " + failure_);
     return trialSave() ? opened(OpenResult::Recovered) : cannotSave();
+}
+
+std::string SettingsStore::createPrivate() {
+    if (present(path_)) return {};
+    // A player's saves are theirs alone: SQLite would make the file readable by every local user,
+    // and it gives its journal the store's own mode.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? "" : std::strerror(errno);
+    ::close(fd);
+    createdFile_ = true;
+    return {};
 }
 
 SettingsStore::OpenResult SettingsStore::opened(OpenResult result) {
@@ -103,12 +184,25 @@ SettingsStore::Check SettingsStore::lastFailure() {
     return isDamageCode(sqlite3_extended_errcode(db_.handle())) ? Check::Damaged : Check::Unusable;
 }
 
-SettingsStore::Check SettingsStore::checkHeader() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return Check::Good;  // not readable as a file: SQLite says why
+SettingsStore::Check SettingsStore::checkHeader() {
+    // Not blocking, should the file have become a FIFO since it was looked at.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Check::Good;  // not readable as a file: SQLite says why
     char header[100] = {};
-    in.read(header, sizeof header);
-    const std::streamsize size = in.gcount();
+    std::size_t size = 0;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (regular && size < sizeof header) {
+        const ssize_t n = ::read(fd, header + size, sizeof header - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!regular) {
+        failure_ = std::string("it is ") + kindOf(st.st_mode) + ", not a file";
+        return Check::Unusable;
+    }
     // An empty file is a fresh store; a shorter one SQLite would take for empty and overwrite.
     if (size == 0) return Check::Good;
     if (size < 100 || std::memcmp(header, "SQLite format 3", 16) != 0) return Check::Damaged;
@@ -116,6 +210,9 @@ SettingsStore::Check SettingsStore::checkHeader() const {
     const unsigned pageSize = byte(16) << 8 | byte(17);
     const bool pageSizeOk = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
     const bool versionsOk = byte(18) >= 1 && byte(18) <= 2 && byte(19) >= 1 && byte(19) <= 2;
+    // Versions 2 mark a store in write-ahead-log mode, which this game never sets: SQLite would
+    // read (and merge) whatever -wal file came with it, or its next one.
+    if (versionsOk && (byte(18) == 2 || byte(19) == 2)) return Check::Foreign;
     const bool fractionsOk = byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
     const std::uint32_t schemaFormat = byte(44) << 24 | byte(45) << 16 | byte(46) << 8 | byte(47);
     const std::uint32_t encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
@@ -170,21 +267,38 @@ bool SettingsStore::load() {
     return !rows.failed();
 }
 
-std::string SettingsStore::moveAside() {
+std::string SettingsStore::moveAside(bool foreign) {
     db_.close();
     // Named by the second; a second damaged file within it gets a number rather than replacing
     // the first.
-    std::filesystem::path aside = path_.string() + ".damaged-" + timestamp();
-    for (int n = 2; std::filesystem::exists(aside); ++n)
+    const auto taken = [](const std::string& name) {
+        if (present(name)) return true;
+        for (const char* suffix : companions)
+            if (present(name + suffix)) return true;
+        return false;
+    };
+    std::string aside = path_.string() + ".damaged-" + timestamp();
+    for (int n = 2; taken(aside); ++n)
         aside = path_.string() + ".damaged-" + timestamp() + "-" + std::to_string(n);
     std::error_code ec;
-    std::filesystem::rename(path_, aside, ec);
-    if (ec) return ec.message();
-    // A leftover rollback journal belongs to the damaged file, not to the fresh one.
-    std::filesystem::rename(path_.string() + "-journal", aside.string() + "-journal", ec);
+    if (present(path_)) {
+        std::filesystem::rename(path_, aside, ec);
+        if (ec) return ec.message();
+    }
+    // The store's journal and logs go with it, whole: they belong to the file moved aside, never
+    // to the fresh one, and are neither merged nor deleted.
+    for (const char* suffix : companions) {
+        if (!present(path_.string() + suffix)) continue;
+        std::filesystem::rename(path_.string() + suffix, aside + suffix, ec);
+        if (ec) return ec.message();
+    }
     movedAside_ = aside;
-    log_.warning("the settings store " + path_.string() + " was not readable; moved it to " + aside.string() +
-                 " and started a fresh one");
+    log_.warning("the settings store " + path_.string() +
+                 (foreign
+                      ? " was in write-ahead-log mode or had a -wal or -shm file beside it, which this game "
+                        "never writes"
+                      : " was not readable") +
+                 "; moved it (with its files) to " + aside + " and started a fresh one");
     return {};
 }
 

@@ -23,8 +23,10 @@ public:
 
     enum class OpenResult {
         Opened,     // an existing or new store
-        Recovered,  // the file was not a readable store: moved aside, a fresh store started
-        Failed,     // the file cannot be created, read or written: left as it was
+        Recovered,  // the file was not a readable store, or had a write-ahead log: moved aside with
+                    // its files, a fresh store started
+        Failed,     // the file cannot be created, read or written, or is not a file (a FIFO, a
+                    // folder, a device, a dangling link) or has one as its journal: left as it was
     };
     // Opens the store at path, or an in-memory one for ":memory:".
     OpenResult open(const std::filesystem::path& path);
@@ -57,9 +59,12 @@ public:
     Database& database() { return db_; }
 
 private:
-    enum class Check { Good, Damaged, Unusable };
+    // Foreign: a store in write-ahead-log mode, or with a log beside it, moved aside as damage is.
+    enum class Check { Good, Damaged, Foreign, Unusable };
     // Damage SQLite itself would not report, or would report as an unsupported file.
-    Check checkHeader() const;
+    Check checkHeader();
+    // Creates the file, readable by its owner alone, when nothing has its name; empty, or why not.
+    std::string createPrivate();
     Check prepare();
     // A save that is rolled back: a store that opens but cannot take saves is refused at open.
     bool trialSave();
@@ -75,8 +80,8 @@ private:
     // A save of these keys: written, or logged and kept pending.
     bool saveKeys(const std::vector<std::string>& keys);
     bool load();
-    // Empty when the file was moved aside, else why not.
-    std::string moveAside();
+    // Empty when the file was moved aside with its journal and logs, else why not.
+    std::string moveAside(bool foreign);
 
     Log& log_;
     Database db_;
