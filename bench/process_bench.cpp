@@ -1,5 +1,4 @@
-// The whole program as a player's phone or a test harness starts it: one headless frame,
-// start to exit, with the settings store opened in a data folder. Reports peak memory.
+// The whole program rendering offscreen for a long run: its peak memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -47,21 +46,6 @@ static bool runMeasured(const std::string& program, std::vector<std::string> arg
     *peakKb = std::max(*peakKb, usage.ru_maxrss);
     return true;
 }
-
-static void BM_HeadlessProcessOneFrame(benchmark::State& state) {
-    const std::string program = programPath().string();
-    const std::string dataDir = (std::filesystem::temp_directory_path() / "hoofbeat-bench-data").string();
-    std::filesystem::create_directories(dataDir);
-    long peakKb = 0;
-    for (auto _ : state) {
-        if (!runMeasured(program, {"--headless", "--frames", "1", "--data-dir", dataDir}, false, &peakKb)) {
-            state.SkipWithError("hoofbeat failed");
-            break;
-        }
-    }
-    state.counters["peak_MB"] = peakKb / 1024.0;
-}
-BENCHMARK(BM_HeadlessProcessOneFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A screenshot run of 1200 frames offscreen at 1280x720: peak memory of a rendered game, which
 // must stay flat however long it runs.

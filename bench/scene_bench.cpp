@@ -84,7 +84,9 @@ struct Play {
     }
 };
 
-// Frames of play after ten seconds of it, with the allocations each frame makes.
+// Frames of play after ten seconds of it, with the allocations each frame makes. The fixed run
+// ends inside its minute, so the headless figure holds end-panel frames too: the aims table
+// weighs the live frame with hoofbeat_benchplay instead.
 static void playFrames(benchmark::State& state, bool rendered) {
     std::string error;
     auto world = gameWorld(rendered, error);

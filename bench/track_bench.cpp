@@ -97,16 +97,34 @@ static void BM_TakeAndReturn(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeAndReturn);
 
+// A new wave as the runner's touch of the wave lamp starts one, as far as the track sees it: the
+// wave's number, the next theme (the dark one brings its own kinds), the track's speed reset and
+// the spawners' counters set back.
+void nextWave(TrackWorld& t) {
+    constexpr hoofbeat::Theme cycle[] = {hoofbeat::Theme::DuneDay, hoofbeat::Theme::DuneNight,
+                                         hoofbeat::Theme::WaterDay, hoofbeat::Theme::Dark};
+    t.run->level += 1;
+    t.run->backgroundname = cycle[(t.run->level - 1) % 4];
+    hoofbeat::game::setTrackSpeed(0.92f);
+    t.floorSpawner->counter = 15;
+    t.groundSpawner->counter = 15;
+}
+
 // The track with its gates, the run controller pacing spawns: `warmMinutes` of track are
-// simulated first, then each iteration is one frame. The iteration count is fixed (a minute of
-// frames), so that every run measures the same frames and reports the same pool figures.
+// simulated first, a new wave every three minutes (as a long run's waves come), then each
+// iteration is one frame. The iteration count is fixed (a minute of frames), so that every run
+// measures the same frames and reports the same pool figures.
 static void trackFrameAfter(benchmark::State& state, int warmMinutes) {
     TrackWorld t;
     t.run->matchStarted = true;
-    for (long i = 0; i < 60L * 60 * warmMinutes; ++i) t.w.frame(frameLength);
+    for (long i = 0; i < 60L * 60 * warmMinutes; ++i) {
+        if (i > 0 && i % (60L * 60 * 3) == 0) nextWave(t);
+        t.w.frame(frameLength);
+    }
     for (auto _ : state) t.w.frame(frameLength);
     state.counters["in_use"] = static_cast<double>(spawner::usedList().size());
     state.counters["returns"] = static_cast<double>(spawner::returns);
+    state.counters["wave"] = t.run->level;
 }
 
 static void BM_TrackFrameAtSteadyState(benchmark::State& state) { trackFrameAfter(state, 1); }

@@ -65,6 +65,7 @@ var coins = 0
 var hits = 0
 var taken_jumps = 0
 var physics_steps = 0
+var cpu0 = 0
 
 onready var runner = $Runner
 
@@ -107,6 +108,25 @@ func _exit_tree():
 		for o in free[kind]:
 			o.free()
 		free[kind].clear()
+
+
+# The CPU time of every thread of this process so far, in nanoseconds (the scheduler's own
+# count), or -1 where the system does not keep it.
+func cpu_ns():
+	var tasks = Directory.new()
+	if tasks.open("/proc/self/task") != OK:
+		return -1
+	var total = 0
+	tasks.list_dir_begin(true, true)
+	var task = tasks.get_next()
+	while task != "":
+		var f = File.new()
+		if f.open("/proc/self/task/" + task + "/schedstat", File.READ) == OK:
+			total += int(f.get_line().split(" ")[0])
+			f.close()
+		task = tasks.get_next()
+	tasks.list_dir_end()
+	return total
 
 
 # A whole-number draw from a to b - 1 and a real one from a to b, as our random source gives.
@@ -237,6 +257,7 @@ func _process(delta):
 	# The root's frame hook runs first in every frame, so from one call to the next is one whole
 	# turn of the engine's loop.
 	if frame == warm:
+		cpu0 = cpu_ns()
 		t0 = OS.get_ticks_usec()
 		takes = 0
 		returns = 0
@@ -246,7 +267,9 @@ func _process(delta):
 		physics_steps = 0
 	elif frame == warm + frames:
 		var per_frame = float(OS.get_ticks_usec() - t0) / frames
-		print("peer frames=%d warm=%d frame_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d physics_steps=%d ticks=%d interval=%.2f speed=%.3f nodes=%d process_ms=%d" % [frames, warm, per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, physics_steps, counters[1]["counter"], interval, speed, get_tree().get_node_count(), OS.get_ticks_msec()])
+		var cpu = cpu_ns()
+		var cpu_per_frame = float(cpu - cpu0) / frames / 1000.0 if cpu >= 0 and cpu0 >= 0 else -1.0
+		print("peer frames=%d warm=%d frame_us=%.3f frame_cpu_us=%.3f on_track_mean=%.2f on_track_max=%d physics_objects_fixed=5 takes=%d returns=%d coins=%d hits=%d jumps=%d physics_steps=%d ticks=%d interval=%.2f speed=%.3f nodes=%d process_ms=%d" % [frames, warm, per_frame, cpu_per_frame, float(on_track_sum) / frames, on_track_max, takes, returns, coins, hits, taken_jumps, physics_steps, counters[1]["counter"], interval, speed, get_tree().get_node_count(), OS.get_ticks_msec()])
 		get_tree().quit()
 		return
 	if frame >= warm:

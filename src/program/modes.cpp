@@ -68,6 +68,9 @@ const Clock::time_point programStart = Clock::now();
 // the slowest second (the fewest frames shown in any one second after the first frame).
 struct FrameRate {
     std::vector<Clock::time_point> shown;
+    // How long each frame kept the program busy, from its start to its picture shown (the wait
+    // for the next one left out): what is left of a frame's time is spare.
+    std::vector<float> busyMs;
 
     std::string summary() const {
         if (shown.size() < 2) return {};
@@ -82,14 +85,22 @@ struct FrameRate {
             fewest = std::min(fewest, end - first);
             wholeSecond = true;
         }
-        char line[160];
+        char line[200];
         if (wholeSecond)
             std::snprintf(line, sizeof line, "%.1f frames a second on screen, %zu in the slowest second",
                           double(shown.size() - 1) / seconds, fewest);
         else
             std::snprintf(line, sizeof line, "%.1f frames a second on screen",
                           double(shown.size() - 1) / seconds);
-        return line;
+        std::string text = line;
+        if (!busyMs.empty()) {
+            std::vector<float> sorted(busyMs);
+            std::sort(sorted.begin(), sorted.end());
+            std::snprintf(line, sizeof line, "; a frame busy %.2f ms (median), %.2f ms (95th percentile)",
+                          double(sorted[sorted.size() / 2]), double(sorted[sorted.size() * 95 / 100]));
+            text += line;
+        }
+        return text;
     }
 };
 
@@ -322,8 +333,13 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
                                                std::chrono::duration<double>(replayedSeconds));
             if (due > Clock::now()) std::this_thread::sleep_until(due);
         }
+        const auto begun = Clock::now();
         session.runFrame(units);
-        if (limited) rate.shown.push_back(Clock::now());
+        if (limited) {
+            rate.shown.push_back(Clock::now());
+            rate.busyMs.push_back(
+                std::chrono::duration<float, std::milli>(rate.shown.back() - begun).count());
+        }
         if (!firstShown) {
             firstShown = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - programStart).count();
