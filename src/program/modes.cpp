@@ -208,11 +208,30 @@ Run prepare(ProgramOptions opt, Display display) {
         run.keepsPlace = true;
     }
 #endif
+    // A size asked for (or replayed) past what a frame may cost is refused before anything is
+    // opened at it, and one past what the driver draws once the driver says so. A window fitted
+    // to the desktop, or a page's canvas, takes the size it is given.
+    if (const std::string why = opt.size ? platform::frameSizeProblem(window.width, window.height, 0) : "";
+        !why.empty()) {
+        fail("cannot open a window or screenshot of " + why);
+        run.status = 2;
+        return run;
+    }
     std::string error;
     if (!addGameServices(world, display != Display::None, window, &error, opt.services, opt.ads)) {
         fail(error);
         run.status = 1;
         return run;
+    }
+    if (auto* renderer = world.service<platform::Renderer>(); renderer && opt.size) {
+        const platform::Vec2 pixels = world.service<platform::Window>()->sizePixels();
+        const std::string why = platform::frameSizeProblem(
+            static_cast<int>(pixels.x), static_cast<int>(pixels.y), renderer->largestFrameSide());
+        if (!why.empty()) {
+            fail("cannot open a window or screenshot of " + why);
+            run.status = 2;
+            return run;
+        }
     }
     // On screen, what the first frame does not show is read after it.
     if (display == Display::Window) world.addService(std::make_unique<platform::LaterLoads>());

@@ -146,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FlagWithFalse", "--headless=false", 2, "headless"},
         Case{"ZeroSize", "--headless --frames 1 --size 0x0", 2, "--size wants"},
         Case{"NegativeSize", "--headless --frames 1 --size -1x5", 2, "--size wants"},
+        // A frame of a sane cost: 16384x16384 took 3.4 GB and 82 s.
+        Case{"SizePastASide", "--headless --frames 1 --size 16385x10", 2, "--size wants"},
+        Case{"ScreenshotPastThePixelCap", "--screenshot {dir}/s.png --frames 1 --size 16384x16384", 2,
+             "more than the 33177600 pixels (7680x4320)"},
+        Case{"HeadlessPastThePixelCap", "--headless --frames 1 --size 7681x4320", 2,
+             "more than the 33177600 pixels"},
         Case{"UnknownFlag", "--headless --gallop", 2, "--gallop"},
         Case{"NoTapInterval", "--headless --tap-every 0", 2, "tap-every"},
         Case{"FramesAndSeconds", "--headless --frames 1 --seconds 1", 2, "excludes"},

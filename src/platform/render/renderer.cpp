@@ -100,6 +100,11 @@ Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(
     RenderSettings::of(world);
     impl_->core->makeCurrent();
     impl_->gl.create(impl_->core->gles);
+    GLint texture = 0, buffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &buffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    largestFrameSide_ = std::min({texture, buffer, viewport[0], viewport[1]});
     // Starting the driver ran the shader compiler's start-up code; nothing runs it again before
     // the first frame's shaders are built, when the textures are in memory too.
     releaseCompilerCode();

@@ -44,6 +44,9 @@ public:
     FrameImage captureFrame();
     // Draws the frame into the back buffer without presenting it.
     void draw();
+    // The largest width or height of a frame this OpenGL draws and reads back: the least of its
+    // largest texture, render buffer and viewport.
+    int largestFrameSide() const { return largestFrameSide_; }
 
     const RenderStats& stats() const;
     // The F3 overlay: frames per second, the frame's time split, object and draw-call counts.
@@ -56,6 +59,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    int largestFrameSide_ = 0;
 };
 
 }  // namespace platform

@@ -89,8 +89,19 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text) {
         return value;
     };
     const auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
+    if (!w || !h || *w < 1 || *h < 1 || *w > largestFrameSide || *h > largestFrameSide) return std::nullopt;
     return std::pair{*w, *h};
+}
+
+std::string frameSizeProblem(int width, int height, int glLargestSide) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (static_cast<long long>(width) * height > mostFramePixels)
+        return size + " is more than the " + std::to_string(mostFramePixels) +
+               " pixels (7680x4320) a window or screenshot may have";
+    if (glLargestSide > 0 && (width > glLargestSide || height > glLargestSide))
+        return size + " is larger than this OpenGL draws (at most " + std::to_string(glLargestSide) +
+               " pixels a side)";
+    return {};
 }
 
 void runWindowLoop(World& world) {

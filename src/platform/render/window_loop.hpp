@@ -20,8 +20,16 @@ class World;
 // or its OpenGL context cannot be had. An offscreen config selects SDL's offscreen driver.
 bool installDisplay(World& world, const WindowConfig& config, std::string* error = nullptr);
 
+// The largest window or screenshot asked for: each side at most this, and at most this many
+// pixels in all (7680x4320), so that a frame, its read-back and its PNG stay within a sane cost.
+inline constexpr int largestFrameSide = 16384;
+inline constexpr long long mostFramePixels = 7680LL * 4320LL;
+
 // Width and height from "WxH" (e.g. "1280x720"), each 1 to 16384; nullopt otherwise.
 std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
+// Why a frame of this size is not drawn, or empty when it is: past mostFramePixels, or past the
+// largest side this OpenGL draws (`glLargestSide`; 0 where there is no OpenGL, headless).
+std::string frameSizeProblem(int width, int height, int glLargestSide);
 
 // Runs frames of the real elapsed time (at most 0.1 s each) until the app quits.
 void runWindowLoop(World& world);

@@ -180,6 +180,39 @@ TEST(Window, SizeOptionTakesWidthByHeight) {
     for (const Case& c : cases) EXPECT_EQ(parseWindowSize(c.text), c.expected) << c.text;
 }
 
+TEST(Window, AFrameIsBoundByAPixelCapAndByWhatTheDriverDraws) {
+    struct Case {
+        int width, height, glLargestSide;
+        const char* says;  // empty: drawn
+    } cases[] = {
+        {7680, 4320, 16384, ""},
+        {16384, 2025, 16384, ""},  // just within the cap, on its longest side
+        {7681, 4320, 16384, "more than the 33177600 pixels"},
+        {16384, 16384, 16384, "more than the 33177600 pixels"},
+        {16384, 16384, 0, "more than the 33177600 pixels"},  // headless: the cap alone
+        {4096, 4096, 4096, ""},
+        {4097, 720, 4096, "larger than this OpenGL draws (at most 4096 pixels a side)"},  // a phone's GPU
+        {720, 4097, 4096, "at most 4096 pixels a side"},
+        {8000, 2000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string why = frameSizeProblem(c.width, c.height, c.glLargestSide);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ": " + why);
+        if (*c.says == '\0')
+            EXPECT_TRUE(why.empty());
+        else
+            EXPECT_NE(why.find(c.says), std::string::npos);
+    }
+}
+
+// The renderer knows the largest frame its driver draws, at least the least OpenGL ES 3.0 allows.
+TEST(Window, TheRendererKnowsTheLargestFrameItsDriverDraws) {
+    testing_support::TestWorld world;
+    Renderer* renderer = testing_support::addOffscreenDisplay(world, 64, 48);
+    if (!renderer) return;
+    EXPECT_GE(renderer->largestFrameSide(), 2048);
+}
+
 // The rate-us link on a desktop with nothing registered for "market:" links: refused with the
 // reason, never handed to an opener that would drop it without a word. A screenshot's offscreen
 // window installs no opener at all.
