@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: deps bench-deps play test bench release dev package clean format format-check test-kill test-damage \
-	cross-deps arm64 test-arm64 cross-check web serve-web test-web
+	cross-deps arm64 test-arm64 cross-check web serve-web test-web golden-runs golden-check release-program
 
 deps:
 	scripts/install-deps.sh
@@ -27,6 +27,19 @@ bench-deps:
 
 bench: release bench-deps
 	./build/release/bench/hoofbeat_bench
+
+# The known-good runs (tests/run/golden_runs.txt), which every build's tests play and compare.
+# golden-runs writes their lines again from the release program: only for a change that means
+# to alter play, and its commit says why. golden-check compares the release program's runs.
+release-program: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target hoofbeat
+
+golden-runs: release-program
+	scripts/golden-runs.sh write build/release/hoofbeat
+
+golden-check: release-program
+	scripts/golden-runs.sh check build/release/hoofbeat
 
 # A PNG of every state of the game at 1280x720 and 2340x1080, in build/screenshots/.
 .PHONY: screenshots
