@@ -2,13 +2,15 @@
 # Installs the Debian packages the browser and arm64 builds and their tests need, when any is
 # missing: emscripten and node (WebAssembly), chromium (the browser test), the arm64 cross
 # compiler and qemu-user (arm64 tests), vorbis-tools (the page's music as OGG), tcl and dpkg-dev
-# (making SQLite's amalgamation and unpacking source packages).
+# (making SQLite's amalgamation and unpacking source packages), and nlohmann-json3-dev (headers
+# only, the same for every processor: the cross builds read the machine's copy).
 set -euo pipefail
 
 packages=(
   emscripten chromium
   g++-aarch64-linux-gnu qemu-user
   vorbis-tools tcl dpkg-dev xz-utils
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
-  libbullet-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev
+  libbullet-dev libsqlite3-dev libglm-dev libstb-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libimgui-dev
   sqlite3

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/app/quoted.hpp"
+#include "program/json_line.hpp"
 #include "program/version.hpp"
 
 namespace hoofbeat {
@@ -334,7 +335,7 @@ private:
                 h.size = platform::Vec2(float(x), float(y));
                 rec_.happenings.push_back(h);
             } else if (word == "result") {
-                if (rest.empty() || rest.front() != '{' || rest.back() != '}')
+                if (const auto result = parseJsonLine(rest); !result || !result->is_object())
                     return fail("the result is the run's JSON line");
                 rec_.result = rest;
             } else if (word == "end") {
@@ -604,18 +605,10 @@ bool RecordingWriter::finish(const std::string& result) {
 }
 
 std::string withoutWallTime(const std::string& jsonLine) {
-    const std::string key = "\"wall_seconds\":";
-    const std::size_t at = jsonLine.find(key);
-    if (at == std::string::npos) return jsonLine;
-    std::size_t end = jsonLine.find_first_of(",}", at + key.size());
-    if (end == std::string::npos) return jsonLine;
-    std::size_t from = at;
-    // Take the comma on one side with it.
-    if (jsonLine[end] == ',')
-        ++end;
-    else if (from > 0 && jsonLine[from - 1] == ',')
-        --from;
-    return jsonLine.substr(0, from) + jsonLine.substr(end);
+    std::optional<Json> document = parseJsonLine(jsonLine);
+    if (!document || !document->is_object()) return jsonLine;
+    document->erase("wall_seconds");
+    return hoofbeat::jsonLine(*document);
 }
 
 }  // namespace hoofbeat

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "program/json_line.hpp"
+
 namespace platform {
 class World;
 }
@@ -17,6 +19,8 @@ struct RunFigures {
     double wallSeconds = 0;
 };
 
+// The line's figures as a document, keys in the line's order; and the line itself.
+Json headlessFigures(platform::World& world, const RunFigures& figures);
 std::string headlessReport(platform::World& world, const RunFigures& figures);
 
 }  // namespace hoofbeat

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "program/json_line.hpp"
+
 namespace hoofbeat {
 
 struct RunRecord {
@@ -49,9 +51,9 @@ struct RunRecord {
     std::vector<double> spawnInterval;
 };
 
-// The JSON line of a run: `base` (a headless JSON line, "{...}") with the simulation's keys
-// added at its end.
-std::string runRecordLine(const RunRecord& record, const std::string& base);
+// The JSON line of a run: `base` (the headless line's document) with the simulation's keys added
+// after its own.
+std::string runRecordLine(const RunRecord& record, const Json& base);
 // The record back from such a line; nullopt when it is not one.
 std::optional<RunRecord> parseRunRecordLine(const std::string& line);
 

@@ -88,20 +88,24 @@ std::string Session::finish(double wallSeconds) {
     figures.seconds = world_.time().unscaledTime();
     figures.seed = world_.config().seed;
     figures.wallSeconds = wallSeconds;
-    const std::string line = headlessReport(world_, figures);
+    Json document = headlessFigures(world_, figures);
+    const std::string line = jsonLine(document);
+    // What a replay must give again: the line less what depends on the machine.
+    document.erase("wall_seconds");
+    const std::string result = jsonLine(document);
     if (recorder_) {
-        if (!recorder_->finish(withoutWallTime(line))) {
+        if (!recorder_->finish(result)) {
             std::fprintf(stderr, "hoofbeat: the recording could not be written in full\n");
             recordingFailed_ = true;
         }
         recorder_.reset();
     }
     if (replay_ && !replay_->result.empty() && framesRun_ == replay_->frames.size() &&
-        withoutWallTime(line) != replay_->result)
+        result != withoutWallTime(replay_->result))
         std::fprintf(
             stderr,
             "hoofbeat: warning: this replay ended unlike its recording\n  recorded %s\n  replayed %s\n",
-            replay_->result.c_str(), withoutWallTime(line).c_str());
+            replay_->result.c_str(), result.c_str());
     return line;
 }
 

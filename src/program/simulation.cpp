@@ -174,13 +174,12 @@ RunRecord simulateRun(std::uint64_t seed, double seconds) {
         power.met = p.obstaclesMet;
         record.powers.push_back(power);
     }
-    const std::string base = session.finish(std::chrono::duration<double>(Clock::now() - wallStart).count());
+    const Json base =
+        parseJsonLine(session.finish(std::chrono::duration<double>(Clock::now() - wallStart).count()))
+            .value_or(Json::object());
     // Points won while each power was on come from the score at its start and end.
     const auto& uses = bot.powers();
-    const int finalScore = [&] {
-        const std::size_t at = base.find("\"score\":");
-        return at == std::string::npos ? 0 : std::atoi(base.c_str() + at + 8);
-    }();
+    const int finalScore = static_cast<int>(numberAt(base, "score"));
     for (std::size_t i = 0; i < uses.size() && i < record.powers.size(); ++i)
         record.powers[i].gain =
             (uses[i].scoreAfter >= 0 ? uses[i].scoreAfter : finalScore) - uses[i].scoreBefore;
@@ -251,7 +250,7 @@ int runSimulation(const SimulationOptions& options) {
             r.failure = WIFSIGNALED(status)
                             ? std::string("killed by signal ") + std::to_string(WTERMSIG(status))
                             : "exit status " + std::to_string(WEXITSTATUS(status));
-            r.line = runRecordLine(r, "{\"seed\":" + std::to_string(r.seed) + "}");
+            r.line = runRecordLine(r, Json::object({{"seed", r.seed}}));
             std::fprintf(stderr, "\nhoofbeat: the run of seed %llu failed (%s)\n", (unsigned long long)r.seed,
                          r.failure.c_str());
         }
