@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
         ->check(finiteIn(0, 3600));
     bool noAds = false;
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
+    std::string logLevelText = "info";
+    cli.add_option("--log-level", logLevelText,
+                   "The least level of the log lines written to stderr: error, warn, info (default) or debug")
+        ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
     auto* seedOpt =
         cli.add_option("--seed", opt.seed,
                        "Seed of the game's random draws (default 1; in a window, a new one each launch)")
@@ -155,7 +159,7 @@ int main(int argc, char** argv) {
                " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
                " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
                " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
-               " [--bot] [--record FILE | --replay FILE]"
+               " [--bot] [--record FILE | --replay FILE] [--log-level error|warn|info|debug]"
                " | --simulate N [--jobs J] [--seconds S] --report FILE.html\n";
         return 2;
     }
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
     opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
     opt.ads.outcome = *platform::parseShowResult(adOutcomeText);
     opt.ads.supported = !noAds;
+    opt.logLevel = *platform::parseLogLevel(logLevelText);
     if (!sizeText.empty()) {
         opt.size = platform::parseWindowSize(sizeText);
         if (!opt.size) {

@@ -185,6 +185,7 @@ Run prepare(ProgramOptions opt, Display display) {
     config.seed = opt.seed;
     config.headless = display == Display::None;
     config.storePath = storePath;
+    config.echoLevel = opt.logLevel;
     run.world = std::make_unique<platform::World>(config);
     platform::World& world = *run.world;
     if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/app/log.hpp"
 #include "platform/services/ad_service.hpp"
 #include "platform/services/game_services.hpp"
 
@@ -31,6 +32,8 @@ struct ProgramOptions {
     std::string replay;
     // The autoplayer presses the buttons.
     bool bot = false;
+    // The least level of the log's lines on stderr.
+    platform::LogLevel logLevel = platform::LogLevel::Info;
 };
 
 // Headless runs and screenshots step fixed frames of this length.

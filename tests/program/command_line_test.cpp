@@ -3,14 +3,15 @@
 // folder, 1 for a file it cannot write, 3 for a window with no display), never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
-#include <string>
-
 #include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <sys/socket.h>
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeadlessPastThePixelCap", "--headless --frames 1 --size 7681x4320", 2,
              "more than the 33177600 pixels"},
         Case{"UnknownFlag", "--headless --gallop", 2, "--gallop"},
+        Case{"UnknownLogLevel", "--headless --frames 1 --log-level loud", 2, "--log-level"},
         Case{"NoTapInterval", "--headless --tap-every 0", 2, "tap-every"},
         Case{"FramesAndSeconds", "--headless --frames 1 --seconds 1", 2, "excludes"},
         Case{"EmptyScreenshot", "--screenshot ''", 2, "wants a file name"},
@@ -432,6 +434,86 @@ TEST(DataFolderModes, ANewFolderIs0700AndItsFiles0600AndAnOldFolderKeepsItsMode)
     EXPECT_EQ(mode("old"), fs::perms(0755));
     EXPECT_EQ(mode("old/settings.db"), fs::perms(0600));
     fs::remove_all(dir);
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The log's lines on stderr without their time: "hoofbeat LEVEL: text".
+std::vector<std::string> logLinesOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : linesOf(text))
+        out.push_back(line.substr(std::min(line.size(), line.find(' ') + 1)));
+    return out;
+}
+
+// What the rewarded and restart videos log as they go: the lines a player's script keeps seeing.
+bool isAVideosLine(const std::string& line) {
+    for (const char* text : {"watchAd", "watchAd2", "Ready", "NOT Ready", "HandleShowResult",
+                             "Video was skipped.", "Video completed. User rewarded credits."})
+        for (const char* level : {"hoofbeat info: ", "hoofbeat warning: "})
+            if (line == level + std::string(text)) return true;
+    return false;
+}
+
+int levelOf(const std::string& line) {
+    const char* const levels[] = {
+        "hoofbeat debug: ", "hoofbeat info: ", "hoofbeat warning: ", "hoofbeat error: "};
+    for (int i = 0; i < 4; ++i)
+        if (line.rfind(levels[i], 0) == 0) return i;
+    return -1;
+}
+
+// The run's stderr at a level, and its JSON line.
+std::pair<std::string, std::string> stderrOf(const std::string& args, const char* name) {
+    const fs::path dir = testing_support::freshTempDir(std::string("log-level-") + name);
+    const Outcome out = run({name, args + " >{dir}/out.json 2>{dir}/err.txt", 0, ""}, dir);
+    EXPECT_EQ(out.status, 0) << name << ": " << out.output;
+    std::pair<std::string, std::string> got{readFile(dir / "err.txt"), readFile(dir / "out.json")};
+    fs::remove_all(dir);
+    return got;
+}
+
+// A script that runs the program a thousand times reads only what matters on stderr: at the
+// default level the game services' own steps stay out and the videos' lines stay in.
+TEST(LogLevel, ByDefaultAHeadlessRunWritesNothingButTheVideosLines) {
+    const auto [err, json] = stderrOf("--headless --seconds 60 --seed 3", "default");
+    for (const std::string& line : logLinesOf(err)) EXPECT_TRUE(isAVideosLine(line)) << line;
+    EXPECT_NE(json.find("\"errors\":0,"), std::string::npos) << json;
+}
+
+// Each level lets through exactly the lines at or above it of what the run logs: compared with
+// the same run at debug level, so the test holds whatever the run meets. Seed 3's bot ends its
+// first run at about 80 s, so the run restarts and logs the restart video's lines.
+TEST(LogLevel, EachLevelLetsThroughTheLinesAtOrAboveIt) {
+    const std::string args = "--headless --seconds 120 --seed 3 --bot";
+    const std::vector<std::string> all = logLinesOf(stderrOf(args + " --log-level debug", "debug").first);
+    EXPECT_NE(std::find(all.begin(), all.end(), "hoofbeat debug: game services: sign-in ended: success"),
+              all.end());
+    struct Level {
+        const char* option;
+        int least;
+    };
+    for (const Level level : {Level{"", 1}, Level{"--log-level info", 1}, Level{"--log-level warn", 2},
+                              Level{"--log-level error", 3}}) {
+        std::vector<std::string> expected;
+        for (const std::string& line : all)
+            if (levelOf(line) >= level.least) expected.push_back(line);
+        const std::vector<std::string> got = logLinesOf(stderrOf(args + " " + level.option, "level").first);
+        EXPECT_EQ(got, expected) << "at " << level.option;
+        if (level.least == 1) {
+            for (const std::string& line : got) EXPECT_TRUE(isAVideosLine(line)) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ const char* toString(LogLevel level) {
     return "?";
 }
 
+std::optional<LogLevel> parseLogLevel(std::string_view name) {
+    if (name == "warn") return LogLevel::Warning;
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == toString(level)) return level;
+    return std::nullopt;
+}
+
 void Log::write(LogLevel level, std::string_view text) {
     ++counts_[static_cast<int>(level)];
     lines_.push_back({level, std::string(text)});

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,7 @@ private:
 };
 
 const char* toString(LogLevel level);
+// The level a command line names: error, warn (or warning), info or debug.
+std::optional<LogLevel> parseLogLevel(std::string_view name);
 
 }  // namespace platform

@@ -26,6 +26,7 @@ World::World(WorldConfig config)
                   .setTargetFrameRate = [this](int fps) { time_.setTargetFrameRate(fps); }}),
       store_(log_) {
     log_.setEcho(config_.echoLog);
+    log_.setEchoLevel(config_.echoLevel);
     storeResult_ = store_.open(config_.storePath);
 }
 

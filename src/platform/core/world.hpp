@@ -34,6 +34,8 @@ struct WorldConfig {
     std::filesystem::path assetsRoot = Resources::defaultRoot();
     bool headless = true;
     bool echoLog = true;
+    // The least level of the lines echoed to stderr (all are kept either way).
+    LogLevel echoLevel = LogLevel::Info;
 };
 
 // Wall-clock time of the last frame's stages, for the developer overlay. The times are taken

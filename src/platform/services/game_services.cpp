@@ -107,7 +107,7 @@ bool GameServices::prepareProfile() {
 }
 
 void GameServices::debug(const std::string& line) {
-    if (debugLogging_) world_.log().info("game services: " + line);
+    if (debugLogging_) world_.log().debug("game services: " + line);
 }
 
 void GameServices::finish(Done done, bool success, const Component* owner, std::string what) {
@@ -191,8 +191,8 @@ void GameServices::showLeaderboard(std::string_view leaderboard) {
     }
     ++leaderboardScreens_;
     lastLeaderboard_ = leaderboard;
-    world_.log().info("game services: leaderboard screen asked for " + lastLeaderboard_ +
-                      " (the screens come with the menu)");
+    world_.log().debug("game services: leaderboard screen asked for " + lastLeaderboard_ +
+                       " (the screens come with the menu)");
 }
 
 void GameServices::showAchievements() {
@@ -201,7 +201,7 @@ void GameServices::showAchievements() {
         return;
     }
     ++achievementsScreens_;
-    world_.log().info("game services: achievements screen asked for (the screens come with the menu)");
+    world_.log().debug("game services: achievements screen asked for (the screens come with the menu)");
 }
 
 double GameServices::progress(std::string_view achievement) const {

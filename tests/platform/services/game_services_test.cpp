@@ -236,7 +236,7 @@ TEST(GameServices, ScreensAreAskedForOnlyWhileSignedIn) {
     EXPECT_EQ(c.leaderboardScreensShown(), 1);
     EXPECT_EQ(c.lastLeaderboardShown(), "hoofbeat.leaderboard.topscore");
     EXPECT_EQ(c.achievementsScreensShown(), 1);
-    EXPECT_TRUE(s.world().log().contains(LogLevel::Info, "leaderboard screen asked for"));
+    EXPECT_TRUE(s.world().log().contains(LogLevel::Debug, "leaderboard screen asked for"));
 }
 
 TEST(GameServices, ConfigureActivateAndDebugLogging) {
@@ -249,5 +249,5 @@ TEST(GameServices, ConfigureActivateAndDebugLogging) {
     EXPECT_TRUE(c.configured() && c.active() && c.debugLogging());
     c.signIn(nullptr);
     s.world().step();
-    EXPECT_TRUE(s.world().log().contains(LogLevel::Info, "game services: sign-in ended: success"));
+    EXPECT_TRUE(s.world().log().contains(LogLevel::Debug, "game services: sign-in ended: success"));
 }

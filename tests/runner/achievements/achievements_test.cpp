@@ -196,7 +196,8 @@ TEST(Achievements, AFailedReportIsNotRetried) {
     s.client().setDebugLogging(true);
     EXPECT_EQ(evaluatePumpkinAchievement(s.world()), 1);
     s.world().step();
-    EXPECT_TRUE(s.world().log().contains(LogLevel::Info, "progress hoofbeat.achievement.pumpkin_pie failed"));
+    EXPECT_TRUE(
+        s.world().log().contains(LogLevel::Debug, "progress hoofbeat.achievement.pumpkin_pie failed"));
     EXPECT_EQ(s.world().store().get("achv21"), 1);
     EXPECT_EQ(evaluatePumpkinAchievement(s.world()), 0);
 }
