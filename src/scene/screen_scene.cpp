@@ -9,6 +9,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "presentation/floodFill.hpp"
+#include "presentation/platedText.hpp"
 #include "presentation/save_notice.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
@@ -30,6 +31,7 @@ constexpr platform::Colour dim{0, 0, 0, 0.6f};
 constexpr platform::Colour gaugeBack{0.05f, 0.1f, 0.2f, 0.45f};
 constexpr platform::Colour floodLine{0.35f, 0.85f, 1.0f, 1.0f};
 constexpr platform::Colour trackBack{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr platform::Colour bannerPlate{0.02f, 0.03f, 0.07f, 0.97f};
 
 }  // namespace
 
@@ -95,11 +97,16 @@ void buildScreen(platform::World& w, game& run) {
     for (Object* intro : {&intro1, &intro2, &intro3}) intro->get<platform::Text>()->outline = true;
     scene::image(w, "tapicon", screen, {middle, {0, -230}, {110, 110}}, tex("ui/taphint"));
 
-    // The banner, in the middle; its burst plays in the world just in front of the camera.
+    // The banner, in the middle, on a dark plate as wide as its text, so that every message
+    // colour reads on every sky; its burst plays in the world just in front of the camera.
+    Object& plate =
+        scene::image(w, "messageplate", screen, {middle, {0, 40}, {1100, 130}}, nullptr, bannerPlate);
+    plate.get<platform::Image>()->raycastTarget = false;
     Object& banner = scene::label(w, "messagebox", screen, {middle, {0, 40}, {1100, 130}}, "", 84);
     auto& bannerText = *banner.get<platform::Text>();
     bannerText.outline = true;
-    bannerText.outlineDistance = {2, 2};
+    bannerText.outlineDistance = {3, 3};
+    plate.add<platedText>().label = &banner;
     Object& burst = w.createObject("messageboxParticles");
     burst.transform().localPosition = {0, 5.6f, -11};
     auto& sparks = burst.add<platform::ParticleSystem>();
