@@ -139,7 +139,10 @@ void horse::ResetThings3() {
     // A reset that comes while time stands still or after the end must not leave a power's end
     // routine waiting to undo the freeze later.
     if (w.time().timeScale() == 0 || game::ended) stopRoutines("ResetThings");
-    w.time().setTimeScale(1);
+    // A power that ends in the frame the game is paused (the pause button or a focus loss comes
+    // before the routines run) leaves the pause alone: with time set running, physics, the crash
+    // grace and the tweens would go on behind the pause menu. Resuming sets it running.
+    if (!game::paused) w.time().setTimeScale(1);
     setFlareIntensity(flare, 0.85f);
     ghostmode = false;
     setColour(white(opaque));
