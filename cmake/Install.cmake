@@ -15,7 +15,11 @@ foreach(size ${HOOFBEAT_ICON_SIZES})
   install(FILES ${HOOFBEAT_ICONS_DIR}/${size}x${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${HOOFBEAT_APP_ID}.png)
 endforeach()
-install(FILES ${packaging}/${HOOFBEAT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The launcher entry names the installed program by its full path, known only at install time.
+install(CODE "set(HOOFBEAT_DESKTOP_IN \"${packaging}/${HOOFBEAT_APP_ID}.desktop.in\")
+  set(HOOFBEAT_DESKTOP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(HOOFBEAT_DESKTOP_OUT \"${CMAKE_INSTALL_DATADIR}/applications/${HOOFBEAT_APP_ID}.desktop\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallDesktop.cmake)
 
 configure_file(${packaging}/${HOOFBEAT_APP_ID}.metainfo.xml.in ${generated}/${HOOFBEAT_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${generated}/${HOOFBEAT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

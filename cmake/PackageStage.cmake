@@ -7,6 +7,13 @@ if(NOT IS_DIRECTORY ${usr}/share/hoofbeat)
   message(FATAL_ERROR "no staged install under ${usr}")
 endif()
 
+# The launcher entry starts the program where the package puts it, whatever folder CPack staged in.
+file(GLOB program RELATIVE ${CPACK_TEMPORARY_INSTALL_DIRECTORY} ${usr}/games/hoofbeat ${usr}/bin/hoofbeat)
+set(desktop ${usr}/share/applications/${CPACK_HOOFBEAT_APP_ID}.desktop)
+file(READ ${desktop} entry)
+string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=/${program}" entry "${entry}")
+file(WRITE ${desktop} "${entry}")
+
 set(font ${usr}/share/hoofbeat/fonts/DejaVuSans-Bold.ttf)
 file(REMOVE ${font})
 file(CREATE_LINK ../../fonts/truetype/dejavu/DejaVuSans-Bold.ttf ${font} SYMBOLIC)

@@ -25,6 +25,10 @@ grep -q '^\.SH OPTIONS' "$prefix/share/man/man6/hoofbeat.6" || fail "the manual 
 grep -q 'tap\\-every' "$prefix/share/man/man6/hoofbeat.6" || fail "the manual page lacks the README's options"
 
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+# The launcher entry starts the installed program by its full path: /usr/games (or the prefix's
+# bin/) need not be on a launcher's PATH.
+grep -qx "Exec=$prefix/bin/hoofbeat" "$prefix/share/applications/$app_id.desktop" ||
+  { grep '^Exec' "$prefix/share/applications/$app_id.desktop"; fail "the launcher entry's Exec is not the full path"; }
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 # From a folder outside the build, without the build's asset override: the program must find

@@ -32,6 +32,8 @@ root=$work/root
 program=$(cd "$root" && ls usr/games/hoofbeat usr/bin/hoofbeat 2>/dev/null | head -n 1)
 [ -n "$program" ] || fail "no program in the package"
 [ -e "$root/usr/share/applications/$app_id.desktop" ] || fail "no launcher entry in the package"
+grep -qx "Exec=/$program" "$root/usr/share/applications/$app_id.desktop" ||
+  { grep '^Exec' "$root/usr/share/applications/$app_id.desktop"; fail "the launcher entry's Exec is not /$program"; }
 [ -e "$root/usr/share/man/man6/hoofbeat.6.gz" ] || fail "no manual page in the package"
 [ -e "$root/usr/share/doc/hoofbeat/changelog.gz" ] || fail "no changelog in the package"
 # The font is the font package's file, a dependency: the throwaway root gets this machine's.
