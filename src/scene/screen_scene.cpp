@@ -27,10 +27,11 @@ using scene::Place;
 namespace {
 
 constexpr Vec2 topLeft{0, 1}, topCentre{0.5f, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
-constexpr platform::Colour dim{0, 0, 0, 0.6f};
 constexpr platform::Colour gaugeBack{0.05f, 0.1f, 0.2f, 0.45f};
 constexpr platform::Colour floodLine{0.35f, 0.85f, 1.0f, 1.0f};
 constexpr platform::Colour trackBack{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr platform::Colour pauseDim{0, 0, 0, 0.7f};
+constexpr platform::Colour pauseCard{0.05f, 0.08f, 0.16f, 1.0f};
 constexpr platform::Colour bannerPlate{0.02f, 0.03f, 0.07f, 0.97f};
 
 }  // namespace
@@ -130,9 +131,12 @@ void buildScreen(platform::World& w, game& run) {
     scene::label(w, "newtopscore", panel, {middle, {0, -100}, {560, 60}}, "NEW TOP SCORE!", 42,
                  colours::yellow);
 
-    // The in-game menu: the world dimmed and stopped under it until resumed.
-    Object& menu = scene::image(w, "inGamePanel", screen, {middle, {0, 0}, {4000, 4000}}, nullptr, dim);
+    // The in-game menu: the world dimmed and stopped under it until resumed, and the menu itself
+    // on a card that hides everything of the middle of the screen beneath it (the opening's
+    // "TAP TO START", "GO!" and tips, the banner).
+    Object& menu = scene::image(w, "inGamePanel", screen, {middle, {0, 0}, {4000, 4000}}, nullptr, pauseDim);
     menu.get<platform::Image>()->raycastTarget = true;
+    scene::image(w, "card", menu, {middle, {0, -30}, {1100, 600}}, nullptr, pauseCard);
     scene::label(w, "title", menu, {middle, {0, 120}, {600, 100}}, "PAUSED", 80);
     scene::labelledButton(w, "resumebutton", menu, {middle, {0, -10}, {320, 96}}, tex("ui/button"), "RESUME",
                           44, [&run] { run.HideInGameMenu(); });

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/colours.hpp"
 #include "common/look.hpp"
 #include "common/scene_refs.hpp"
 #include "menu/menu1.hpp"
@@ -13,6 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "presentation/ghoster.hpp"
@@ -299,5 +301,60 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NarrowWindows,
                                          WindowShape{"square", 800, 800}, WindowShape{"portrait", 720, 1280},
                                          WindowShape{"phone_19_5x9", 2340, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The pause menu hides what lies under it: before a run ("TAP TO START", the coin hint and the
+// tap picture) and in the opening ("GO!" and the tip), every text and picture of the middle of
+// the screen lies wholly under the menu's opaque card, which is drawn after them.
+class PauseCover : public MainScene, public testing::WithParamInterface<bool> {};
+
+TEST_P(PauseCover, TheMenusCardHidesTheOpeningsTexts) {
+    load();
+    const bool started = GetParam();
+    if (started) {
+        g->chakraBtn();  // "GO!" and the tip show for a few seconds
+        w.step(10);
+    }
+    g->PushMessage("WAVE 2", hoofbeat::colours::white);
+    g->ShowInGameMenu();
+    w.step(1);
+    auto* canvas = w.service<platform::ScreenCanvas>();
+    Object* card = g->inGamePanel->findChild("card");
+    ASSERT_NE(card, nullptr);
+    const auto* look = card->get<platform::Image>();
+    EXPECT_GE(look->colour.a * look->canvasAlpha(), 0.99f);
+    for (const Vec2 window : {Vec2(1280, 720), Vec2(844, 390), Vec2(960, 720), Vec2(1680, 720)}) {
+        canvas->setWindowPixels(window);
+        Vec2 c[4];
+        ASSERT_TRUE(canvas->screenCorners(*card, c));
+        const Vec2 lo = c[0], hi = c[2];
+        int covered = 0;
+        for (Object* o : {g->intromsg1, g->intromsg2, g->intromsg3, g->guiCoin2, g->tapicon, g->messagebox,
+                          w.find("messageplate")}) {
+            if (!o->activeInHierarchy()) continue;
+            ++covered;
+            // A label's glyphs, a picture's rectangle.
+            Vec2 least, greatest;
+            if (const auto fit = canvas->textFit(*o)) {
+                least = fit->textLeast, greatest = fit->textGreatest;
+            } else {
+                Vec2 d[4];
+                ASSERT_TRUE(canvas->screenCorners(*o, d));
+                least = d[0], greatest = d[2];
+            }
+            EXPECT_GE(least.x, lo.x) << o->name() << " at " << window.x << "x" << window.y;
+            EXPECT_GE(least.y, lo.y) << o->name() << " at " << window.x << "x" << window.y;
+            EXPECT_LE(greatest.x, hi.x) << o->name() << " at " << window.x << "x" << window.y;
+            EXPECT_LE(greatest.y, hi.y) << o->name() << " at " << window.x << "x" << window.y;
+        }
+        EXPECT_GE(covered, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndInTheOpening, PauseCover, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InTheOpening" : "BeforeARun"; });
 
 }  // namespace
