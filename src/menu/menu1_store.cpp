@@ -18,6 +18,8 @@ namespace {
 constexpr platform::Colour refusedText{1, 0, 0, 1};
 constexpr platform::Colour refusedOutline{1, 1, 1, 1};
 constexpr float coinVolume = 0.5f;
+constexpr float ownedPop = 1.15f;
+constexpr float ownedPopTime = 0.3f;
 
 void setOutline(Object* o, platform::Colour colour) {
     if (auto* t = o ? o->get<platform::Text>() : nullptr) t->outlineColour = colour;
@@ -69,6 +71,11 @@ void menu1::buy(const Item& item) {
     platform::World& w = world();
 
     if (game::allcoins < item.price || item.owned(*g)) {
+        // A bought boost answers a press on it too: its button pops, showing its "NEXT RUN" mark.
+        platform::Object* button = item.tick ? item.tick->parent() : nullptr;
+        if (item.owned(*g) && button && w.tweens().count(*button) == 0)
+            w.tweens().scaleFrom(*button, ownedPop, ownedPop,
+                                 look::tween(ownedPopTime, platform::Ease::Spring));
         showStoreMessage();
         look::setTextColour(storeMessage, refusedText);
         setOutline(storeMessage, refusedOutline);

@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/toggle.hpp"
+#include "presentation/activeWith.hpp"
 #include "run/game.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
@@ -33,6 +34,7 @@ constexpr Vec2 leftEdge{0, 0.5f}, rightEdge{1, 0.5f}, bottom{0.5f, 0}, middle{0.
 constexpr platform::Colour dim{0, 0, 0, 0.7f};
 constexpr platform::Colour boxColour{0.08f, 0.1f, 0.18f, 0.9f};
 constexpr Vec2 itemSize{250, 88};
+constexpr platform::Colour boughtShade{0.1f, 0.3f, 0.12f, 1};
 constexpr Vec2 rowSize{250, 56};
 
 // An element that spans its whole parent, so that edge anchors inside it follow a wide window.
@@ -113,11 +115,25 @@ void storeItem(platform::World& w, scene::Textures& tex, const char* name, Objec
     scene::image(w, "icon", b, {{0, 0.5f}, {44, 0}, {58, 58}}, tex(icon));
     scene::label(w, "title", b, {middle, {34, 15}, {170, 34}}, title, 22, platform::colours::white,
                  platform::TextAnchor::MiddleLeft);
-    scene::image(w, "coin", b, {middle, {-37, -17}, {26, 26}}, tex("ui/coin"));
+    // For sale: the coin and the price. Bought: the tick where the coin was and "NEXT RUN" where
+    // the price was, since a boost lasts for the coming run only.
+    Object& coin = scene::image(w, "coin", b, {middle, {-37, -17}, {26, 26}}, tex("ui/coin"));
     const std::string cost = std::to_string(price);
-    scene::label(w, "price", b, {middle, {44, -17}, {130, 32}}, cost.c_str(), 24, colours::yellow,
-                 platform::TextAnchor::MiddleLeft);
-    scene::image(w, "tick", b, {{1, 1}, {-14, -12}, {40, 40}}, tex("ui/tick")).setActive(false);
+    Object& priceLabel = scene::label(w, "price", b, {middle, {44, -17}, {130, 32}}, cost.c_str(), 24,
+                                      colours::yellow, platform::TextAnchor::MiddleLeft);
+    Object& tick = scene::image(w, "tick", b, {middle, {-37, -17}, {32, 32}}, tex("ui/tick"));
+    tick.setActive(false);
+    Object& nextRun = scene::label(w, "nextrun", b, {middle, {54, -17}, {140, 32}}, "NEXT RUN", 22,
+                                   platform::colours::white, platform::TextAnchor::MiddleLeft);
+    auto& nextRunText = *nextRun.get<platform::Text>();
+    nextRunText.outline = true;
+    nextRunText.outlineColour = boughtShade;
+    nextRunText.outlineDistance = {2, 2};
+    nextRun.setActive(false);
+    auto& swap = b.add<activeWith>();
+    swap.other = &tick;
+    swap.whileActive = {&nextRun};
+    swap.whileInactive = {&coin, &priceLabel};
 }
 
 // A panel over the game with a title, a close button, and room for its content.
@@ -150,8 +166,14 @@ void buildMenu(platform::World& w, game& run) {
     // --- the intro's settings and store ---------------------------------------------------------
     Object& intro = fill(w, "intromenu", *screenRoot);
 
-    scene::label(w, "storetitle", intro, {leftEdge, {150, 175}, {250, 50}}, "BOOSTS", 34, colours::yellow);
-    scene::image(w, "powerupStar", intro, {leftEdge, {252, 177}, {40, 40}}, tex("ui/star")).setActive(false);
+    scene::label(w, "storetitle", intro, {leftEdge, {150, 194}, {250, 40}}, "BOOSTS", 34, colours::yellow);
+    auto& subtitle = *scene::label(w, "storesubtitle", intro, {leftEdge, {150, 160}, {250, 28}},
+                                   "FOR THE NEXT RUN", 20, colours::yellow)
+                          .get<platform::Text>();
+    subtitle.outline = true;
+    subtitle.outlineColour = {0.1f, 0.05f, 0.2f, 1};
+    subtitle.outlineDistance = {2, 2};
+    scene::image(w, "powerupStar", intro, {leftEdge, {252, 194}, {40, 40}}, tex("ui/star")).setActive(false);
 
     storeItem(w, tex, "lifebutton", intro, 100, "EXTRA LIFE", m.lifecost, "ui/heart",
               [&m] { m.lifeButton(); });

@@ -9,9 +9,11 @@
 #include "common/look.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "run/game.hpp"
 #include "runner/GPGSIds.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/menu_world.hpp"
 
 namespace {
@@ -222,6 +224,75 @@ TEST(Store, TheBalanceStaysInRange) {
     w.click("lifebutton");
     EXPECT_EQ(game::allcoins, INT_MAX);
     EXPECT_EQ(w.store().get("Coins"), INT_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// The store says what a boost is for: the coming run only. A bought item swaps its price for
+// "NEXT RUN" beside its tick, clear of its name; a press on it again pops it and says so.
+TEST(StoreLooks, ABoughtBoostShowsNextRunAndAnswersASecondPress) {
+    testing_support::TestWorld w;
+    w.store().set("Coins", 2000);
+    w.store().save();
+    game* g = testing_support::loadMainScene(w);
+    ASSERT_NE(g, nullptr);
+    auto& menu = *w.find("menu")->get<menu1>();
+    auto& canvas = *w.service<platform::ScreenCanvas>();
+    const auto click = [&](platform::Object& o) {
+        canvas.click(o);
+        w.step(1);
+    };
+    EXPECT_EQ(w.find("storesubtitle")->get<platform::Text>()->text, "FOR THE NEXT RUN");
+    platform::Object& button = *w.find("tapbutton");
+    platform::Object* nextRun = button.findChild("nextrun");
+    platform::Object* price = button.findChild("price");
+    ASSERT_NE(nextRun, nullptr);
+    ASSERT_NE(price, nullptr);
+    EXPECT_FALSE(nextRun->activeInHierarchy());
+    EXPECT_TRUE(price->activeInHierarchy());
+
+    click(button);
+    w.step(1);
+    EXPECT_TRUE(g->triplejumpallowed);
+    EXPECT_TRUE(menu.tapCheckSprite->activeInHierarchy());
+    EXPECT_TRUE(nextRun->activeInHierarchy());
+    EXPECT_EQ(nextRun->get<platform::Text>()->text, "NEXT RUN");
+    EXPECT_FALSE(price->activeInHierarchy());
+
+    // The tick and the mark stay clear of the item's name.
+    for (const platform::Vec2 window : {platform::Vec2(1280, 720), platform::Vec2(844, 390)}) {
+        canvas.setWindowPixels(window);
+        const auto title = canvas.textFit(*button.findChild("title"));
+        ASSERT_TRUE(title.has_value());
+        for (const platform::Object* o : {static_cast<const platform::Object*>(menu.tapCheckSprite),
+                                          static_cast<const platform::Object*>(nextRun)}) {
+            platform::Vec2 c[4];
+            ASSERT_TRUE(canvas.screenCorners(*o, c));
+            const bool apart = c[2].x <= title->textLeast.x || c[0].x >= title->textGreatest.x ||
+                               c[2].y <= title->textLeast.y || c[0].y >= title->textGreatest.y;
+            EXPECT_TRUE(apart) << o->name() << " covers the name at " << window.x << "x" << window.y;
+        }
+        // The name, the mark and the price fit inside their button.
+        for (const char* part : {"title", "nextrun"}) {
+            const auto fit = canvas.textFit(*button.findChild(part));
+            ASSERT_TRUE(fit.has_value()) << part;
+            platform::Vec2 b[4];
+            ASSERT_TRUE(canvas.screenCorners(button, b));
+            EXPECT_GE(fit->textLeast.x, b[0].x) << part;
+            EXPECT_LE(fit->textGreatest.x, b[2].x) << part;
+        }
+    }
+
+    w.step(120);  // the message has faded
+    canvas.setWindowPixels({1280, 720});
+    click(button);
+    EXPECT_EQ(w.tweens().count(button), 1) << "a press on a bought boost pops it";
+    w.step(5);
+    EXPECT_TRUE(menu.storeMessage->activeInHierarchy());
+    EXPECT_GT(hoofbeat::look::crossFadeAlpha(menu.storeMessage), 0.0f);
+    EXPECT_EQ(game::allcoins, 2000 - 900);
 }
 
 }  // namespace
