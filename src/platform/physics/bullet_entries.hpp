@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,67 @@ struct ShapeKey {
     }
 };
 
+// Bullet's types beside our own (math.hpp): whether two rotations or vectors are the same to the
+// bit (so that what Bullet works out of them is too). Element by element: a row's fourth float is
+// padding, never written. (The browser build's library has no std::bit_cast.)
+inline bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::memcmp(&a[r][c], &b[r][c], sizeof(btScalar)) != 0) return false;
+    return true;
+}
+
+inline bool sameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;
+}
+
+// What a follower's step keeps from the last instead of working it out again (the step's
+// shortcuts, step_shortcuts.hpp). Each part is keyed by what it was worked out of, to the bit;
+// forget() drops them all, and is called wherever the follower's shape, scale, parent, role or
+// Bullet object changes, or its pairs must be tested again.
+struct FollowerMemo {
+    // Dropped since the last step: nothing below stands.
+    bool forgotten = true;
+    // At the pose and with the shape of the last step: the tests of its pairs stand.
+    bool still = false;
+    // At the pose and with the shape its bounds were last worked out for.
+    bool boundsStill = false;
+    // The world rotation, shape centre and scale it was last placed with, and what came of them:
+    // the Bullet rotation and the shape centre's offset from the object.
+    bool turnKnown = false;
+    Quat turnRot{1, 0, 0, 0};
+    Vec3 turnCentre{0.0f};
+    Vec3 turnScale{1.0f};
+    btMatrix3x3 turnBasis;
+    Vec3 turnOffset{0.0f};
+    // How far its bounds reach from its centre, for its shape at its rotation.
+    bool reachKnown = false;
+    btVector3 reach;
+    // Solids only: the spin Bullet last worked out from two poses of this one rotation (whatever
+    // moved it, not turning gives the same spin again), and the step it took.
+    bool spinKnown = false;
+    btMatrix3x3 spinBasis;
+    btVector3 spin;
+    float spinStep = 0.0f;
+
+    void forget() { *this = FollowerMemo{}; }
+};
+
+// What a dynamic body's step keeps from the last: the share of velocity its damping keeps over
+// a step, and the rotation a step's spin leads to from a rotation, each keyed by its inputs.
+// forget() drops them; called when the body is rebuilt or switches between kinematic and dynamic.
+struct BodyMemo {
+    bool dampKnown = false;
+    btScalar dampLinear = 0, dampAngular = 0, dampStep = 0;
+    btScalar keepLinear = 1, keepAngular = 1;
+    bool turnKnown = false;
+    btScalar turnStep = 0;
+    btVector3 turnSpin{0, 0, 0};
+    btMatrix3x3 turnFrom, turnTo;
+
+    void forget() { *this = BodyMemo{}; }
+};
+
 struct ColliderEntry {
     enum class Role {
         Unresolved,
@@ -67,29 +129,8 @@ struct ColliderEntry {
     bool placed = false;
     // Following only: whether a trigger enter of it reaches a hook, as of this step.
     bool hears = true;
-    // Following only: at the pose and with the shape of the last step, whose tests of it stand.
-    bool still = false;
-    bool retest = false;  // its pairs must be tested again all the same
-    // Following only: the world rotation, shape centre and scale it was last placed with, and
-    // what came of them: the Bullet rotation and the shape centre's offset from the object.
-    bool turnKnown = false;
-    Quat turnRot{1, 0, 0, 0};
-    Vec3 turnCentre{0.0f};
-    Vec3 turnScale{1.0f};
-    btMatrix3x3 turnBasis;
-    Vec3 turnOffset{0.0f};
-    // Following only: at the pose and with the shape its bounds were last worked out for.
-    bool boundsStill = false;
-    // Following only: how far its bounds reach from its centre, for its shape at its rotation
-    // (forgotten when either changes).
-    bool reachKnown = false;
-    btVector3 reach;
-    // Following solids only: the spin Bullet last worked out from two poses of this one
-    // rotation (whatever moved it, not turning gives the same spin again), and the step it took.
-    bool spinKnown = false;
-    btMatrix3x3 spinBasis;
-    btVector3 spin;
-    float spinStep = 0.0f;
+    // Following only: what its step keeps from the last (see FollowerMemo).
+    FollowerMemo memo;
 };
 
 struct BodyEntry {
@@ -112,16 +153,8 @@ struct BodyEntry {
     Vec3 preVelocity{0.0f};
     // Shapes the compound may still point at until it is rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
-    // What Bullet's step works out of inputs that rarely change, as it last did (see
-    // DynamicsWorld): the share of velocity its damping keeps over a step, and the rotation a
-    // step's spin leads to from a rotation.
-    bool dampKnown = false;
-    btScalar dampLinear = 0, dampAngular = 0, dampStep = 0;
-    btScalar keepLinear = 1, keepAngular = 1;
-    bool turnKnown = false;
-    btScalar turnStep = 0;
-    btVector3 turnSpin{0, 0, 0};
-    btMatrix3x3 turnFrom, turnTo;
+    // What its step keeps from the last (see BodyMemo).
+    BodyMemo memo;
 };
 
 }  // namespace platform::physics_detail

@@ -1,7 +1,5 @@
 #include "platform/physics/physics_world.hpp"
 
-#include <LinearMath/btTransformUtil.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/physics/step_shortcuts.hpp"
 
 namespace platform {
 
@@ -115,7 +114,7 @@ void dropPoints(btBroadphasePair& pair) {
 // found then: its contact record stands as it is.
 bool still(const btCollisionObject* o) {
     return o->getUserIndex() == OwnedByCollider &&
-           static_cast<const ColliderEntry*>(o->getUserPointer())->still;
+           static_cast<const ColliderEntry*>(o->getUserPointer())->memo.still;
 }
 
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -133,198 +132,6 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     else
         ++static_cast<CountingDispatcher&>(dispatcher).tested;
 }
-
-// Bullet's types beside our own (math.hpp): whether two rotations are the same to the bit (so that
-// what Bullet works out of them is too).
-// Element by element: a row's fourth float is padding, never written. (The browser build's
-// library has no std::bit_cast.)
-bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (std::memcmp(&a[r][c], &b[r][c], sizeof(btScalar)) != 0) return false;
-    return true;
-}
-
-bool sameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;  // the fourth float is padding
-}
-
-// Bullet's world, with two of its passes over every collider cut short for followers that stood
-// still or moved without turning, as most of the track's do. What they work out is Bullet's to
-// the bit.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-    // Bullet works out every collider's bounds afresh each step. A follower at the pose and with
-    // the shape of the last step keeps them as they are; one that moved without turning reaches
-    // as far from its centre as before (a box, sphere or capsule's bounds are its centre less and
-    // plus that reach), so only the centre is added in again.
-    void updateAabbs() override {
-        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
-                               gContactBreakingThreshold);
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            if (o->getUserIndex() != OwnedByCollider) {
-                updateSingleAabb(o);
-                continue;
-            }
-            auto& e = *static_cast<ColliderEntry*>(o->getUserPointer());
-            if (e.boundsStill) continue;
-            const btTransform& pose = o->getWorldTransform();
-            if (!e.reachKnown) {
-                btVector3 low, high;
-                o->getCollisionShape()->getAabb(btTransform(pose.getBasis()), low, high);
-                e.reach = high;
-                e.reachKnown = true;
-            }
-            const btVector3 low = (pose.getOrigin() - e.reach) - margin;
-            const btVector3 high = (pose.getOrigin() + e.reach) + margin;
-            if (o->isStaticObject() || (high - low).length2() < btScalar(1e12))
-                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
-            else
-                updateSingleAabb(o);  // Bullet takes it out of the simulation and says so
-        }
-    }
-
-protected:
-    // A moving body goes through Bullet's damping and its integration of the pose three times a
-    // step: damped and integrated for the contacts, integrated again for the predictive contacts,
-    // integrated once more after the solver. The damping is a power of the damping and the step,
-    // the integration's turn a quaternion made from the rotation, a sine, a cosine and two square
-    // roots; the runner keeps its rotation and its damping, so both are worked out again only when
-    // what they are made of changes, to the bit. Predictive contacts are for bodies with a
-    // continuous-collision threshold, which none here have: for the others Bullet only throws its
-    // integration away.
-    void predictUnconstraintMotion(btScalar step) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject()) continue;
-            BodyEntry* e = ownedBody(body);
-            if (!e) {
-                body->applyDamping(step);
-                body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
-                continue;
-            }
-            damp(*body, *e, step);
-            integrate(*body, *e, step, body->getInterpolationWorldTransform());
-        }
-    }
-
-    void createPredictiveContacts(btScalar step) override {
-        releasePredictiveContacts();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (continuous(*body))
-                createPredictiveContactsInternal(&body, 1, step);
-            else
-                body->setHitFraction(1.f);
-        }
-    }
-
-    void integrateTransforms(btScalar step) override {
-        if (m_applySpeculativeContactRestitution) {
-            btDiscreteDynamicsWorld::integrateTransforms(step);
-            return;
-        }
-        btTransform predicted;
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (continuous(*body)) {
-                integrateTransformsInternal(&body, 1, step);
-                continue;
-            }
-            body->setHitFraction(1.f);
-            if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-            if (BodyEntry* e = ownedBody(body))
-                integrate(*body, *e, step, predicted);
-            else
-                body->predictIntegratedTransform(step, predicted);
-            body->proceedToTransform(predicted);
-        }
-    }
-
-private:
-    static BodyEntry* ownedBody(btRigidBody* body) {
-        return body->getUserIndex() == OwnedByBody ? static_cast<BodyEntry*>(body->getUserPointer())
-                                                   : nullptr;
-    }
-
-    bool continuous(const btRigidBody& body) const {
-        return getDispatchInfo().m_useContinuous && body.getCcdSquareMotionThreshold() != btScalar(0);
-    }
-
-    // btRigidBody::applyDamping for a body made without its additional damping (as all of ours are).
-    static void damp(btRigidBody& body, BodyEntry& e, btScalar step) {
-        const btScalar linear = body.getLinearDamping(), angular = body.getAngularDamping();
-        if (!e.dampKnown || e.dampStep != step || e.dampLinear != linear || e.dampAngular != angular) {
-            e.keepLinear = btPow(btScalar(1) - linear, step);
-            e.keepAngular = btPow(btScalar(1) - angular, step);
-            e.dampLinear = linear;
-            e.dampAngular = angular;
-            e.dampStep = step;
-            e.dampKnown = true;
-        }
-        body.setLinearVelocity(body.getLinearVelocity() * e.keepLinear);
-        body.setAngularVelocity(body.getAngularVelocity() * e.keepAngular);
-    }
-
-    // btRigidBody::predictIntegratedTransform: the origin moved along the velocity, the rotation
-    // turned by the spin.
-    static void integrate(const btRigidBody& body, BodyEntry& e, btScalar step, btTransform& out) {
-        const btTransform& from = body.getWorldTransform();
-        const btVector3& spin = body.getAngularVelocity();
-        if (e.turnKnown && e.turnStep == step && sameBits(e.turnSpin, spin) &&
-            sameBits(e.turnFrom, from.getBasis())) {
-            out.setOrigin(from.getOrigin() + body.getLinearVelocity() * step);
-            out.setBasis(e.turnTo);
-            return;
-        }
-        btTransformUtil::integrateTransform(from, body.getLinearVelocity(), spin, step, out);
-        e.turnStep = step;
-        e.turnSpin = spin;
-        e.turnFrom = from.getBasis();
-        e.turnTo = out.getBasis();
-        e.turnKnown = true;
-    }
-
-protected:
-    // Before each step Bullet works out every kinematic body's velocity from where it was and
-    // where it is now. The spin of a body that keeps its rotation is worked out of that rotation
-    // alone (a matrix inverse, a square root and an arc cosine), so a follower keeps the spin
-    // Bullet gave it last while its rotation stays, and only its velocity along the way is worked
-    // out again, as Bullet would.
-    void saveKinematicState(btScalar step) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
-                continue;
-            if (body->getUserIndex() != OwnedByCollider || step == btScalar(0) || body->getMotionState()) {
-                body->saveKinematicState(step);
-                continue;
-            }
-            auto& e = *static_cast<ColliderEntry*>(body->getUserPointer());
-            const btTransform& from = body->getInterpolationWorldTransform();
-            const btTransform& to = body->getWorldTransform();
-            const bool turned = !sameBits(from.getBasis(), to.getBasis());
-            if (turned || !e.spinKnown || e.spinStep != step || !sameBits(to.getBasis(), e.spinBasis)) {
-                body->saveKinematicState(step);
-                e.spinKnown = !turned;
-                e.spinBasis = to.getBasis();
-                e.spin = body->getAngularVelocity();
-                e.spinStep = step;
-                continue;
-            }
-            const btVector3 velocity = (to.getOrigin() - from.getOrigin()) / step;
-            body->setLinearVelocity(velocity);
-            body->setAngularVelocity(e.spin);
-            body->setInterpolationLinearVelocity(velocity);
-            body->setInterpolationAngularVelocity(e.spin);
-            body->setInterpolationWorldTransform(to);
-        }
-    }
-};
 
 }  // namespace
 
@@ -357,7 +164,7 @@ struct PhysicsWorld::Impl {
     bt32BitAxisSweep3 broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000),
                                  maxObjects, nullptr, true};
     btSequentialImpulseConstraintSolver solver;
-    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    ShortcutWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -435,6 +242,8 @@ struct PhysicsWorld::Impl {
                 be->childrenDirty = true;
             }
         }
+        // Its parent, role or body may have changed: what its step kept may no longer hold.
+        e.memo.forget();
         e.attached = rb;
         e.cachedParent = c.object().parent();
         e.cachedTrigger = c.isTrigger;
@@ -449,6 +258,7 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) {
             if (b->dynamic == !b->rb->isKinematic) continue;
             b->dynamic = !b->rb->isKinematic;
+            b->memo.forget();
             // A body kinematic from the start has no Bullet body yet; one made later starts from
             // the component's velocities.
             if (!b->dynamic) {
@@ -500,7 +310,6 @@ struct PhysicsWorld::Impl {
         Quat rot;
         worldPose(e.collider->object(), position, rot, scale);
         const ShapeKey key{e.collider->shape(), scale};
-        bool reshaped = false;
         if (!e.hasShape || !(key == e.key)) {
             auto shape = makeShape(key.shape, key.scale);
             if (e.object) {
@@ -512,21 +321,21 @@ struct PhysicsWorld::Impl {
             e.shape = std::move(shape);
             e.key = key;
             e.hasShape = true;
-            reshaped = true;
-            e.reachKnown = false;
+            e.memo.forget();
         }
         // The track's colliders move without turning: what comes of their rotation stays.
-        if (!e.turnKnown || !sameBits(rot, e.turnRot) || !sameBits(key.shape.centre, e.turnCentre) ||
-            !sameBits(key.scale, e.turnScale)) {
-            e.turnRot = rot;
-            e.turnCentre = key.shape.centre;
-            e.turnScale = key.scale;
-            e.turnBasis = btMatrix3x3(toBt(rot));
-            e.turnOffset = rot * (key.shape.centre * key.scale);
-            e.turnKnown = true;
-            e.reachKnown = false;
+        FollowerMemo& m = e.memo;
+        if (!dynamics.shortcuts || !m.turnKnown || !sameBits(rot, m.turnRot) ||
+            !sameBits(key.shape.centre, m.turnCentre) || !sameBits(key.scale, m.turnScale)) {
+            m.turnRot = rot;
+            m.turnCentre = key.shape.centre;
+            m.turnScale = key.scale;
+            m.turnBasis = btMatrix3x3(toBt(rot));
+            m.turnOffset = rot * (key.shape.centre * key.scale);
+            m.turnKnown = true;
+            m.reachKnown = false;
         }
-        const btTransform pose(e.turnBasis, toBt(position + e.turnOffset));
+        const btTransform pose(m.turnBasis, toBt(position + m.turnOffset));
         if (!e.object) {
             if (e.cachedTrigger) {
                 e.object = std::make_unique<btCollisionObject>();
@@ -541,8 +350,7 @@ struct PhysicsWorld::Impl {
                     btCollisionObject::CF_KINEMATIC_OBJECT);
             }
             e.object->setActivationState(DISABLE_DEACTIVATION);
-            e.spinKnown = false;
-            e.reachKnown = false;
+            m.forget();
             e.object->setUserPointer(&e);
             e.object->setUserIndex(OwnedByCollider);
             e.placed = false;
@@ -551,9 +359,10 @@ struct PhysicsWorld::Impl {
         const btTransform& was = e.object->getWorldTransform();
         const bool unmoved =
             e.placed && e.inWorld && was.getOrigin() == pose.getOrigin() && was.getBasis() == pose.getBasis();
-        e.still = unmoved && !e.retest;
-        e.boundsStill = unmoved && !reshaped;
-        e.retest = false;
+        const bool stands = dynamics.shortcuts && unmoved && !m.forgotten;
+        m.still = stands;
+        m.boundsStill = stands;
+        m.forgotten = false;
         e.object->setWorldTransform(pose);
         if (!e.placed) {
             // A fresh arrival: no made-up velocity from wherever it was before.
@@ -584,7 +393,7 @@ struct PhysicsWorld::Impl {
         const bool hears = hearsTriggers(e);
         if (hears == e.hears) return;
         e.hears = hears;
-        e.retest = true;
+        e.memo.forget();  // its pairs are tested again
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
         const btBroadphaseProxy* own = e.object->getBroadphaseHandle();
@@ -640,6 +449,7 @@ struct PhysicsWorld::Impl {
         }
         b.body->setCollisionShape(shape);
         b.retired.clear();
+        b.memo.forget();
         b.massKey = -1.0f;  // inertia follows the new shape
         b.placed = false;   // the offset may have changed
         dynamics.addRigidBody(b.body.get(), groupDynamic, b.children.empty() ? 0 : maskAll);
@@ -897,6 +707,16 @@ std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size()
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
 std::size_t PhysicsWorld::pairsTested() const { return impl_->dispatcher.tested; }
+
+bool PhysicsWorld::shortcuts() const { return impl_->dynamics.shortcuts; }
+
+void PhysicsWorld::setShortcuts(bool on) {
+    if (on == impl_->dynamics.shortcuts) return;
+    impl_->dynamics.shortcuts = on;
+    // What was kept while they were off (or on) is not to be trusted across the change.
+    for (auto& c : impl_->colliders) c->memo.forget();
+    for (auto& b : impl_->bodies) b->memo.forget();
+}
 
 bool PhysicsWorld::hasRoom(const Component& c) const {
     if (impl_->colliders.size() + impl_->bodies.size() < Impl::maxObjects) return true;

@@ -36,6 +36,12 @@ public:
     // Pairs of them the last step tested for contact: those whose bounds overlap, less those
     // whose trigger enters no hook on either side would hear.
     std::size_t pairsTested() const;
+    // Whether the step takes its shortcuts (on unless set): the passes of Bullet's step that
+    // work out again what a follower standing still or moving without turning, or a body keeping
+    // its damping and rotation, had already, keep it instead. Off, each step is Bullet's own from
+    // scratch. Both give the same poses, velocities and contacts to the bit.
+    bool shortcuts() const;
+    void setShortcuts(bool on);
     // Steps simulated since this service was made.
     std::uint64_t stepCount() const { return steps_; }
 

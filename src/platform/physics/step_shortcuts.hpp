@@ -1,0 +1,33 @@
+// Private to the physics backend: Bullet's world with five passes of its step cut short where
+// what they would work out is known already (followers that stand still or move without turning,
+// bodies whose damping and turn stay). Each shortcut gives Bullet's own result to the bit; with
+// `shortcuts` off every pass is Bullet's own, which a test holds the shortcuts against.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+namespace platform::physics_detail {
+
+class ShortcutWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // On unless set: whether the passes below take their shortcuts.
+    bool shortcuts = true;
+
+    // Every collider's bounds. A follower at the pose and with the shape of the last step keeps
+    // them; one that moved without turning adds its centre to the reach it had.
+    void updateAabbs() override;
+
+protected:
+    // Damping and the pose's integration, for the contacts.
+    void predictUnconstraintMotion(btScalar step) override;
+    // Predictive contacts, only for bodies with a continuous-collision threshold.
+    void createPredictiveContacts(btScalar step) override;
+    // The pose's integration after the solver.
+    void integrateTransforms(btScalar step) override;
+    // Kinematic bodies' velocities from their last two poses.
+    void saveKinematicState(btScalar step) override;
+};
+
+}  // namespace platform::physics_detail

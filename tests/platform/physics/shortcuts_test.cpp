@@ -1,0 +1,190 @@
+// The physics step's shortcuts change nothing: the same scenes stepped with them on and off give
+// every pose, velocity and contact the same to the bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/physics_world.hpp"
+
+using namespace platform;
+using testing_support::PhysicsTestWorld;
+
+namespace {
+
+// Everything a step leaves that can be seen from outside, as bits, in one list.
+struct Trace {
+    std::vector<std::uint32_t> bits;
+    std::vector<std::string> what;  // what each stretch of bits is, for the message
+
+    void add(const std::string& label, const float* v, int n) {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, &v[i], sizeof b);
+            bits.push_back(b);
+            what.push_back(label);
+        }
+    }
+    void add(const std::string& label, const Vec3& v) { add(label, &v.x, 3); }
+    void add(const std::string& label, const Quat& q) {
+        const float v[4] = {q.w, q.x, q.y, q.z};
+        add(label, v, 4);
+    }
+};
+
+// Writes every contact its object hears into the trace: whom, where, which way and how fast.
+class Witness : public Component {
+public:
+    explicit Witness(Trace& trace) : trace_(trace) {}
+    void onCollisionEnter(const Collision& c) override {
+        const std::string label = object().name() + " met " + c.object->name();
+        trace_.add(label + " (point)", c.point);
+        trace_.add(label + " (normal)", c.normal);
+        trace_.add(label + " (speed)", c.relativeVelocity);
+    }
+    void onTriggerEnter(Collider& other) override {
+        const float one = 1.0f;
+        trace_.add(object().name() + " entered " + other.object().name(), &one, 1);
+    }
+
+private:
+    Trace& trace_;
+};
+
+struct Scene {
+    const char* name;
+    // Builds the scene in the world; returns what to do before step n (0, 1, ...).
+    std::function<std::function<void(PhysicsTestWorld&, int)>(PhysicsTestWorld&, Trace&)> build;
+};
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
+// A floor that follows its transform and a box body dropped onto it, both witnessing.
+Object& floorAndBody(PhysicsTestWorld& w, Trace& t, Rigidbody** body = nullptr) {
+    Object& floor = w.box("floor", Vec3(0, 0, 0), Vec3(6, 1, 6));
+    floor.add<Witness>(t);
+    Object& b = w.body("body", Vec3(0.3f, 2.0f, 0.1f));
+    b.add<Witness>(t);
+    if (body) *body = b.get<Rigidbody>();
+    return floor;
+}
+
+const Scene scenes[] = {
+    {"AStillFollower",
+     [](PhysicsTestWorld& w, Trace& t) {
+         floorAndBody(w, t);
+         return [](PhysicsTestWorld&, int) {};
+     }},
+    {"AFollowerMovingWithoutTurning",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Object* floor = &floorAndBody(w, t);
+         // A trigger coming along the floor, as the track's pickups do.
+         Object* pickup = &w.box("pickup", Vec3(3, 1.0f, 0), Vec3(0.5f), true);
+         pickup->add<Witness>(t);
+         return [floor, pickup](PhysicsTestWorld&, int n) {
+             floor->transform().localPosition.z -= 0.013f;
+             pickup->transform().localPosition.x -= 0.031f;
+             (void)n;
+         };
+     }},
+    {"AFollowerTurning",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Object* floor = &floorAndBody(w, t);
+         return [floor](PhysicsTestWorld&, int n) {
+             floor->transform().localRotation =
+                 glm::angleAxis(0.004f * float(n), Vec3(0.3f, 0.1f, 1.0f) / 1.05f);
+         };
+     }},
+    {"AFollowerRescaled",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Object* floor = &floorAndBody(w, t);
+         return [floor](PhysicsTestWorld&, int n) {
+             if (n % 20 == 10) floor->transform().localScale = Vec3(1.0f + 0.02f * float(n / 20), 1.0f, 1.0f);
+         };
+     }},
+    {"AFollowerReshaped",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Object* floor = &floorAndBody(w, t);
+         return [floor](PhysicsTestWorld&, int n) {
+             if (n == 60) floor->get<BoxCollider>()->size = Vec3(6, 1.4f, 6);
+             if (n == 120) floor->get<BoxCollider>()->centre = Vec3(0.2f, -0.1f, 0);
+         };
+     }},
+    {"ABodyWhoseDragChanges",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Rigidbody* rb = nullptr;
+         floorAndBody(w, t, &rb);
+         rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionX;
+         rb->setVelocity(Vec3(0, 1.0f, 2.5f));
+         return [rb](PhysicsTestWorld&, int n) {
+             if (n == 40) rb->drag = 0.7f;
+             if (n == 90) rb->angularDrag = 2.0f;
+             if (n == 130) rb->drag = 0.0f;
+             if (n % 50 == 0) rb->addForce(Vec3(0, 30.0f, -4.0f));
+         };
+     }},
+    {"ABodySwitchedToKinematic",
+     [](PhysicsTestWorld& w, Trace& t) {
+         Rigidbody* rb = nullptr;
+         floorAndBody(w, t, &rb);
+         rb->setAngularVelocity(Vec3(0.5f, 1.0f, 0.0f));
+         Object* other = &w.body("other", Vec3(0.2f, 4.0f, 0.0f), 2.0f);
+         other->add<Witness>(t);
+         return [rb](PhysicsTestWorld&, int n) {
+             if (n == 70) rb->isKinematic = true;
+             if (n > 70) rb->object().transform().localPosition.x += 0.01f;
+             if (n == 150) rb->isKinematic = false;
+         };
+     }},
+};
+
+class StepShortcuts : public testing::TestWithParam<Scene> {};
+
+Trace stepped(const Scene& scene, bool shortcuts) {
+    PhysicsTestWorld w;
+    w.physics.setShortcuts(shortcuts);
+    Trace t;
+    const auto before = scene.build(w, t);
+    for (int n = 0; n < 200; ++n) {
+        before(w, n);
+        w.steps();
+        for (const auto& o : w.objects()) {
+            const std::string name = o->name() + " at step " + std::to_string(n);
+            t.add(name + " (position)", o->transform().position());
+            t.add(name + " (rotation)", o->transform().rotation());
+            if (const auto* rb = o->get<Rigidbody>()) {
+                t.add(name + " (velocity)", rb->velocity());
+                t.add(name + " (spin)", rb->angularVelocity());
+            }
+        }
+    }
+    return t;
+}
+
+TEST_P(StepShortcuts, GiveEveryPoseVelocityAndContactToTheBit) {
+    const Trace on = stepped(GetParam(), true);
+    const Trace off = stepped(GetParam(), false);
+    ASSERT_EQ(on.what, off.what) << "the same contacts, in the same order";
+    for (std::size_t i = 0; i < on.bits.size(); ++i)
+        ASSERT_EQ(on.bits[i], off.bits[i]) << on.what[i] << " differs with the shortcuts on";
+    // The scene did something worth comparing: the body met the floor.
+    EXPECT_NE(std::find(on.what.begin(), on.what.end(), "body met floor (point)"), on.what.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StepShortcuts, testing::ValuesIn(scenes),
+                         [](const testing::TestParamInfo<Scene>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(StepShortcuts, AreOnUnlessSwitchedOff) {
+    PhysicsTestWorld w;
+    EXPECT_TRUE(w.physics.shortcuts());
+    w.physics.setShortcuts(false);
+    EXPECT_FALSE(w.physics.shortcuts());
+}
+
+}  // namespace
