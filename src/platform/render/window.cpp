@@ -118,6 +118,12 @@ Window::Window(World& world, WindowConfig config)
     // The offscreen driver must be chosen before SDL's video starts; it wins over the
     // environment so that a screenshot never opens a window on the desktop.
     if (config_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // On Android: the back key comes to the game as its back key instead of ending the activity,
+    // and a paused activity stops the game's loop and its sound until it is back (other systems
+    // ignore both).
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE_PAUSEAUDIO, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start SDL's video: ") + SDL_GetError());
     core_->ownsVideo = true;
