@@ -5,6 +5,10 @@
 
 #include "platform/app/log.hpp"
 
+#if defined(__ANDROID__)
+#include <SDL.h>
+#endif
+
 // The installed assets folder relative to the installed program's folder (set by the build from
 // the install layout).
 #ifndef HOOFBEAT_INSTALLED_ASSETS
@@ -13,6 +17,51 @@
 
 namespace platform {
 
+namespace {
+
+#if defined(__ANDROID__)
+// An Android app's assets are inside its package, not on disk: SDL's file layer opens them by
+// their path relative to the package's assets folder.
+SDL_RWops* openAsset(const std::filesystem::path& file) { return SDL_RWFromFile(file.c_str(), "rb"); }
+
+bool isFile(const std::filesystem::path& file) {
+    SDL_RWops* rw = openAsset(file);
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file) {
+    SDL_RWops* rw = openAsset(file);
+    if (!rw) return std::nullopt;
+    const Sint64 size = SDL_RWsize(rw);
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const bool whole = size >= 0 && SDL_RWread(rw, bytes.data(), 1, bytes.size()) == bytes.size();
+    SDL_RWclose(rw);
+    if (!whole) return std::nullopt;
+    return bytes;
+}
+#else
+bool isFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file) {
+    // One read of the whole file: the music alone is megabytes, too many to take a byte at a time.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
+    if (ec || !in ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+#endif
+
+}  // namespace
+
 std::optional<std::filesystem::path> Resources::locate(std::string_view path,
                                                        std::initializer_list<std::string_view> extensions) {
     // Resource paths are ours, but never let one climb out of the assets folder.
@@ -20,10 +69,9 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
         log_.warning("resource path refused: " + std::string(path));
         return std::nullopt;
     }
-    std::error_code ec;
     for (std::string_view ext : extensions) {
         std::filesystem::path candidate = root_ / (std::string(path) + std::string(ext));
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        if (isFile(candidate)) return candidate;
     }
     if (warned_.insert(std::string(path)).second)
         log_.warning("missing resource: " + std::string(path) + " (in " + root_.string() + ")");
@@ -32,9 +80,8 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
 
 bool Resources::present(std::string_view path, std::initializer_list<std::string_view> extensions) const {
     if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') return false;
-    std::error_code ec;
     for (std::string_view ext : extensions)
-        if (std::filesystem::is_regular_file(root_ / (std::string(path) + std::string(ext)), ec)) return true;
+        if (isFile(root_ / (std::string(path) + std::string(ext)))) return true;
     return false;
 }
 
@@ -44,21 +91,17 @@ std::optional<std::vector<std::uint8_t>> Resources::load(std::string_view path,
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
     if (found) *found = *file;
-    // One read of the whole file: the music alone is megabytes, too many to take a byte at a time.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(*file, ec);
-    std::ifstream in(*file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
-    if (ec || !in ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        log_.warning("unreadable resource: " + file->string());
-        return std::nullopt;
-    }
+    auto bytes = readFile(*file);
+    if (!bytes) log_.warning("unreadable resource: " + file->string());
     return bytes;
 }
 
 std::filesystem::path Resources::defaultRoot() {
     if (const char* env = std::getenv("HOOFBEAT_ASSETS"); env && *env) return env;
+#if defined(__ANDROID__)
+    // Paths relative to the package's assets folder, which SDL's file layer opens.
+    return {};
+#endif
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "assets";

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "platform/app/log.hpp"
@@ -19,7 +18,8 @@ namespace platform {
 
 namespace {
 // Where a machine keeps the font when the game's assets do not carry it (tests, a bare build).
-constexpr const char* systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* systemFontFolder = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* systemFontName = "DejaVuSans-Bold";
 constexpr const char* fontResource = "fonts/DejaVuSans-Bold";
 
 // The code points baked: printable ASCII and Latin-1, enough for every text the game shows.
@@ -44,32 +44,30 @@ bool FontCache::loaded() {
 void FontCache::load() {
     tried_ = true;
     std::vector<std::uint8_t> bytes;
-    std::string from;
-    if (auto path = resources_.locate(fontResource, {".ttf"})) {
-        std::ifstream in(*path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        from = path->string();
-    }
+    std::filesystem::path from;
+    if (auto read = resources_.load(fontResource, {".ttf"}, &from)) bytes = std::move(*read);
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // The system's copy, read the same way, where a system keeps one.
     if (bytes.empty()) {
-        std::ifstream in(systemFont, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        from = systemFont;
+        Resources system(systemFontFolder, log_);
+        if (auto read = system.load(systemFontName, {".ttf"}, &from)) bytes = std::move(*read);
     }
+#endif
     if (bytes.empty()) {
         log_.error(std::string("the UI font is missing (") + fontResource + ".ttf in the assets, or " +
-                   systemFont + "): texts are not drawn");
+                   systemFontFolder + "/" + systemFontName + ".ttf): texts are not drawn");
         return;
     }
     // The glyph reader trusts every offset in the file: a damaged font crashed the first text.
     if (const std::string damage = checkTrueType(bytes); !damage.empty()) {
-        log_.error("the UI font " + from + " " + damage + ": texts are not drawn");
+        log_.error("the UI font " + from.string() + " " + damage + ": texts are not drawn");
         return;
     }
     ttf_ = std::move(bytes);
     auto info = std::make_unique<FontInfo>();
     const int offset = stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info->font, ttf_.data(), offset)) {
-        log_.error("the UI font " + from + " is not a readable TrueType file: texts are not drawn");
+        log_.error("the UI font " + from.string() + " is not a readable TrueType file: texts are not drawn");
         ttf_.clear();
         return;
     }
