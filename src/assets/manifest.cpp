@@ -1,5 +1,7 @@
 #include "assets/manifest.hpp"
 
+#include <fstream>
+#include <set>
 #include <system_error>
 
 namespace hoofbeat::assets {
@@ -118,11 +120,17 @@ bool presentFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::string firstMissing(const std::filesystem::path& assetsDir) {
+    // The page's first download names the files its second one brings, after the first frame.
+    std::set<std::string, std::less<>> later;
+    if (std::ifstream list(assetsDir / laterFilesList); list)
+        for (std::string line; std::getline(list, line);) later.insert(line);
     for (std::string_view file : kFiles) {
         std::filesystem::path path = assetsDir / file;
-        if (presentFile(path)) continue;
-        // The game loads a sound from either; the page's download carries its music as OGG.
+        if (presentFile(path) || later.contains(file)) continue;
+        // The game loads a sound from either, and an image from a PNG or a JPEG file; the page's
+        // download carries its sounds as OGG and its opaque pictures as JPEG.
         if (path.extension() == ".wav" && presentFile(path.replace_extension(".ogg"))) continue;
+        if (path.extension() == ".png" && presentFile(path.replace_extension(".jpg"))) continue;
         return std::string(file);
     }
     return {};

@@ -15,8 +15,10 @@ namespace hoofbeat::assets {
 std::span<const std::string_view> requiredFiles();
 
 // The first required file that is not a non-empty regular file under assetsDir, as its relative
-// path; "" when every one is present. A WAV sound may be present as OGG Vorbis of the same name.
-// A missing assetsDir reports the first file of the list.
+// path; "" when every one is present. A WAV sound may be present as OGG Vorbis of the same name,
+// a PNG image as a JPEG one, and a file named on a line of the folder's laterFilesList arrives
+// after start (the page's second download). A missing assetsDir reports the first file of the list.
 std::string firstMissing(const std::filesystem::path& assetsDir);
+inline constexpr std::string_view laterFilesList = "later-files.txt";
 
 }  // namespace hoofbeat::assets

@@ -84,3 +84,19 @@ TEST(Manifest, TakesASoundAsOggInPlaceOfWav) {
     EXPECT_EQ(firstMissing(dir), requiredFiles().front());
     fs::remove_all(dir);
 }
+
+TEST(Manifest, TakesAnImageAsJpegAndFilesNamedAsComingLater) {
+    const fs::path dir = freshDir("page");
+    for (std::string_view f : requiredFiles()) touch(dir / f);
+    const fs::path sky = dir / "SkyTexture2.png";
+    fs::rename(sky, fs::path(sky).replace_extension(".jpg"));
+    EXPECT_EQ(firstMissing(dir), "") << "a JPEG in place of a PNG";
+    fs::remove(dir / "music/loop.wav");
+    fs::remove(dir / "darkground.png");
+    EXPECT_EQ(firstMissing(dir), "darkground.png");
+    std::ofstream(dir / hoofbeat::assets::laterFilesList) << "darkground.png\nmusic/loop.wav\n";
+    EXPECT_EQ(firstMissing(dir), "") << "both come with the second download";
+    fs::remove(dir / "coin.png");
+    EXPECT_EQ(firstMissing(dir), "coin.png") << "the list names only what it names";
+    fs::remove_all(dir);
+}
