@@ -45,9 +45,10 @@ void paintScreen(Sink& sink);  // screen images and particle sprites
 void makeSounds(Sink& sink);   // sound effects
 void makeMusic(Sink& sink);    // opening tunes and the loop
 bool writeSheet(const Sink& sink, const std::filesystem::path& path);
-// The launcher icon at each size, as DIR/<size>x<size>.png; failures are added to errors.
+// The launcher icon at each size, as DIR/<size>x<size>.png, and the maskable one a phone cuts to
+// its own shape, as DIR/maskable-<size>x<size>.png; failures are added to errors.
 void writeIcons(const std::filesystem::path& dir, const std::vector<int>& sizes,
-                std::vector<std::string>& errors);
+                const std::vector<int>& maskableSizes, std::vector<std::string>& errors);
 
 // The runner in its normal look at phase t of the gallop, on a transparent frame of
 // 256 x 192 times scale (in art_horse.cpp).

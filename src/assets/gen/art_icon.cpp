@@ -8,17 +8,23 @@ namespace hoofbeat::assetgen {
 
 namespace {
 
-// The icon is laid out on a 256-unit square; `s` is pixels per unit.
-Image icon(int size) {
+// The icon is laid out on a 256-unit square; `s` is pixels per unit. A maskable icon (the one a
+// phone cuts to its own shape) fills the whole square with the sky and the dunes, and its runner
+// lies within the circle every shape keeps (four fifths of the side), its tail leaving the picture
+// at the left edge as on the rounded square.
+Image icon(int size, bool maskable) {
     const float s = size / 256.0f, inv = 1 / s;
+    // From a pixel to the layout's units, about the centre.
+    const V centre{size / 2.0f, size / 2.0f};
+    auto at = [&](V p) { return (p - centre) * inv + V{128, 128}; };
     Image img(size, size);
-    auto tile = [](V q) { return sdBox(q, V{128, 128}, V{118, 118}, 46); };
+    auto tile = [maskable](V q) { return maskable ? -1000.0f : sdBox(q, V{128, 128}, V{118, 118}, 46); };
 
     // Sky, with the sun behind the runner.
     paint(
-        img, 0, 0, size, size, [&](V p) { return tile(p * inv) * s; },
+        img, 0, 0, size, size, [&](V p) { return tile(at(p)) * s; },
         [&](V p, float) {
-            const float t = clamp01(p.y * inv / 256);
+            const float t = clamp01(at(p).y / 256);
             Col c = mix(hex(0x4f92dc), hex(0xa9cdea), smooth(0.05f, 0.55f, t));
             return mix(c, hex(0xffd9a0), smooth(0.5f, 0.78f, t));
         });
@@ -26,14 +32,14 @@ Image icon(int size) {
     paintFlat(
         sun, 0, 0, size, size,
         [&](V p) {
-            return sdCircle(p * inv, V{70, 70}, 34) * s;
+            return sdCircle(at(p), V{70, 70}, 34) * s;
         },
         hex(0xfff0b0));
     img.draw(blurred(sun, std::max(1, static_cast<int>(std::lround(10 * s)))), 0, 0);
     paintFlat(
         img, 0, 0, size, size,
         [&](V p) {
-            return std::max(tile(p * inv), sdCircle(p * inv, V{70, 70}, 24)) * s;
+            return std::max(tile(at(p)), sdCircle(at(p), V{70, 70}, 24)) * s;
         },
         hex(0xfffbe6));
 
@@ -44,21 +50,21 @@ Image icon(int size) {
     paint(
         img, 0, 0, size, size,
         [&](V p) {
-            const V q = p * inv;
+            const V q = at(p);
             return std::max(tile(q), dune(q, 176, 10, 0.6f)) * s;
         },
         [&](V, float) { return hex(0xe8a862); });
     paint(
         img, 0, 0, size, size,
         [&](V p) {
-            const V q = p * inv;
+            const V q = at(p);
             return std::max(tile(q), dune(q, 204, 6, 2.4f)) * s;
         },
-        [&](V p, float) { return mix(hex(0xf5cf8e), hex(0xd98b45), clamp01((p.y * inv - 196) / 56)); });
+        [&](V p, float) { return mix(hex(0xf5cf8e), hex(0xd98b45), clamp01((at(p).y - 196) / 56)); });
     paintFlat(
         img, 0, 0, size, size,
         [&](V p) {
-            return sdEllipse(p * inv, V{124, 216}, V{70, 7}) * s;
+            return sdEllipse(at(p), V{124, 216}, V{70, 7}) * s;
         },
         hex(0x7a4418, 0.35f));
 
@@ -66,11 +72,12 @@ Image icon(int size) {
     // left, where the frame it is painted on ends.
     constexpr float kHorse = 0.8f;
     const Image horse = runnerFrame(kHorse * s, 0.5f);
-    img.draw(horse, static_cast<int>(std::lround(10 * s)), static_cast<int>(std::lround(62 * s)));
+    const V corner = (V{maskable ? 0.0f : 10.0f, 62} - V{128, 128}) * s + centre;
+    img.draw(horse, static_cast<int>(std::lround(corner.x)), static_cast<int>(std::lround(corner.y)));
 
     // A thin darker rim keeps the square apart from a light desktop.
     paintFlat(
-        img, 0, 0, size, size, [&](V p) { return (std::abs(tile(p * inv)) - 1.5f) * s; },
+        img, 0, 0, size, size, [&](V p) { return (std::abs(tile(at(p))) - 1.5f) * s; },
         hex(0x1c3a6a, 0.45f));
     return img;
 }
@@ -78,11 +85,14 @@ Image icon(int size) {
 }  // namespace
 
 void writeIcons(const std::filesystem::path& dir, const std::vector<int>& sizes,
-                std::vector<std::string>& errors) {
-    for (int size : sizes) {
-        const auto path = dir / (std::to_string(size) + "x" + std::to_string(size) + ".png");
-        if (!savePng(icon(size), path, true)) errors.push_back("cannot write " + path.string());
-    }
+                const std::vector<int>& maskableSizes, std::vector<std::string>& errors) {
+    auto write = [&](int size, bool maskable) {
+        const auto path =
+            dir / ((maskable ? "maskable-" : "") + std::to_string(size) + "x" + std::to_string(size) + ".png");
+        if (!savePng(icon(size, maskable), path, true)) errors.push_back("cannot write " + path.string());
+    };
+    for (int size : sizes) write(size, false);
+    for (int size : maskableSizes) write(size, true);
 }
 
 }  // namespace hoofbeat::assetgen

@@ -60,7 +60,7 @@ int usage(const char* why) {
     std::fprintf(
         stderr,
         "hoofbeat_assetgen: %s\nusage: hoofbeat_assetgen --out DIR --font FONT.ttf [--sheet FILE.png]"
-        " [--icons DIR --icon-size N ...]\n",
+        " [--icons DIR --icon-size N ... [--maskable-icon-size N ...]]\n",
         why);
     return 2;
 }
@@ -70,7 +70,7 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
     using namespace hoofbeat::assetgen;
     std::filesystem::path out, fontPath, sheetPath, iconDir;
-    std::vector<int> iconSizes;
+    std::vector<int> iconSizes, maskableSizes;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
@@ -82,13 +82,13 @@ int main(int argc, char** argv) {
             sheetPath = argv[++i];
         } else if (arg == "--icons") {
             iconDir = argv[++i];
-        } else if (arg == "--icon-size") {
+        } else if (arg == "--icon-size" || arg == "--maskable-icon-size") {
             const std::string_view v = argv[++i];
             int size = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
             if (ec != std::errc() || end != v.data() + v.size() || size < 8 || size > 1024)
-                return usage("--icon-size wants a number of pixels from 8 to 1024");
-            iconSizes.push_back(size);
+                return usage((arg + " wants a number of pixels from 8 to 1024").c_str());
+            (arg == "--icon-size" ? iconSizes : maskableSizes).push_back(size);
         } else {
             return usage(("unknown argument " + arg).c_str());
         }
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     // The icons are the desktop's, not the game's: they go to a folder of their own, outside the
     // list of required files.
     std::vector<std::string> iconErrors;
-    if (!iconDir.empty()) writeIcons(iconDir, iconSizes, iconErrors);
+    if (!iconDir.empty()) writeIcons(iconDir, iconSizes, maskableSizes, iconErrors);
     for (std::string& e : iconErrors) sink.fail(std::move(e));
 
     // Every required file written, and nothing written that the list does not know of.
