@@ -82,14 +82,15 @@ Module['preRun'].push(function () {
   // Called by the program after every frame with the store's count of written rows, which tells
   // every save (two within the file's time resolution and of one size too); the file's time and
   // size tell whatever else rewrote it (a damaged file moved aside at start).
-  Module['hoofbeatAfterFrame'] = function (keepAwake, storeWrites) {
+  // It says too whether game time runs and how long the frame's work took (ms).
+  Module['hoofbeatAfterFrame'] = function (keepAwake, storeWrites, timeScale, workMs) {
     var stamp = stampOf();
     if (stamp !== lastStamp || storeWrites !== lastWrites) {
       lastStamp = stamp;
       lastWrites = storeWrites;
       if (stamp !== null) writeBack();
     }
-    if (Module['onFrame']) Module['onFrame'](keepAwake);
+    if (Module['onFrame']) Module['onFrame'](keepAwake, timeScale, workMs);
   };
   // Called when the game asks to quit, which a page cannot do by itself.
   Module['hoofbeatQuit'] = function () {

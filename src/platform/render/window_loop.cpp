@@ -22,9 +22,10 @@ namespace platform {
 namespace {
 
 // The page's side (web/page-pre.js): after each frame it writes changed settings back to
-// IndexedDB and keeps the screen awake or not; a quit shows a line instead of closing.
-EM_JS(void, pageAfterFrame, (int keepAwake, double storeWrites), {
-    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake, storeWrites);
+// IndexedDB and keeps the screen awake or not; a quit shows a line instead of closing. It is told
+// too whether game time runs (a run not paused) and how long the frame's work took, in ms.
+EM_JS(void, pageAfterFrame, (int keepAwake, double storeWrites, double timeScale, double workMs), {
+    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake, storeWrites, timeScale, workMs);
 });
 EM_JS(void, pageQuit, (), {
     if (Module['hoofbeatQuit']) Module['hoofbeatQuit']();
@@ -47,6 +48,7 @@ void pageFrame(void* arg) {
     if (dt > longestFrame) dt = longestFrame;
     if (dt < 0) dt = 0;
     World& world = *loop.world;
+    const double workStart = emscripten_get_now();
     if (loop.frame)
         loop.frame(dt);
     else
@@ -58,7 +60,8 @@ void pageFrame(void* arg) {
         pageQuit();
     }
     pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0,
-                   static_cast<double>(world.store().database().writes()));
+                   static_cast<double>(world.store().database().writes()), world.time().timeScale(),
+                   emscripten_get_now() - workStart);
 }
 
 }  // namespace
