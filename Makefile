@@ -78,8 +78,10 @@ arm64: cross-deps
 test-arm64: arm64
 	ctest --test-dir build/arm64 --output-on-failure -j $(JOBS)
 
-# The browser: build/web/ holds the page (index.html, page.js, page.css), hoofbeat.js,
-# hoofbeat.wasm and hoofbeat.data (the assets); its libraries are built once from Debian's
+# The browser: build/web/ holds the page (index.html, page.js, page.css, the manifest, the
+# service worker sw.js and build.js), hoofbeat.js, hoofbeat.wasm, hoofbeat.data (the assets the
+# first frame needs) and later.data with later.js (the rest), each also as .gz and .br, which
+# serve-web sends to a browser that accepts them; its libraries are built once from Debian's
 # source packages (scripts/web-deps.sh). test-web runs the test programs under node, then the
 # page in headless Chromium.
 WEB_PORT ?= 8080
@@ -88,8 +90,7 @@ web: cross-deps
 	JOBS=$(JOBS) WEB_TARGETS="$(WEB_TARGETS)" scripts/web-build.sh
 
 serve-web: web
-	@echo "Hoofbeat is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
-	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+	scripts/serve-web.py build/web $(WEB_PORT)
 
 test-web: cross-deps
 	JOBS=$(JOBS) scripts/web-build.sh ctest

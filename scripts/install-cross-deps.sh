@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   emscripten chromium
   g++-aarch64-linux-gnu qemu-user
-  vorbis-tools tcl dpkg-dev xz-utils
+  vorbis-tools netpbm libjpeg-turbo-progs optipng fonttools brotli tcl dpkg-dev xz-utils
   nlohmann-json3-dev
 )
 

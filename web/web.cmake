@@ -18,18 +18,25 @@ function(hoofbeat_web_node target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${HOOFBEAT_WEB_DIR}/node-pre.js)
 endfunction()
 
-# hoofbeat_web_page(target assets-dir): the page's program. Its music goes into the download as
-# OGG (a fifth of the WAV's size); the page, its start-up script and the program land beside
-# each other in the build folder.
+# hoofbeat_web_page(target assets-dir): the page's program. Its assets go in two downloads in
+# lighter files (web/pack-assets.sh): what the first frame needs is preloaded with the program,
+# and the rest (later.data, with its loader later.js) is fetched by the page after the first
+# frame. The page, its start-up script and the program land beside each other in the build
+# folder, sealed as one version (web/site.py: the service worker's list of files with their
+# hashes, and each file compressed with gzip and brotli for the server).
 function(hoofbeat_web_page target assets)
   set(packed ${CMAKE_BINARY_DIR}/page-assets)
+  set(later ${CMAKE_BINARY_DIR}/page-assets-later)
   set(packed_stamp ${CMAKE_BINARY_DIR}/page-assets.stamp)
   add_custom_command(
-    OUTPUT ${packed_stamp}
-    COMMAND ${HOOFBEAT_WEB_DIR}/pack-assets.sh ${assets} ${packed}
+    OUTPUT ${packed_stamp} ${CMAKE_BINARY_DIR}/later.data ${CMAKE_BINARY_DIR}/later.js
+    COMMAND ${HOOFBEAT_WEB_DIR}/pack-assets.sh ${assets} ${packed} ${later}
+    COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py later.data --preload ${later}@/assets
+            --js-output=later.js --no-node
     COMMAND ${CMAKE_COMMAND} -E touch ${packed_stamp}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS ${HOOFBEAT_WEB_DIR}/pack-assets.sh ${CMAKE_BINARY_DIR}/src/assets/assets.stamp
-    COMMENT "Packing the page's assets (music as OGG)"
+    COMMENT "Packing the page's assets (the first download and the later one)"
     VERBATIM)
   add_custom_target(hoofbeat_page_assets DEPENDS ${packed_stamp})
   if(TARGET hoofbeat_assets)
@@ -45,6 +52,11 @@ function(hoofbeat_web_page target assets)
     ${HOOFBEAT_WEB_DIR}/page-pre.js ${HOOFBEAT_WEB_DIR}/page-link.rsp ${packed_stamp})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${HOOFBEAT_WEB_DIR}/index.html ${HOOFBEAT_WEB_DIR}/page.js
-            ${HOOFBEAT_WEB_DIR}/page.css $<TARGET_FILE_DIR:${target}>
+            ${HOOFBEAT_WEB_DIR}/page.css ${HOOFBEAT_WEB_DIR}/manifest.webmanifest $<TARGET_FILE_DIR:${target}>
+    COMMAND python3 ${HOOFBEAT_WEB_DIR}/site.py $<TARGET_FILE_DIR:${target}>
     VERBATIM)
+  # The page's files are copied after each link; a change to one alone links again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${HOOFBEAT_WEB_DIR}/index.html ${HOOFBEAT_WEB_DIR}/page.js ${HOOFBEAT_WEB_DIR}/page.css
+    ${HOOFBEAT_WEB_DIR}/manifest.webmanifest ${HOOFBEAT_WEB_DIR}/sw.js ${HOOFBEAT_WEB_DIR}/site.py)
 endfunction()
