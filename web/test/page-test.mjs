@@ -1,20 +1,26 @@
-// The page in headless Chromium, as a player meets it: the first frame is drawn, MUSIC switched
-// off stays off after a reload, a click, a tap and a key play, Escape leaves a live page with a
-// line saying it can be closed, a second tab waits for the first, and on a phone's landscape
-// screen the canvas draws at the device's pixel ratio. Screenshots of each step go to test-shots/
-// beside the page.
+// The page in headless Chromium, as a player meets it. On a phone (844x390 at ratio 2, touch
+// only) over a 9 Mbit/s link with 40 ms of latency: the loading screen with its bar, the first
+// frame within 4 s after at most 3 MB on the wire, sound started by a tap alone, the frame rate
+// with the processor slowed 4 and 6 times, and the turn-your-phone screen in portrait with the run
+// paused behind it. On a desktop: the first frame is drawn, MUSIC switched off stays off after a
+// reload, a click, a tap and a key play, Escape leaves a live page with a line saying it can be
+// closed, a second tab waits for the first, the page is installable, an offline reload plays from
+// the service worker's copy, and a rebuilt version replaces the cached one. Screenshots of each
+// step go to test-shots/ beside the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
-import { createServer } from 'node:http';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, appendFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(join(process.env.HOOFBEAT_PAGE_TEST_MODULES || '.', 'x.js'));
 const puppeteer = require('puppeteer-core');
 
-const site = process.argv[2];
-const shots = join(site, 'test-shots');
+const built = process.argv[2];
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const shots = join(built, 'test-shots');
 mkdirSync(shots, { recursive: true });
 
 let passed = 0;
@@ -25,34 +31,64 @@ function check(what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
 }
 
-// A static server for the build folder, on the loopback only.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.data': 'application/octet-stream' };
-const server = createServer((req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-  const file = join(site, path === '/' ? 'index.html' : path);
-  if (!file.startsWith(site) || !existsSync(file)) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-  res.end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
+// The page is served from a copy of its files (so that a second version can be sealed in its
+// place) by the server of make serve-web, which sends each file compressed as a host should.
 const profile = mkdtempSync(join(tmpdir(), 'hoofbeat-page-test-'));
+const site = join(profile, 'site');
+const sealed = JSON.parse(readFileSync(join(built, 'build.js'), 'utf8').replace(/^[^{]*/s, '').replace(/;\s*$/, ''));
+for (const name of [...Object.keys(sealed.sizes), 'build.js', 'sw.js']) {
+  for (const suffix of ['', '.gz', '.br']) {
+    if (existsSync(join(built, name + suffix))) cpSync(join(built, name + suffix), join(site, name + suffix));
+  }
+}
+let server = null;
+let port = 0;
+async function startServer() {
+  server = spawn('python3', [join(repo, 'scripts', 'serve-web.py'), site, String(port)],
+    { env: { ...process.env, SERVE_WEB_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const line = await new Promise((ok, no) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) ok(out);
+    });
+    server.on('exit', (code) => no(new Error(`serve-web ended with ${code}`)));
+  });
+  port = Number(/:(\d+)\//.exec(line)[1]);
+}
+async function stopServer() {
+  const ended = new Promise((ok) => server.on('exit', ok));
+  server.kill();
+  await ended;
+  server = null;
+}
+await startServer();
+const url = `http://127.0.0.1:${port}/`;
+
+// Sound only from a gesture, as on a phone: headless Chromium would otherwise start it unasked.
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  userDataDir: profile,
+  userDataDir: join(profile, 'chromium'),
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--mute-audio', '--no-first-run', '--no-default-browser-check'],
+    '--mute-audio', '--no-first-run', '--no-default-browser-check', '--autoplay-policy=user-gesture-required'],
   protocolTimeout: 120000,
 });
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+// Until cond() holds (polled, through reloads of the page), at most `timeout` ms.
+async function until(cond, timeout = 60000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    try {
+      if (await cond()) return true;
+    } catch (e) {
+      // The page is between two documents.
+    }
+    await sleep(100);
+  }
+  return false;
+}
 async function framesDrawn(page) {
   return page.evaluate(() => (window.Module && Module.framesDrawn ? Module.framesDrawn() : 0));
 }
@@ -97,7 +133,131 @@ async function open(page) {
 }
 
 try {
-  // A desktop window.
+  // ---- A phone, touch only, over a 9 Mbit/s link with 40 ms of latency, in a fresh profile.
+  const landscape = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+  const fresh = await browser.createBrowserContext();
+  const phone = await fresh.newPage();
+  await phone.setViewport(landscape);
+  // A phone browser's rule for sound, whatever this one's: a context starts suspended and
+  // resumes only within a gesture (a tap's touchend or pointerup, not its touchstart). The
+  // resumes that took effect are noted with the event being handled then.
+  await phone.evaluateOnNewDocument(() => {
+    const Base = window.AudioContext;
+    const resume = Base.prototype.resume;
+    window.resumedFrom = [];
+    window.AudioContext = function (options) {
+      const ctx = new Base(options);
+      ctx.suspend();
+      return ctx;
+    };
+    window.AudioContext.prototype = Base.prototype;
+    Base.prototype.resume = function () {
+      const type = window.event ? window.event.type : 'no event';
+      // As a phone's browser does, a call outside a gesture event waits, unanswered (the input
+      // this test sends counts every touch as a gesture, touchstart too).
+      if (!['pointerup', 'touchend', 'click', 'keydown', 'mousedown'].includes(type)) return new Promise(() => {});
+      window.resumedFrom.push(type);
+      return resume.apply(this, arguments);
+    };
+  });
+  const phoneErrors = [];
+  phone.on('pageerror', (e) => phoneErrors.push(String(e)));
+  phone.on('console', (m) => { if (m.type() === 'error') phoneErrors.push(m.text()); });
+  const net = await phone.createCDPSession();
+  await net.send('Network.enable');
+  await net.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 40, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 });
+  await phone.goto(url, { waitUntil: 'domcontentloaded' });
+  await sleep(1200);
+  const bar = await phone.evaluate(() => [document.getElementById('loading').hidden, document.getElementById('fill').style.width]);
+  await shot(phone, 'phone-loading');
+  check('the loading screen shows a bar filling as the files arrive', !bar[0] && parseFloat(bar[1]) > 0, `bar at ${bar[1]}`);
+  if (!(await until(async () => (await framesDrawn(phone)) > 0, 90000))) throw new Error('no first frame on the phone');
+  // Bytes on the wire (headers and compressed bodies) of what had arrived by the first frame.
+  const first = await phone.evaluate(() => {
+    const at = Module.firstFrameAt;
+    let bytes = performance.getEntriesByType('navigation')[0].transferSize;
+    const files = [];
+    for (const e of performance.getEntriesByType('resource')) {
+      if (e.responseEnd > at) continue;
+      bytes += e.transferSize;
+      files.push(`${e.name.replace(/.*\//, '')} ${e.transferSize}`);
+    }
+    return { at, bytes, files };
+  });
+  console.log(`     before the first frame: ${first.files.join(', ')}`);
+  check('at most 3 MB on the wire before the first frame', first.bytes <= 3e6, `${(first.bytes / 1e6).toFixed(2)} MB`);
+  check('the first frame within 4 s on 9 Mbit/s with 40 ms of latency', first.at <= 4000, `${Math.round(first.at)} ms`);
+  const later = await until(() => phone.evaluate(() => !!Module.laterArrived), 60000);
+  const laterAt = await phone.evaluate(() => performance.now());
+  check('the later files arrive behind the menu', later, `${Math.round(laterAt)} ms after the start`);
+  await net.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await waitFrames(phone, 60);
+  const phoneSize = await phone.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  check('on a phone (844x390 at ratio 2) the canvas draws 1688x780', phoneSize[0] === 1688 && phoneSize[1] === 780,
+    phoneSize.join('x'));
+  const phoneMenu = await shot(phone, 'phone-menu');
+  check('the phone\'s first frames are drawn', phoneMenu.colours > 200, `${phoneMenu.colours} colours`);
+
+  // Touch alone: SDL prevents the touches' defaults, so no mouse event or click follows.
+  const before = await phone.evaluate(() => Module.audioStates());
+  await phone.touchscreen.tap(422, 300);
+  await sleep(500);
+  const sound = await phone.evaluate(() => ({ from: window.resumedFrom, states: Module.audioStates() }));
+  check('a tap alone starts the sound, from a gesture event',
+    before.length > 0 && !before.includes('running') && sound.states.includes('running') &&
+    sound.from.some((type) => type === 'pointerup' || type === 'touchend'),
+    `before ${before.join(',')}, after ${sound.states.join(',')}, resumed from ${sound.from.join(',')}`);
+  await waitFrames(phone, 30);
+  await phone.touchscreen.tap(422, 200);
+  await waitFrames(phone, 60);
+  const phoneRun = await shot(phone, 'phone-run');
+  check('a tap starts a run on the phone', phoneRun.colours > 200, `${phoneRun.colours} colours`);
+
+  // The frame rate of a run with the processor slowed as a mid-range (4x) and a low-end (6x)
+  // phone's would be: frames a second, and the program's work per frame.
+  const cpu = await phone.createCDPSession();
+  const rates = {};
+  for (const rate of [4, 6]) {
+    await cpu.send('Emulation.setCPUThrottlingRate', { rate });
+    await sleep(1000);
+    const f0 = await framesDrawn(phone);
+    const t0 = Date.now();
+    await sleep(4000);
+    const f1 = await framesDrawn(phone);
+    const seconds = (Date.now() - t0) / 1000;
+    const work = (await phone.evaluate(() => Module.frameWork())).slice(-(f1 - f0)).sort((a, b) => a - b);
+    const pick = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))] || 0;
+    rates[rate] = { fps: (f1 - f0) / seconds, median: pick(0.5), p95: pick(0.95) };
+    console.log(`     bench: page frame rate, CPU slowed ${rate}x: ${rates[rate].fps.toFixed(1)} frames/s, ` +
+      `work ${rates[rate].median.toFixed(2)} ms a frame (95% within ${rates[rate].p95.toFixed(2)} ms)`);
+  }
+  await cpu.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  writeFileSync(join(shots, 'frame-rate.json'), JSON.stringify(rates));
+  check('with the processor slowed 4x a frame\'s work fits 16.7 ms', rates[4].median <= 16.7,
+    `${rates[4].median.toFixed(2)} ms`);
+
+  // Portrait: a screen asks to turn the phone, and the run stands paused behind it.
+  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await waitFrames(phone, 30);
+  const turned = await phone.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  check('the canvas follows the page when the phone turns', turned[0] === 780 && turned[1] === 1688, turned.join('x'));
+  const turnShown = await phone.evaluate(() => !document.getElementById('turn').hidden);
+  const pausedInPortrait = await phone.evaluate(() => !Module.gameTimeRuns());
+  await shot(phone, 'phone-portrait');
+  check('in portrait a screen asks to turn the phone, the run paused behind it', turnShown && pausedInPortrait,
+    `screen ${turnShown}, paused ${pausedInPortrait}`);
+  await phone.setViewport(landscape);
+  await waitFrames(phone, 30);
+  const stillPaused = await phone.evaluate(() => !Module.gameTimeRuns() && document.getElementById('turn').hidden);
+  await shot(phone, 'phone-paused');
+  check('turned back, the run waits in its pause menu', stillPaused);
+  check('no script errors on the phone', phoneErrors.length === 0, phoneErrors.slice(0, 3).join(' | '));
+  await phone.close();
+  await fresh.close();
+
+  // ---- A desktop window (PAGE_TEST_ONLY=phone stops before it, when working on the phone's part).
+  if (process.env.PAGE_TEST_ONLY === 'phone') throw new Error('stopped after the phone, as PAGE_TEST_ONLY asks');
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
   const errors = await open(page);
@@ -105,24 +265,32 @@ try {
   check('the canvas fills a 1280x720 window', size[0] === 1280 && size[1] === 720, size.join('x'));
   const menu = await shot(page, 'desktop-menu');
   check('the first frames are drawn (the canvas is not blank)', menu.colours > 200, `${menu.colours} colours`);
+  const client = await page.createCDPSession();
+  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+  check('the page can be installed as an app', installabilityErrors.length === 0,
+    installabilityErrors.map((e) => e.errorId).join(', '));
 
   // MUSIC is the first toggle of the menu's right column; its tick is green while it is on.
   const musicTick = { x: 1020, y: 166, width: 38, height: 38 };
-  const before = await shot(page, 'desktop-music-on', musicTick);
-  check('MUSIC starts on', before.green > 100, `${before.green} green pixels`);
+  const musicOn = await shot(page, 'desktop-music-on', musicTick);
+  check('MUSIC starts on', musicOn.green > 100, `${musicOn.green} green pixels`);
   const writes = await page.evaluate(() => Module.savedWrites || 0);
   await page.mouse.click(1130, 184);
   await waitFrames(page, 20);
   const after = await shot(page, 'desktop-music-off', musicTick);
-  check('a click switches MUSIC off', after.green < before.green / 4, `${after.green} green pixels`);
-  const until = Date.now() + 10000;
-  while ((await page.evaluate(() => Module.savedWrites || 0)) <= writes && Date.now() < until) await sleep(100);
+  check('a click switches MUSIC off', after.green < musicOn.green / 4, `${after.green} green pixels`);
+  await until(async () => (await page.evaluate(() => Module.savedWrites || 0)) > writes, 10000);
   check('the settings are written back to IndexedDB', (await page.evaluate(() => Module.savedWrites || 0)) > writes);
+
+  // The service worker keeps this version once the later files are in.
+  const kept = await until(() => page.evaluate(async () => !!navigator.serviceWorker.controller &&
+    (await caches.keys()).includes(Module.build)), 60000);
+  check('the service worker keeps the game for offline play', kept);
 
   await page.reload({ waitUntil: 'load' });
   await waitFrames(page, 60);
   const reloaded = await shot(page, 'desktop-music-after-reload', musicTick);
-  check('MUSIC is still off after a reload', reloaded.green < before.green / 4, `${reloaded.green} green pixels`);
+  check('MUSIC is still off after a reload', reloaded.green < musicOn.green / 4, `${reloaded.green} green pixels`);
 
   // A click on the track starts a run; the screen is then kept awake where the browser can.
   await page.mouse.click(640, 560);
@@ -141,8 +309,32 @@ try {
   await sleep(35000);
   await shot(page, 'desktop-end');
 
-  // Escape at the menu asks to quit: the page says it can be closed and keeps drawing.
+  // Offline: the server is gone, and a reload plays from the service worker's copy.
+  await stopServer();
   await page.reload({ waitUntil: 'load' });
+  const offline = await until(async () => (await framesDrawn(page)) >= 60, 60000);
+  const offlineShot = await shot(page, 'desktop-offline');
+  check('offline, a reload draws the game from the kept copy', offline && offlineShot.colours > 200,
+    `${offlineShot.colours} colours`);
+
+  // A rebuilt version: fetched whole while the old one plays, it takes over at the next start.
+  const oldBuild = await page.evaluate(() => Module.build);
+  appendFileSync(join(site, 'page.css'), '\n/* rebuilt */\n');
+  await new Promise((ok, no) => spawn('python3', [join(repo, 'web', 'site.py'), site], { stdio: 'ignore' })
+    .on('exit', (code) => (code === 0 ? ok() : no(new Error(`site.py ended with ${code}`)))));
+  const newBuild = JSON.parse(readFileSync(join(site, 'build.js'), 'utf8').replace(/^[^{]*/s, '').replace(/;\s*$/, '')).name;
+  await startServer();
+  await page.reload({ waitUntil: 'load' });
+  const waiting = await until(() => page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting), 60000);
+  await page.reload({ waitUntil: 'load' });
+  await until(() => page.evaluate(async (name) => Module.build === name && Module.framesDrawn() > 30 &&
+    (await caches.keys()).length === 1, newBuild), 60000);
+  const state = await page.evaluate(async () => ({ build: Module.build, caches: await caches.keys() })).catch(() => ({}));
+  check('a rebuilt version replaces the cached one whole', oldBuild !== newBuild && waiting &&
+    state.build === newBuild && JSON.stringify(state.caches) === JSON.stringify([newBuild]),
+    `${oldBuild} then ${state.build}, caches ${JSON.stringify(state.caches)}, waited ${waiting}`);
+
+  // Escape at the menu asks to quit: the page says it can be closed and keeps drawing.
   await waitFrames(page, 30);
   await page.keyboard.press('Escape');
   await waitFrames(page, 10);
@@ -159,8 +351,7 @@ try {
   await second.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
   await second.goto(url, { waitUntil: 'load' });
   const status = () => second.evaluate(() => document.getElementById('status').textContent);
-  const waitUntil = Date.now() + 60000;
-  while (!/another tab/.test(await status()) && Date.now() < waitUntil) await sleep(100);
+  await until(async () => /another tab/.test(await status()), 60000);
   await sleep(1000);
   await shot(second, 'desktop-second-tab-waiting');
   check('a second tab waits while the first is open, saying so', /another tab/.test(await status()) &&
@@ -168,38 +359,14 @@ try {
   await page.close();
   await waitFrames(second, 60);
   const secondTick = await shot(second, 'desktop-second-tab', musicTick);
-  check('it starts once the first is closed, with the first tab\'s settings', secondTick.green < before.green / 4,
+  check('it starts once the first is closed, with the first tab\'s settings', secondTick.green < musicOn.green / 4,
     `${secondTick.green} green pixels`);
   await second.close();
-
-  // A phone in landscape, with touch, at pixel ratio 2.
-  const phone = await browser.newPage();
-  await phone.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true });
-  await open(phone);
-  const phoneSize = await phone.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  check('on a phone (844x390 at ratio 2) the canvas draws 1688x780', phoneSize[0] === 1688 && phoneSize[1] === 780,
-    phoneSize.join('x'));
-  const phoneMenu = await shot(phone, 'phone-menu');
-  check('the phone\'s first frames are drawn', phoneMenu.colours > 200, `${phoneMenu.colours} colours`);
-  await phone.touchscreen.tap(422, 300);
-  await waitFrames(phone, 90);
-  await phone.touchscreen.tap(422, 200);
-  await waitFrames(phone, 60);
-  const phoneRun = await shot(phone, 'phone-run');
-  check('a tap starts a run on the phone', phoneRun.colours > 200, `${phoneRun.colours} colours`);
-  await sleep(35000);
-  await shot(phone, 'phone-end');
-  // Turning the phone: the canvas follows.
-  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await waitFrames(phone, 30);
-  const turned = await phone.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  check('the canvas follows the page when the phone turns', turned[0] === 780 && turned[1] === 1688, turned.join('x'));
-  await shot(phone, 'phone-portrait');
 } catch (e) {
   check('the page test ran to its end', false, String(e && e.stack || e));
 } finally {
   await browser.close();
-  server.close();
+  if (server) await stopServer();
   rmSync(profile, { recursive: true, force: true });
 }
 console.log(`page test: screenshots in ${shots}`);
