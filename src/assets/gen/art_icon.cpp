@@ -77,8 +77,7 @@ Image icon(int size, bool maskable) {
 
     // A thin darker rim keeps the square apart from a light desktop.
     paintFlat(
-        img, 0, 0, size, size, [&](V p) { return (std::abs(tile(at(p))) - 1.5f) * s; },
-        hex(0x1c3a6a, 0.45f));
+        img, 0, 0, size, size, [&](V p) { return (std::abs(tile(at(p))) - 1.5f) * s; }, hex(0x1c3a6a, 0.45f));
     return img;
 }
 
@@ -87,8 +86,8 @@ Image icon(int size, bool maskable) {
 void writeIcons(const std::filesystem::path& dir, const std::vector<int>& sizes,
                 const std::vector<int>& maskableSizes, std::vector<std::string>& errors) {
     auto write = [&](int size, bool maskable) {
-        const auto path =
-            dir / ((maskable ? "maskable-" : "") + std::to_string(size) + "x" + std::to_string(size) + ".png");
+        const auto path = dir / ((maskable ? "maskable-" : "") + std::to_string(size) + "x" +
+                                 std::to_string(size) + ".png");
         if (!savePng(icon(size, maskable), path, true)) errors.push_back("cannot write " + path.string());
     };
     for (int size : sizes) write(size, false);
