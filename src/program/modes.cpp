@@ -22,6 +22,7 @@
 #include "program/report.hpp"
 #include "program/screenshot_poses.hpp"
 #include "program/session.hpp"
+#include "program/stop_signals.hpp"
 #include "program/tapper.hpp"
 #include "program/version.hpp"
 #include "program/window_place_setting.hpp"
@@ -292,12 +293,14 @@ Run prepare(ProgramOptions opt, Display display) {
 }  // namespace
 
 int runHeadless(const ProgramOptions& opt, std::string* line) {
+    // From the start: a signal while the run loads ends it before its first frame, with its line.
+    StopSignals signals;
     Run run = prepare(opt, Display::None);
     if (run.status) return run.status;
     platform::World& world = *run.world;
     const auto wallStart = Clock::now();
     const std::uint64_t frames = framesToRun(opt, run, 600);
-    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested(); ++i)
+    for (std::uint64_t i = 0; i < frames && !world.app().quitRequested() && !StopSignals::caught(); ++i)
         run.session->runFrame(run.session->nextFrameUnits(headlessFrameUnits));
     // Nothing is saved at the end: the game saves each value as it sets it, and the one it
     // leaves unsaved (the sign-in wish a finished sign-in writes) waits for the next save of
@@ -306,7 +309,7 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
     const std::string json = run.session->finish(wall);
     std::printf("%s\n", json.c_str());
     if (line) *line = json;
-    return run.session->recordingFailed() ? 1 : 0;
+    return StopSignals::status(run.session->recordingFailed() ? 1 : 0);
 }
 
 int runWindow(const ProgramOptions& opt, std::string* line) {

@@ -25,6 +25,7 @@
 #include "program/recording.hpp"
 #include "program/report.hpp"
 #include "program/session.hpp"
+#include "program/stop_signals.hpp"
 #include "program/version.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
@@ -194,6 +195,7 @@ RunRecord simulateRun(std::uint64_t seed, double seconds) {
 
 int runSimulation(const SimulationOptions& options) {
     const std::uint64_t total = options.runs;
+    StopSignals signals;
     // One worker per core this process may run on (taskset and containers narrow it).
     unsigned cores = std::thread::hardware_concurrency();
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -221,6 +223,7 @@ int runSimulation(const SimulationOptions& options) {
             return false;
         }
         if (pid == 0) {
+            StopSignals::restoreDefaults();
             ::close(fds[0]);
             for (const Worker& w : workers) ::close(w.fd);
             const RunRecord r = simulateRun(options.firstSeed + index, options.seconds);
@@ -259,7 +262,7 @@ int runSimulation(const SimulationOptions& options) {
         ++finished;
     };
 
-    while (finished < total) {
+    while (finished < total && !StopSignals::caught()) {
         while (workers.size() < jobs && next < total) {
             if (!spawn(next)) {
                 if (workers.empty()) {
@@ -285,6 +288,9 @@ int runSimulation(const SimulationOptions& options) {
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
+            // A worker the signal reached too (a terminal's Ctrl-C reaches the whole group) is
+            // one of those stopped below, not a failed run.
+            if (StopSignals::caught()) continue;
             settle(w);
             workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -293,13 +299,32 @@ int runSimulation(const SimulationOptions& options) {
         std::fflush(stdout);
         progress.update(finished);
     }
+    // Stopped by a signal: the workers still playing stop too, and what finished is reported.
+    if (StopSignals::caught()) {
+        for (Worker& w : workers) {
+            ::kill(w.pid, SIGTERM);
+            while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            ::close(w.fd);
+        }
+        workers.clear();
+        for (std::uint64_t i = printed; i < total; ++i)
+            if (done[i]) std::printf("%s\n", results[i].line.c_str());
+        std::fflush(stdout);
+        std::vector<RunRecord> kept;
+        for (std::uint64_t i = 0; i < total; ++i)
+            if (done[i]) kept.push_back(std::move(results[i]));
+        results = std::move(kept);
+        std::fprintf(stderr, "\nhoofbeat: stopped by signal %d after %llu of %llu runs\n",
+                     StopSignals::caught(), (unsigned long long)finished, (unsigned long long)total);
+    }
     progress.finish(finished);
 
     ReportSettings settings;
     settings.version = programVersion();
     settings.date = utcNow();
     settings.firstSeed = options.firstSeed;
-    settings.runs = total;
+    settings.runs = results.size();
     settings.jobs = jobs;
     settings.seconds = options.seconds;
     settings.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
@@ -310,7 +335,7 @@ int runSimulation(const SimulationOptions& options) {
         std::fprintf(stderr, "hoofbeat: cannot write the report %s\n", options.report.c_str());
         return 2;
     }
-    return 0;
+    return StopSignals::status(0);
 }
 
 }  // namespace hoofbeat

@@ -516,4 +516,57 @@ TEST(LogLevel, EachLevelLetsThroughTheLinesAtOrAboveIt) {
     }
 }
 
+// SIGINT or SIGTERM in the middle of a headless run or a simulation: the run ends at the end of
+// its frame and still prints its JSON line (a simulation the lines of the runs that finished, and
+// its report), with the status shells expect of the signal. A signal that killed the program
+// would give the same status and no line.
+struct SignalCase {
+    const char* name;
+    std::string args;
+    const char* signal;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class StopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignal, EndsTheRunWithItsLineAndTheSignalsStatus) {
+    SKIP_IN_BROWSER_BUILD("node's process takes the signals of a program under it");
+    const SignalCase& c = GetParam();
+    const fs::path dir = testing_support::freshTempDir(std::string("signal-") + c.name);
+    // Two seconds in, the signal reaches the program (timeout passes it on to its command).
+    const std::string before = std::string("(sleep 2; kill -") + c.signal + " \\$\\$) & ";
+    const Outcome out = run({c.name, c.args, c.status, "", before}, dir);
+    EXPECT_EQ(out.status, c.status) << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("failed"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("Sanitizer"), std::string::npos) << out.output;
+    if (fs::exists(dir / "r.rec")) {
+        // A recording of the run ends where the run did, whole: it replays.
+        const Outcome replay = run({"replay", "--headless --replay {dir}/r.rec", 0, ""}, dir);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+        EXPECT_EQ(replay.output.find("unlike its recording"), std::string::npos) << replay.output;
+    }
+    if (c.args.find("--report") != std::string::npos) {
+        EXPECT_TRUE(fs::exists(dir / "r.html"));
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StopSignal,
+    ::testing::Values(
+        SignalCase{"HeadlessInterrupted", "--headless --frames 100000000", "INT", 130, "{\"frames\":"},
+        SignalCase{"HeadlessTerminated", "--headless --frames 100000000 --bot", "TERM", 143, "{\"frames\":"},
+        // The recording is whole: it ends where the run did.
+        SignalCase{"ARecordedRunInterrupted", "--headless --frames 5000000 --record {dir}/r.rec", "INT", 130,
+                   "{\"frames\":"},
+        SignalCase{"ASimulationInterrupted", "--simulate 100000 --seconds 1 --jobs 2 --report {dir}/r.html",
+                   "INT", 130, "\"seed\":1,\"errors\""},
+        SignalCase{"ASimulationTerminated", "--simulate 100000 --seconds 1 --jobs 2 --report {dir}/r.html",
+                   "TERM", 143, "stopped by signal 15 after"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
