@@ -547,43 +547,61 @@ void Bot::tapNow(platform::World& world) {
     }
 }
 
+// The steps of the horizon in which this thing overlaps the runner along x; false when none.
+bool Bot::reach(const Thing& t, int& from, int& to) const {
+    const float dt = platform::Time::fixedDeltaTime;
+    const float grow = t.obstacle ? hurtMargin : t.solid ? 0.0f : -payMargin;
+    const float x0 = t.least.x - grow, x1 = t.greatest.x + grow;
+    double enter = 0, leave = 0;
+    if (std::fabs(t.vx) < 1e-4f) {
+        if (!(x0 < runnerX1_ && x1 > runnerX0_)) return false;
+        enter = -1e9;
+        leave = 1e9;
+    } else if (t.vx < 0) {
+        enter = (runnerX1_ - x0) / t.vx;
+        leave = (runnerX0_ - x1) / t.vx;
+    } else {
+        enter = (runnerX0_ - x1) / t.vx;
+        leave = (runnerX1_ - x0) / t.vx;
+    }
+    // Steps are counted from where the physics world stands. A thing that barely moves
+    // enters or leaves billions of steps away: held to the horizon's range before it
+    // becomes a step number, which could not hold it.
+    const double far = 4.0 * horizonSteps;
+    from = static_cast<int>(std::ceil(std::clamp(enter / dt, -far, far)));
+    to = static_cast<int>(std::floor(std::clamp(leave / dt, -far, far)));
+    from = std::max(from, 1);
+    to = std::min(to, horizonSteps);
+    return from <= to;
+}
+
 Bot::Plan Bot::search() {
     // Only what comes within reach over the horizon matters; each thing's window of steps in
     // which it overlaps the runner along x.
-    const float dt = platform::Time::fixedDeltaTime;
     active_.clear();
-    auto window = [&](const Thing& t, float grow, int& from, int& to) {
-        const float x0 = t.least.x - grow, x1 = t.greatest.x + grow;
-        double enter = 0, leave = 0;
-        if (std::fabs(t.vx) < 1e-4f) {
-            if (!(x0 < runnerX1_ && x1 > runnerX0_)) return false;
-            enter = -1e9;
-            leave = 1e9;
-        } else if (t.vx < 0) {
-            enter = (runnerX1_ - x0) / t.vx;
-            leave = (runnerX0_ - x1) / t.vx;
-        } else {
-            enter = (runnerX0_ - x1) / t.vx;
-            leave = (runnerX1_ - x0) / t.vx;
-        }
-        // Steps are counted from where the physics world stands. A thing that barely moves
-        // enters or leaves billions of steps away: held to the horizon's range before it
-        // becomes a step number, which could not hold it.
-        const double far = 4.0 * horizonSteps;
-        from = static_cast<int>(std::ceil(std::clamp(enter / dt, -far, far)));
-        to = static_cast<int>(std::floor(std::clamp(leave / dt, -far, far)));
-        from = std::max(from, 1);
-        to = std::min(to, horizonSteps);
-        return from <= to;
-    };
     for (const Thing& t : statics_) {
         Active a{&t, 1, horizonSteps};
         active_.push_back(a);
     }
     for (const Thing& t : things_) {
         Active a{&t, 0, 0};
-        const float grow = t.obstacle ? hurtMargin : t.solid ? 0.0f : -payMargin;
-        if (window(t, grow, a.from, a.to)) active_.push_back(a);
+        if (reach(t, a.from, a.to)) active_.push_back(a);
+    }
+    // Each step's solids and other things in reach, in the order of active_ (a later solid
+    // places the runner after an earlier one, and the first obstacle met ends a plan).
+    solidsAt_.assign(horizonSteps + 2, 0);
+    othersAt_.assign(horizonSteps + 2, 0);
+    atStep_.clear();
+    for (int step = 1; step <= horizonSteps; ++step) {
+        solidsAt_[step] = static_cast<std::uint32_t>(atStep_.size());
+        for (std::size_t i = 0; i < active_.size(); ++i)
+            if (active_[i].thing->solid && step >= active_[i].from && step <= active_[i].to)
+                atStep_.push_back(static_cast<std::uint32_t>(i));
+        othersAt_[step] = static_cast<std::uint32_t>(atStep_.size());
+        for (std::size_t i = 0; i < active_.size(); ++i)
+            if (!active_[i].thing->solid && step >= active_[i].from && step <= active_[i].to)
+                atStep_.push_back(static_cast<std::uint32_t>(i));
+        solidsAt_[step + 1] = static_cast<std::uint32_t>(atStep_.size());
     }
     nodes_ = 0;
     Plan best = branch(1, now_, tapsPerPlan, 0.0, false);
@@ -595,6 +613,18 @@ Bot::Plan Bot::search() {
     return best;
 }
 
+// The most that touching what is in reach from `step` on can add to a plan that has taken
+// `taken`: every pickup of worth not yet taken.
+double Bot::stillToHave(int step, std::uint64_t taken) const {
+    double most = 0;
+    for (std::size_t i = 0; i < active_.size() && i < 64; ++i) {
+        const Thing& th = *active_[i].thing;
+        if (th.solid || th.obstacle || th.value <= 0 || active_[i].to < step) continue;
+        if (!(taken & (std::uint64_t(1) << i))) most += th.value;
+    }
+    return most;
+}
+
 // Runs the runner on from `step` to the horizon, trying a tap at each place one may go (once
 // `decided` is false there), and gives the best plan of what follows.
 Bot::Plan Bot::branch(int step, Body b, int tapsLeft, double value, bool decided) {
@@ -604,11 +634,14 @@ Bot::Plan Bot::branch(int step, Body b, int tapsLeft, double value, bool decided
         const int since = step - stepsBeforeTap_;
         const bool place = since >= 0 && (since < nearSteps ? since % tapGrid == 0 : since % farTapGrid == 0);
         if (!decided && place && tapsLeft > 0 && canJump(b) && nodes_ < nodeBudget) {
+            Plan without = branch(step, b, tapsLeft, value, true);
+            // A tap here can win only by more than what is still to be had along the way: when
+            // the plan without it gets that already, no plan with it is worth running.
+            if (value - tapCost + stillToHave(step, b.taken) <= without.value - 1e-6) return without;
             Body tapped = b;
             push(tapped);
             Plan with = branch(step, tapped, tapsLeft - 1, value - tapCost, true);
             with.firstTap = step;
-            Plan without = branch(step, b, tapsLeft, value, true);
             if (with.value > without.value) return with;
             return without;
         }
@@ -621,9 +654,8 @@ Bot::Plan Bot::branch(int step, Body b, int tapsLeft, double value, bool decided
         float y = b.y + v * dt;
         const float t = step * dt;
         bool landed = false;
-        for (const Active& a : active_) {
-            if (!a.thing->solid || step < a.from || step > a.to) continue;
-            const Thing& s = *a.thing;
+        for (std::uint32_t k = solidsAt_[step]; k < othersAt_[step]; ++k) {
+            const Thing& s = *active_[atStep_[k]].thing;
             if (v <= 0 && y0 + bottom_ >= s.greatest.y - 0.05f && y + bottom_ < s.greatest.y) {
                 y = s.greatest.y - bottom_;
                 v = 0;
@@ -639,10 +671,9 @@ Bot::Plan Bot::branch(int step, Body b, int tapsLeft, double value, bool decided
         b.vy = v;
         // What the runner's box touches.
         const float lo = y + bottom_, hi = y + top_;
-        for (std::size_t i = 0; i < active_.size(); ++i) {
-            const Active& a = active_[i];
-            const Thing& th = *a.thing;
-            if (th.solid || step < a.from || step > a.to) continue;
+        for (std::uint32_t k = othersAt_[step]; k < solidsAt_[step + 1]; ++k) {
+            const std::size_t i = atStep_[k];
+            const Thing& th = *active_[i].thing;
             if (th.obstacle) {
                 if (lo < th.greatest.y + hurtMargin && hi > th.least.y - hurtMargin &&
                     !(protectedNow_ && t < protectedFor_ - 0.1)) {

@@ -111,6 +111,8 @@ private:
     void play(platform::World& world);
     void pressRestart(platform::World& world);
     Plan search();
+    bool reach(const Thing& thing, int& from, int& to) const;
+    double stillToHave(int step, std::uint64_t taken) const;
     Plan branch(int step, Body body, int tapsLeft, double value, bool decided);
     void tapNow(platform::World& world);
     bool canJump(const Body& body) const;
@@ -176,6 +178,9 @@ private:
     std::vector<Thing> lastObstacles_;
 
     std::vector<Active> active_;
+    // By step of the horizon, the indices into active_ of what is in reach then: the solids at
+    // [solidsAt_[s], othersAt_[s]) of atStep_, the rest up to solidsAt_[s + 1].
+    std::vector<std::uint32_t> solidsAt_, othersAt_, atStep_;
     int nodes_ = 0;
     static constexpr int nodeBudget = 30000;
     int livesAtLastLook_ = 0;
