@@ -169,6 +169,7 @@ void Bot::newScene(platform::World& world) {
             t.kind = "ground";
             t.solid = true;
             worldBox(*o, *c, t.least, t.greatest);
+            t.boxed = true;
             statics_.push_back(t);
         }
     }
@@ -298,7 +299,7 @@ void Bot::look(platform::World& world) {
     things_.clear();
     const double t = clock.time();
     const double dt = lastTime_ >= 0 ? t - lastTime_ : 0;
-    std::map<const Object*, float> seen;
+    seen_.clear();
     std::vector<float> speeds;
     for (Object* o : spawner::usedList()) {
         if (!o || !o->activeInHierarchy()) continue;
@@ -308,13 +309,14 @@ void Bot::look(platform::World& world) {
         thing.pool = valueOf(poolKindNames, thing.kind);
         if (thing.pool == PoolKind::Ufo) continue;  // a sight, nothing to touch
         thing.solid = thing.pool == PoolKind::Floor;
-        const Object* owner = nullptr;
-        const platform::Collider* c = touchedBy(*o, thing.solid, &owner);
-        if (!c || !owner) continue;
-        worldBox(*owner, *c, thing.least, thing.greatest);
+        thing.collider = touchedBy(*o, thing.solid, &thing.owner);
+        if (!thing.collider || !thing.owner) continue;
         const float x = o->transform().position().x;
-        seen[o] = x;
-        if (auto it = lastX_.find(o); it != lastX_.end() && dt > 0) {
+        seen_.emplace_back(o, x);
+        const auto it =
+            std::lower_bound(lastX_.begin(), lastX_.end(), std::pair<const Object*, float>(o, 0.0f),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (it != lastX_.end() && it->first == o && dt > 0) {
             const float v = float((x - it->second) / dt);
             if (std::fabs(v) < 100) {
                 thing.vx = v;
@@ -327,6 +329,9 @@ void Bot::look(platform::World& world) {
             avoidable_[o] = false;
         }
         thing.obstacle = isObstacle(thing.pool);
+        // An obstacle's box is wanted every frame (the hit report looks back at it); the others'
+        // only when a search or a power's choice looks at them.
+        if (thing.obstacle) measure(thing);
         const int lives = run->lives;
         if (thing.pool == PoolKind::Gold)
             thing.value = multiplier_ ? 2 : 1;
@@ -350,7 +355,8 @@ void Bot::look(platform::World& world) {
     }
     for (Thing& thing : things_)
         if (std::isnan(thing.vx)) thing.vx = typical;
-    lastX_ = std::move(seen);
+    std::sort(seen_.begin(), seen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    lastX_.swap(seen_);
     lastTime_ = t;
     livesNow_ = run->lives;
 }
@@ -504,6 +510,7 @@ void Bot::play(platform::World& world) {
     bool fire = false;
     if (held == Power::Dark || held == Power::Crown) fire = !powerOn;
     if (held == Power::Ghost || held == Power::Fire) {
+        boxAll();
         const bool lampAhead = std::any_of(things_.begin(), things_.end(), [&](const Thing& t) {
             return t.pool == PoolKind::Lamp && t.greatest.x > runnerX0_;
         });
@@ -575,7 +582,18 @@ bool Bot::reach(const Thing& t, int& from, int& to) const {
     return from <= to;
 }
 
+void Bot::measure(Thing& thing) const {
+    if (thing.boxed) return;
+    worldBox(*thing.owner, *thing.collider, thing.least, thing.greatest);
+    thing.boxed = true;
+}
+
+void Bot::boxAll() {
+    for (Thing& thing : things_) measure(thing);
+}
+
 Bot::Plan Bot::search() {
+    boxAll();
     // Only what comes within reach over the horizon matters; each thing's window of steps in
     // which it overlaps the runner along x.
     active_.clear();

@@ -20,6 +20,7 @@
 #include "track/spawner.hpp"
 
 namespace platform {
+class Collider;
 class Object;
 class World;
 }  // namespace platform
@@ -80,9 +81,12 @@ private:
         const platform::Object* object = nullptr;
         std::string kind;                            // as the hit report names it: the pool kind, or "ground"
         std::optional<PoolKind> pool;                // none: the ground
-        platform::Vec3 least{0.0f}, greatest{0.0f};  // world box now
-        float vx = 0;                                // travel along x, units a second
-        bool solid = false;                          // a floor tile's slab (or the ground)
+        platform::Vec3 least{0.0f}, greatest{0.0f};  // world box now, once boxed
+        bool boxed = false;
+        const platform::Object* owner = nullptr;  // the object of the collider that touches
+        const platform::Collider* collider = nullptr;
+        float vx = 0;        // travel along x, units a second
+        bool solid = false;  // a floor tile's slab (or the ground)
         bool obstacle = false;
         float value = 0;  // what touching it is worth (pickups)
     };
@@ -111,6 +115,9 @@ private:
     void play(platform::World& world);
     void pressRestart(platform::World& world);
     Plan search();
+    // Works out a thing's world box (once a look).
+    void measure(Thing& thing) const;
+    void boxAll();
     bool reach(const Thing& thing, int& from, int& to) const;
     double stillToHave(int step, std::uint64_t taken) const;
     Plan branch(int step, Body body, int tapsLeft, double value, bool decided);
@@ -129,7 +136,8 @@ private:
     platform::Object* controller_ = nullptr;
     platform::Object* runner_ = nullptr;
     std::vector<Thing> statics_;  // solids that are not the pool's (the ground)
-    std::map<const platform::Object*, float> lastX_;
+    // Where each thing on the track stood along x at the last look (and at this one), by object.
+    std::vector<std::pair<const platform::Object*, float>> lastX_, seen_;
     double lastTime_ = -1;
     double sceneTime_ = 0;   // unscaled time the scene loaded
     double startDelay_ = 0;  // how long the bot looks at the menu before its first tap
