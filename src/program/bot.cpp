@@ -405,7 +405,7 @@ void Bot::noticeHits(platform::World& world, int score) {
         for (const Thing& t : things_)
             if (t.obstacle) consider(t);
         Hit hit;
-        hit.kind = best ? best->kind : "unknown";
+        hit.kind = best ? std::string(best->kind) : "unknown";
         hit.wave = run->level;
         hit.time = world.time().time() - runStart_;
         hit.ended = game::ended;
@@ -607,20 +607,27 @@ Bot::Plan Bot::search() {
     }
     // Each step's solids and other things in reach, in the order of active_ (a later solid
     // places the runner after an earlier one, and the first obstacle met ends a plan).
+    // Counted first, then filled going through active_ in order.
+    counts_.assign(2 * (horizonSteps + 2), 0);
+    for (const Active& a : active_)
+        for (int step = a.from; step <= a.to; ++step) ++counts_[2 * step + (a.thing->solid ? 0 : 1)];
     solidsAt_.assign(horizonSteps + 2, 0);
     othersAt_.assign(horizonSteps + 2, 0);
-    atStep_.clear();
-    for (int step = 1; step <= horizonSteps; ++step) {
-        solidsAt_[step] = static_cast<std::uint32_t>(atStep_.size());
-        for (std::size_t i = 0; i < active_.size(); ++i)
-            if (active_[i].thing->solid && step >= active_[i].from && step <= active_[i].to)
-                atStep_.push_back(static_cast<std::uint32_t>(i));
-        othersAt_[step] = static_cast<std::uint32_t>(atStep_.size());
-        for (std::size_t i = 0; i < active_.size(); ++i)
-            if (!active_[i].thing->solid && step >= active_[i].from && step <= active_[i].to)
-                atStep_.push_back(static_cast<std::uint32_t>(i));
-        solidsAt_[step + 1] = static_cast<std::uint32_t>(atStep_.size());
+    std::uint32_t at = 0;
+    for (int step = 1; step <= horizonSteps + 1; ++step) {
+        solidsAt_[step] = at;
+        at += counts_[2 * step];
+        othersAt_[step] = at;
+        at += counts_[2 * step + 1];
     }
+    atStep_.resize(at);
+    for (int step = 1; step <= horizonSteps; ++step) {
+        counts_[2 * step] = solidsAt_[step];
+        counts_[2 * step + 1] = othersAt_[step];
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i)
+        for (int step = active_[i].from; step <= active_[i].to; ++step)
+            atStep_[counts_[2 * step + (active_[i].thing->solid ? 0 : 1)]++] = static_cast<std::uint32_t>(i);
     nodes_ = 0;
     Plan best = branch(1, now_, tapsPerPlan, 0.0, false);
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -79,7 +80,7 @@ private:
     // One thing on the track as the bot sees it: its box now and how fast it comes.
     struct Thing {
         const platform::Object* object = nullptr;
-        std::string kind;                            // as the hit report names it: the pool kind, or "ground"
+        std::string_view kind;  // as the hit report names it: the pool kind (the object's tag), or "ground"
         std::optional<PoolKind> pool;                // none: the ground
         platform::Vec3 least{0.0f}, greatest{0.0f};  // world box now, once boxed
         bool boxed = false;
@@ -188,7 +189,7 @@ private:
     std::vector<Active> active_;
     // By step of the horizon, the indices into active_ of what is in reach then: the solids at
     // [solidsAt_[s], othersAt_[s]) of atStep_, the rest up to solidsAt_[s + 1].
-    std::vector<std::uint32_t> solidsAt_, othersAt_, atStep_;
+    std::vector<std::uint32_t> solidsAt_, othersAt_, atStep_, counts_;
     int nodes_ = 0;
     static constexpr int nodeBudget = 30000;
     int livesAtLastLook_ = 0;
