@@ -46,13 +46,18 @@ golden-check: release-program
 screenshots: release
 	scripts/screenshots.sh build/screenshots
 
-# The Debian package, build/package/hoofbeat_<version>_<arch>.deb, checked by lintian.
+# The Debian package, build/package/hoofbeat_<version>_<arch>.deb, checked by lintian and its
+# software-centre entry by appstreamcli. MAINTAINER="Name <address>" signs it as another packager
+# (kept in build/package until given again).
 package: deps
-	cmake --preset package
+	cmake --preset package $(if $(MAINTAINER),"-DHOOFBEAT_PACKAGE_MAINTAINER=$(MAINTAINER)")
 	cmake --build --preset package -j $(JOBS)
 	rm -f build/package/hoofbeat_*.deb
 	cd build/package && cpack
 	lintian --fail-on error build/package/hoofbeat_*.deb
+	rm -rf build/package/check && mkdir -p build/package/check
+	dpkg-deb -x build/package/hoofbeat_*.deb build/package/check
+	appstreamcli validate --no-net --pedantic build/package/check/usr/share/metainfo/*.metainfo.xml
 
 clean:
 	rm -rf build

@@ -1,8 +1,16 @@
 # `make package`: a Debian package of the install layout, built by CPack from the `package` preset
 # (cd build/package && cpack). Its dependencies are found by dpkg-shlibdeps from the libraries the
 # program links, plus the font package whose file the assets link to.
-set(HOOFBEAT_PACKAGE_MAINTAINER "The Hoofbeat developers <developers@hoofbeat.invalid>"
+# The Maintainer field (and the changelog's signature): the project's own address by default; a
+# packager who builds it for others puts theirs, `make package MAINTAINER="Name <address>"`.
+set(hoofbeat_maintainer "Hoofbeat maintainers <maintainers@users.noreply.c-seed-f2285549.example>")
+set(HOOFBEAT_PACKAGE_MAINTAINER "${hoofbeat_maintainer}"
   CACHE STRING "The Maintainer field of the Debian package: a name and an address")
+# A build folder configured before the project had an address keeps the placeholder it had then.
+if(HOOFBEAT_PACKAGE_MAINTAINER STREQUAL "The Hoofbeat developers <developers@hoofbeat.invalid>")
+  set(HOOFBEAT_PACKAGE_MAINTAINER "${hoofbeat_maintainer}"
+    CACHE STRING "The Maintainer field of the Debian package: a name and an address" FORCE)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hoofbeat)

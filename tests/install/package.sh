@@ -5,7 +5,7 @@
 set -eu
 build_dir=$1 source_dir=$2 app_id=$3 cpack=$4
 . "$source_dir/tests/install/tools.sh"
-need_tools dpkg-shlibdeps dpkg-deb lintian
+need_tools dpkg-shlibdeps dpkg-deb lintian appstreamcli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hoofbeat-package-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +29,19 @@ cat "$work/lintian.txt"
 
 dpkg -x "$deb" "$work/root"
 root=$work/root
+# Free to carry: the program and its art under the MIT licence (Expat, in Debian's words) beside
+# the font's own, the software-centre entry saying so and passing appstream's strictest check, and
+# a maintainer who can be written to.
+copyright=$root/usr/share/doc/hoofbeat/copyright
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
+grep -q '^License: bitstream-vera$' "$copyright" || fail "the copyright file lost the font's licence"
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the software-centre entry is not MIT"
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt"; fail "appstreamcli validate --pedantic"; }
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case "$maintainer" in *"<"*@*">"*) ;; *) fail "no address in the Maintainer field: $maintainer" ;; esac
+case "$maintainer" in *.invalid">"*) fail "the Maintainer field's address is a placeholder: $maintainer" ;; esac
 program=$(cd "$root" && ls usr/games/hoofbeat usr/bin/hoofbeat 2>/dev/null | head -n 1)
 [ -n "$program" ] || fail "no program in the package"
 [ -e "$root/usr/share/applications/$app_id.desktop" ] || fail "no launcher entry in the package"
