@@ -11,6 +11,7 @@
 #include <string>
 
 #include "assets/manifest.hpp"
+#include "platform/app/log.hpp"
 #include "platform/app/quoted.hpp"
 #include "platform/app/resources.hpp"
 #include "platform/render/window_loop.hpp"
@@ -178,7 +179,16 @@ int main(int argc, char** argv) {
     }
     // A missing file is named at start rather than found missing in the middle of a run.
     const fs::path assetsDir = platform::Resources::defaultRoot();
-    if (const std::string missing = hoofbeat::assets::firstMissing(assetsDir); !missing.empty()) {
+#if defined(__ANDROID__)
+    // The assets are inside the app's package, which only the resources can look into.
+    platform::Log checkLog;
+    const platform::Resources packaged(assetsDir, checkLog);
+    const std::string missing =
+        hoofbeat::assets::firstMissing([&](const std::string& file) { return packaged.present(file, {""}); });
+#else
+    const std::string missing = hoofbeat::assets::firstMissing(assetsDir);
+#endif
+    if (!missing.empty()) {
         fail("missing asset " + (assetsDir / missing).string() + " (rebuild, or set HOOFBEAT_ASSETS)");
         return 1;
     }

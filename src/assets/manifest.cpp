@@ -136,4 +136,16 @@ std::string firstMissing(const std::filesystem::path& assetsDir) {
     return {};
 }
 
+std::string firstMissing(const std::function<bool(const std::string&)>& present) {
+    for (std::string_view file : kFiles) {
+        std::string path(file);
+        if (present(path)) continue;
+        const std::string stem = path.substr(0, path.size() - 4);
+        if (path.ends_with(".wav") && present(stem + ".ogg")) continue;
+        if (path.ends_with(".png") && present(stem + ".jpg")) continue;
+        return path;
+    }
+    return {};
+}
+
 }  // namespace hoofbeat::assets

@@ -4,6 +4,7 @@
 // these files under the same path.
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ std::span<const std::string_view> requiredFiles();
 // a PNG image as a JPEG one, and a file named on a line of the folder's laterFilesList arrives
 // after start (the page's second download). A missing assetsDir reports the first file of the list.
 std::string firstMissing(const std::filesystem::path& assetsDir);
+// The same check where the assets are not files on disk (an Android package): `present` says
+// whether the file at a path of the list (or its OGG or JPEG form) is there.
+std::string firstMissing(const std::function<bool(const std::string&)>& present);
 inline constexpr std::string_view laterFilesList = "later-files.txt";
 
 }  // namespace hoofbeat::assets

@@ -85,6 +85,19 @@ TEST(Manifest, TakesASoundAsOggInPlaceOfWav) {
     fs::remove_all(dir);
 }
 
+TEST(Manifest, AsksWhatIsThereWhereTheAssetsAreNoFolder) {
+    std::set<std::string> there(requiredFiles().begin(), requiredFiles().end());
+    auto present = [&](const std::string& f) { return there.contains(f); };
+    EXPECT_EQ(firstMissing(present), "");
+    there.erase("music/loop.wav");
+    there.insert("music/loop.ogg");
+    there.erase("coin.png");
+    there.insert("coin.jpg");
+    EXPECT_EQ(firstMissing(present), "") << "the OGG and JPEG forms";
+    there.erase("ui/tick.png");
+    EXPECT_EQ(firstMissing(present), "ui/tick.png");
+}
+
 TEST(Manifest, TakesAnImageAsJpegAndFilesNamedAsComingLater) {
     const fs::path dir = freshDir("page");
     for (std::string_view f : requiredFiles()) touch(dir / f);
