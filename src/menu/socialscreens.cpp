@@ -1,23 +1,31 @@
 #include "menu/socialscreens.hpp"
 
-#include <cctype>
+#include <iterator>
 #include <string>
 
+#include "common/colours.hpp"
 #include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
+#include "platform/ui/image.hpp"
 #include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
 
 namespace hoofbeat {
+
+namespace {
+constexpr platform::Colour unlockedMark{0.2f, 0.62f, 0.3f, 1};
+constexpr platform::Colour lockedMark{0.18f, 0.2f, 0.28f, 1};
+constexpr platform::Colour lockedTitle{0.62f, 0.64f, 0.7f, 1};
+constexpr platform::Colour lockedRule{0.72f, 0.68f, 0.5f, 1};
+}  // namespace
 
 std::span<const SceneRef<socialscreens>> socialscreens::sceneRefs() {
     static constexpr SceneRef<socialscreens> rows[] = {
         {"leaderboardPanel", &socialscreens::leaderboardPanel},
         {"leaderboardPanel/lines", &socialscreens::leaderboardText},
         {"achievementsPanel", &socialscreens::achievementsPanel},
-        {"achievementsPanel/left", &socialscreens::achievementsLeft},
-        {"achievementsPanel/right", &socialscreens::achievementsRight}};
+        {"achievementsPanel/pagecaption", &socialscreens::achievementsCaption}};
     return rows;
 }
 
@@ -43,13 +51,6 @@ void socialscreens::update() {
     }
 }
 
-std::string socialscreens::achievementTitle(const char* id) {
-    std::string s = id ? id : "";
-    if (const auto dot = s.rfind('.'); dot != std::string::npos) s = s.substr(dot + 1);
-    for (char& c : s) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void socialscreens::openLeaderboard() {
     closeScreens();
     auto* client = world().service<platform::GameServices>();
@@ -61,39 +62,112 @@ void socialscreens::openLeaderboard() {
 
 namespace {
 
-// What earns each achievement, in the table's order (achv1 first), from its rule.
-constexpr const char* howToEarn[] = {"SCORE 100 IN A RUN",  "SCORE 300 IN A RUN",
-                                     "SCORE 500 IN A RUN",  "SCORE 800 IN A RUN",
-                                     "SCORE 1000 IN A RUN", "SCORE 10000 IN A RUN",
-                                     "BANK 1000 COINS",     "BANK 5000 COINS",
-                                     "BANK 10000 COINS",    "BANK 20000 COINS",
-                                     "BANK 30000 COINS",    "BANK 50000 COINS",
-                                     "BANK 100000 COINS",   "BANK 1000000 COINS",
-                                     "REACH WAVE 5",        "REACH WAVE 10",
-                                     "REACH WAVE 20",       "REACH WAVE 50",
-                                     "REACH WAVE 100",      "END A RUN WITH NO POINTS",
-                                     "TAKE A PUMPKIN",      "DOUBLE A RUN'S COINS WITH A VIDEO",
-                                     "OWN ALL THREE BOOSTS"};
+// Each achievement as a player reads it: its title, what earns it (the rule as the game checks
+// it), and the page it is shown on with others of its kind. The identifiers stay the service's.
+struct Shown {
+    const char* id;
+    const char* title;
+    const char* rule;
+};
+
+constexpr Shown shown[] = {
+    {GPGSIds::achievement_money_grows_on_spirit_trees, "MONEY GROWS ON SPIRIT TREES", "SCORE 100 IN ONE RUN"},
+    {GPGSIds::achievement_money_money_money, "MONEY MONEY MONEY", "SCORE 300 IN ONE RUN"},
+    {GPGSIds::achievement_young_blood, "YOUNG BLOOD", "SCORE 500 IN ONE RUN"},
+    {GPGSIds::achievement_youll_probably_get_fired_from_work, "YOU'LL PROBABLY GET FIRED FROM WORK",
+     "SCORE 800 IN ONE RUN"},
+    {GPGSIds::achievement_dont_drive_while_playing_this_award, "DON'T DRIVE WHILE PLAYING THIS AWARD",
+     "SCORE 1000 IN ONE RUN"},
+    {GPGSIds::achievement_mobile_master_race_award, "MOBILE MASTER RACE AWARD", "SCORE 10000 IN ONE RUN"},
+    {GPGSIds::achievement_starving_artist, "STARVING ARTIST", "NO POINTS IN A RUN, NO NEW BEST"},
+    {GPGSIds::achievement_pumpkin_pie, "PUMPKIN PIE", "TAKE THE PUMPKIN"},
+    {GPGSIds::achievement_lepricon_gold, "LEPRECHAUN GOLD", "1000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_you_deserve_a_snack, "YOU DESERVE A SNACK",
+     "5000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_gold_plate, "GOLD PLATE", "10000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_business_class_soul, "BUSINESS CLASS SOUL",
+     "20000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_bank_man, "BANK MAN", "30000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_zorbax_level, "ZORBAX LEVEL", "50000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_quimbly_pimpin, "QUIMBLY PIMPIN'", "100000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_scroodge_award, "SCROOGE AWARD", "1000000 COINS AS A RUN ENDS, NO NEW BEST"},
+    {GPGSIds::achievement_wave_man, "WAVE MAN", "REACH WAVE 5"},
+    {GPGSIds::achievement_spirit_runner, "SPIRIT RUNNER", "REACH WAVE 10"},
+    {GPGSIds::achievement_wave_musician, "WAVE MUSICIAN", "REACH WAVE 20"},
+    {GPGSIds::achievement_zombie_apocalypse_survivor, "ZOMBIE APOCALYPSE SURVIVOR", "REACH WAVE 50"},
+    {GPGSIds::achievement_buffer_overflow, "BUFFER OVERFLOW", "REACH WAVE 100"},
+    {GPGSIds::achievement_coin_doubler, "COIN DOUBLER", "DOUBLE A RUN'S COINS WITH A VIDEO"},
+    {GPGSIds::achievement_one_punch_man, "ONE PUNCH MAN", "BUY ALL THREE BOOSTS FOR ONE RUN"},
+};
+
+// The pages: where each begins in the list above, and what its achievements are for.
+struct Page {
+    int first, count;
+    const char* kind;
+};
+constexpr Page pages[] = {{0, 8, "SCORES"}, {8, 8, "COINS"}, {16, 7, "WAVES AND MORE"}};
+
+const Shown* find(const char* id) {
+    if (!id) return nullptr;
+    for (const Shown& s : shown)
+        if (std::string_view(s.id) == id) return &s;
+    return nullptr;
+}
 
 }  // namespace
 
+std::string socialscreens::achievementTitle(const char* id) {
+    const Shown* s = find(id);
+    return s ? s->title : "";
+}
+
+std::string socialscreens::achievementRule(const char* id) {
+    const Shown* s = find(id);
+    return s ? s->rule : "";
+}
+
+int socialscreens::pageCount() { return static_cast<int>(std::size(pages)); }
+
 void socialscreens::openAchievements() {
     closeScreens();
-    auto* client = world().service<platform::GameServices>();
-    std::string left, right;
-    int n = 0;
-    const auto rows = achievementRows();
-    const std::size_t half = (rows.size() + 1) / 2;
-    for (const AchievementRow& row : rows) {
-        const bool done = client && client->unlocked(row.id);
-        const std::size_t i = static_cast<std::size_t>(n++);
-        std::string line = std::string(done ? "+ " : "-  ") + achievementTitle(row.id) + "\n";
-        if (i < std::size(howToEarn)) line += std::string("      ") + howToEarn[i] + "\n";
-        (i < half ? left : right) += line;
-    }
-    look::setText(achievementsLeft, left);
-    look::setText(achievementsRight, right);
+    page_ = 0;
+    showPage();
     look::setActive(achievementsPanel, true);
+}
+
+void socialscreens::turnPage(int by) {
+    page_ = ((page_ + by) % pageCount() + pageCount()) % pageCount();
+    showPage();
+}
+
+void socialscreens::showPage() {
+    if (!achievementsPanel) return;
+    auto* client = world().service<platform::GameServices>();
+    int unlocked = 0;
+    for (const AchievementRow& row : achievementRows())
+        if (client && client->unlocked(row.id)) ++unlocked;
+    const Page& p = pages[page_];
+    look::setText(achievementsCaption, std::string(p.kind) + "   " + std::to_string(page_ + 1) + " OF " +
+                                           std::to_string(pageCount()) + "   " + std::to_string(unlocked) +
+                                           " OF " + std::to_string(std::size(shown)) + " UNLOCKED");
+    Object* list = achievementsPanel->findChild("panel");
+    for (int i = 0; i < rowsPerPage; ++i) {
+        const std::string name = "row" + std::to_string(i + 1);
+        Object* row = list ? list->findChild(name) : nullptr;
+        if (!row) continue;
+        const bool used = i < p.count;
+        look::setActive(row, used);
+        if (!used) continue;
+        const Shown& s = shown[p.first + i];
+        const bool done = client && client->unlocked(s.id);
+        look::setActive(row->findChild("tick"), done);
+        if (Object* mark = row->findChild("mark"))
+            if (auto* look = mark->get<platform::Image>()) look->colour = done ? unlockedMark : lockedMark;
+        look::setText(row->findChild("title"), s.title);
+        look::setTextColour(row->findChild("title"), done ? platform::colours::white : lockedTitle);
+        look::setText(row->findChild("rule"), s.rule);
+        look::setTextColour(row->findChild("rule"), done ? colours::yellow : lockedRule);
+    }
 }
 
 void socialscreens::closeScreens() {

@@ -18,10 +18,11 @@ public:
     // The leaderboard panel with its text label for the board's lines.
     Object* leaderboardPanel = nullptr;
     Object* leaderboardText = nullptr;
-    // The achievements panel with its two column labels.
+    // The achievements panel, a page at a time: its caption and its rows, each with a mark, a
+    // tick, a title and a rule.
     Object* achievementsPanel = nullptr;
-    Object* achievementsLeft = nullptr;
-    Object* achievementsRight = nullptr;
+    Object* achievementsCaption = nullptr;
+    static constexpr int rowsPerPage = 8;
     // The references above, each with the scene object it points at (see SceneRef).
     static std::span<const SceneRef<socialscreens>> sceneRefs();
 
@@ -31,13 +32,21 @@ public:
     void openLeaderboard();
     void openAchievements();
     void closeScreens();
+    // Shows the page `by` pages on (−1 back), wrapping round.
+    void turnPage(int by);
+    int page() const { return page_; }
+    static int pageCount();
 
-    // "money_grows_on_spirit_trees" style ids shown as "MONEY GROWS ON SPIRIT TREES".
+    // Each achievement's title and what earns it, by its identifier (empty for an unknown one).
     static std::string achievementTitle(const char* id);
+    static std::string achievementRule(const char* id);
 
 private:
+    void showPage();
+
     int leaderboardsSeen_ = 0;
     int achievementsSeen_ = 0;
+    int page_ = 0;
 };
 
 }  // namespace hoofbeat

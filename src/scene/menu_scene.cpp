@@ -34,6 +34,8 @@ constexpr Vec2 leftEdge{0, 0.5f}, rightEdge{1, 0.5f}, bottom{0.5f, 0}, middle{0.
 constexpr platform::Colour dim{0, 0, 0, 0.7f};
 constexpr platform::Colour boxColour{0.08f, 0.1f, 0.18f, 0.9f};
 constexpr Vec2 itemSize{250, 88};
+constexpr platform::Colour rowBack{0.05f, 0.08f, 0.16f, 0.85f};
+constexpr platform::Colour lockedMark{0.18f, 0.2f, 0.28f, 1};
 constexpr platform::Colour boughtShade{0.1f, 0.3f, 0.12f, 1};
 constexpr Vec2 rowSize{250, 56};
 
@@ -260,13 +262,31 @@ void buildMenu(platform::World& w, game& run) {
 
     Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
                                   [&screens] { screens.closeScreens(); });
+    // A page of eight achievements of one kind in two columns of four, each a row with a clear
+    // mark (a tick on green when unlocked, an empty dark box when not), its title and its rule;
+    // the pages turn with the buttons beside CLOSE.
     Object& list = *achievements.findChild("panel");
-    Object& left = scene::label(w, "left", list, {middle, {-284, 10}, {540, 480}}, "", 16,
-                                platform::colours::white, platform::TextAnchor::UpperLeft);
-    Object& right = scene::label(w, "right", list, {middle, {284, 10}, {540, 480}}, "", 16,
-                                 platform::colours::white, platform::TextAnchor::UpperLeft);
-    // Twelve achievements and their how-to lines to a column: the text shrinks to fit the frame.
-    for (Object* column : {&left, &right}) column->get<platform::Text>()->minFontSize = 12;
+    scene::label(w, "pagecaption", list, {{0.5f, 1}, {0, -100}, {1000, 36}}, "", 26, colours::yellow);
+    for (int i = 0; i < socialscreens::rowsPerPage; ++i) {
+        static constexpr const char* names[] = {"row1", "row2", "row3", "row4",
+                                                "row5", "row6", "row7", "row8"};
+        const float x = i < 4 ? -284.0f : 284.0f, y = 150.0f - 100.0f * float(i % 4);
+        Object& row = scene::image(w, names[i], list, {middle, {x, y}, {548, 92}}, nullptr, rowBack);
+        scene::image(w, "mark", row, {{0, 0.5f}, {40, 0}, {56, 56}}, nullptr, lockedMark);
+        scene::image(w, "tick", row, {{0, 0.5f}, {40, 0}, {48, 48}}, tex("ui/tick"));
+        auto& title = *scene::label(w, "title", row, {{0, 0.5f}, {312, 19}, {468, 42}}, "", 30,
+                                    platform::colours::white, platform::TextAnchor::MiddleLeft)
+                           .get<platform::Text>();
+        title.minFontSize = 16;
+        auto& rule = *scene::label(w, "rule", row, {{0, 0.5f}, {312, -21}, {468, 34}}, "", 25,
+                                   colours::yellow, platform::TextAnchor::MiddleLeft)
+                          .get<platform::Text>();
+        rule.minFontSize = 15;
+    }
+    scene::labelledButton(w, "previousbutton", list, {{0.5f, 0}, {-300, 58}, {220, 70}}, tex("ui/button"),
+                          "< BACK", 30, [&screens] { screens.turnPage(-1); });
+    scene::labelledButton(w, "nextbutton", list, {{0.5f, 0}, {300, 58}, {220, 70}}, tex("ui/button"),
+                          "NEXT >", 30, [&screens] { screens.turnPage(1); });
 }
 
 }  // namespace hoofbeat

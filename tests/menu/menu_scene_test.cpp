@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,25 +441,59 @@ TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
     w.step(1);
     Object* panel = w.find("achievementsPanel");
     ASSERT_TRUE(panel->activeInHierarchy());
-    const std::string all =
-        child(panel, "left").get<platform::Text>()->text + child(panel, "right").get<platform::Text>()->text;
-    // Each achievement on a line, and under it how to earn it.
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 46);
-    EXPECT_NE(all.find("+ COIN DOUBLER\n      DOUBLE A RUN'S COINS WITH A VIDEO"), std::string::npos);
-    EXPECT_NE(all.find("REACH WAVE 5\n"), std::string::npos);
-    // Both columns lie inside the panel's frame.
+    Object& list = child(panel, "panel");
+    EXPECT_NE(child(&list, "pagecaption").get<platform::Text>()->text.find("1 OF 3   1 OF 23 UNLOCKED"),
+              std::string::npos);
     auto* canvas = w.service<platform::ScreenCanvas>();
-    for (const char* column : {"left", "right"}) {
-        const auto fit = canvas->textFit(child(panel, column));
-        ASSERT_TRUE(fit.has_value()) << column;
-        const Box frame = box(*panel->findChild("panel"));
-        EXPECT_GE(fit->textLeast.x, frame.min.x) << column;
-        EXPECT_LE(fit->textGreatest.x, frame.max.x) << column;
-        EXPECT_GE(fit->textLeast.y, frame.min.y) << column;
-        EXPECT_LE(fit->textGreatest.y, frame.max.y) << column;
+    std::set<std::string> titles;
+    int ticks = 0;
+    for (int page = 0; page < hoofbeat::socialscreens::pageCount(); ++page) {
+        if (page > 0) click(child(&list, "nextbutton"));
+        for (int i = 1; i <= hoofbeat::socialscreens::rowsPerPage; ++i) {
+            Object& row = child(&list, ("row" + std::to_string(i)).c_str());
+            if (!row.activeInHierarchy()) continue;
+            const std::string title = child(&row, "title").get<platform::Text>()->text;
+            const std::string rule = child(&row, "rule").get<platform::Text>()->text;
+            titles.insert(title);
+            EXPECT_FALSE(rule.empty()) << title;
+            const bool done = child(&row, "tick").activeInHierarchy();
+            ticks += done;
+            EXPECT_EQ(done, title == "COIN DOUBLER") << title;
+            // The coin rows say the rule as it is checked: the total at the end of a run that did
+            // not beat the best score.
+            if (rule.find("COINS,") != std::string::npos) {
+                EXPECT_NE(rule.find("AS A RUN ENDS"), std::string::npos) << rule;
+                EXPECT_NE(rule.find("NO NEW BEST"), std::string::npos) << rule;
+            }
+            // Readable on a phone held sideways: capitals at least 8 pixels tall (a long title
+            // shrinks to fit its row), 12 at 1280x720, inside the row.
+            for (const Vec2 window : {Vec2(1280, 720), Vec2(844, 390)}) {
+                canvas->setWindowPixels(window);
+                const Box frame = box(row);
+                for (const char* part : {"title", "rule"}) {
+                    const auto fit = canvas->textFit(child(&row, part));
+                    ASSERT_TRUE(fit.has_value()) << title;
+                    EXPECT_GE(fit->textGreatest.y - fit->textLeast.y, window.y < 400 ? 8.0f : 12.0f)
+                        << title << " " << part << " at " << window.x;
+                    EXPECT_GE(fit->textLeast.x, frame.min.x) << title << " " << part;
+                    EXPECT_LE(fit->textGreatest.x, frame.max.x) << title << " " << part;
+                }
+                EXPECT_GE(frame.min.y, 0.0f);
+                EXPECT_LE(frame.max.y, window.y);
+            }
+            canvas->setWindowPixels({1280, 720});
+        }
     }
-    EXPECT_NE(all.find("+ COIN DOUBLER"), std::string::npos);
-    EXPECT_NE(all.find("-  ONE PUNCH MAN"), std::string::npos);
+    EXPECT_EQ(titles.size(), 23u);
+    EXPECT_EQ(ticks, 1);
+    for (const char* fragment : {"YOULL ", "DONT ", "LEPRICON", "SCROODGE"})
+        for (const std::string& t : titles) EXPECT_EQ(t.find(fragment), std::string::npos) << t;
+    EXPECT_EQ(titles.count("YOU'LL PROBABLY GET FIRED FROM WORK"), 1u);
+    // The pages turn round.
+    click(child(&list, "nextbutton"));
+    EXPECT_EQ(w.find("menu")->get<hoofbeat::socialscreens>()->page(), 0);
+    click(child(&list, "previousbutton"));
+    EXPECT_EQ(w.find("menu")->get<hoofbeat::socialscreens>()->page(), 2);
 }
 
 // Every label's text stays inside its rectangle, with the largest numbers the game can hold: the
