@@ -348,7 +348,12 @@ void paintHorses(Sink& sink) {
         for (int f = 0; f < s.frames; ++f) {
             char name[48];
             std::snprintf(name, sizeof name, "Sequence%d/horse%05d.png", s.folder, f);
-            sink.image(name, horse(s.look, static_cast<float>(f) / s.frames, 1), true);
+            // A thin dark and light rim: the runner stands out on every theme's ground and sky,
+            // the see-through ghost look on the water too.
+            sink.image(name,
+                       outlined(horse(s.look, static_cast<float>(f) / s.frames, 1), 3, hex(0x120a18, 0.9f), 6,
+                                hex(0xfff6e0, 0.85f), 0.3f),
+                       true);
         }
 }
 

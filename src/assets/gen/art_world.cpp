@@ -340,6 +340,11 @@ Col rounded(Col edge, Col core, float d, float width) { return mix(edge, core, s
 
 Image sprite() { return Image(256, 256); }
 
+// The rim of the track's obstacles, in pixels of their 256-pixel pictures.
+constexpr float rimInner = 5, rimOuter = 7;
+const Col rimDark = hex(0x160c1e, 0.95f);
+const Col rimLight = hex(0xfff2d0, 0.9f);
+
 Image badCoin() {
     Image img = sprite();
     const V c{128, 128};
@@ -973,13 +978,20 @@ void paintWorld(Sink& sink) {
     paintLantern(lantern, V{128, 136}, 1.2f);
     sink.image("wavelamp.png", lantern, true);
     sink.image("pumpkin.png", pumpkin(), true);
-    sink.image("barrel.png", barrel(), false);
+    // What the runner must jump or smash carries a dark and a light rim, so that it stands out
+    // on the day's sand and the night's purple alike.
+    Image barrelSide = barrel();
+    framed(barrelSide, rimInner, rimDark, rimOuter, rimLight);
+    sink.image("barrel.png", barrelSide, false);
     sink.image("barreltop.png", barrelTop(), true);
-    sink.image("trunk.png", trunk(), false);
+    Image trunkSide = trunk();
+    framed(trunkSide, rimInner, rimDark, rimOuter, rimLight);
+    sink.image("trunk.png", trunkSide, false);
     sink.image("trunkend.png", trunkEnd(), true);
-    sink.image("cactus.png", cactus(), true);
-    sink.image("throwingstar.png", throwingStar(), true);
-    sink.image("ghost.png", ghost(), true);
+    sink.image("cactus.png", outlined(cactus(), rimInner, rimDark, rimOuter + rimInner, rimLight), true);
+    sink.image("throwingstar.png", outlined(throwingStar(), rimInner, rimDark, rimOuter + rimInner, rimLight),
+               true);
+    sink.image("ghost.png", outlined(ghost(), rimInner, rimDark, rimOuter + rimInner, rimLight, 0.3f), true);
     sink.image("ufo.png", ufo(), true);
     sink.image("floor.png", floorTile(), false);
 }

@@ -184,6 +184,60 @@ void cellular(float u, float v, int cells, std::uint32_t seed, float& f1, float&
         }
 }
 
+Image outlined(const Image& src, float inner, Col innerColour, float outer, Col outerColour, float solid) {
+    const int w = src.w(), h = src.h();
+    // Chamfer distance (3 along an edge, 4 across a corner) to the nearest solid pixel.
+    constexpr int far = 1 << 28;
+    std::vector<int> d(static_cast<std::size_t>(w) * h, far);
+    const auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (src.at(x, y)[3] >= solid) at(x, y) = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& v = at(x, y);
+            if (x > 0) v = std::min(v, at(x - 1, y) + 3);
+            if (y > 0) {
+                v = std::min(v, at(x, y - 1) + 3);
+                if (x > 0) v = std::min(v, at(x - 1, y - 1) + 4);
+                if (x + 1 < w) v = std::min(v, at(x + 1, y - 1) + 4);
+            }
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            int& v = at(x, y);
+            if (x + 1 < w) v = std::min(v, at(x + 1, y) + 3);
+            if (y + 1 < h) {
+                v = std::min(v, at(x, y + 1) + 3);
+                if (x + 1 < w) v = std::min(v, at(x + 1, y + 1) + 4);
+                if (x > 0) v = std::min(v, at(x - 1, y + 1) + 4);
+            }
+        }
+    Image out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dist = static_cast<float>(at(x, y)) / 3.0f;
+            // Only outside the shape: a see-through part of the picture keeps its own look.
+            if (dist <= 0) continue;
+            out.blend(x, y, outerColour, clamp01(outer + 0.5f - dist));
+            out.blend(x, y, innerColour, clamp01(inner + 0.5f - dist));
+        }
+    out.draw(src, 0, 0);
+    return out;
+}
+
+void framed(Image& img, float inner, Col innerColour, float outer, Col outerColour) {
+    const int w = img.w(), h = img.h();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float edge = static_cast<float>(std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y)));
+            if (edge < outer)
+                img.blend(x, y, outerColour, clamp01(outer - edge));
+            else if (edge < outer + inner)
+                img.blend(x, y, innerColour, clamp01(outer + inner - edge));
+        }
+}
+
 Image blurred(const Image& src, int radius, bool wrapX) {
     Image a = src;
     if (radius <= 0) return a;

@@ -138,6 +138,14 @@ void cellular(float u, float v, int cells, std::uint32_t seed, float& f1, float&
 
 // Separable box blur, three passes (close to a gaussian); wrapX makes the blur tile.
 Image blurred(const Image& src, int radius, bool wrapX = false);
+// The picture with a two-tone rim round its shape (the pixels at least `solid` opaque): a dark
+// line `inner` pixels wide against it and a light one out to `outer`, so that it stands out on
+// dark and light backgrounds alike. The rim lies only outside the shape.
+Image outlined(const Image& src, float inner, Col innerColour, float outer, Col outerColour,
+               float solid = 0.5f);
+// The same rim for a picture that fills its whole rectangle: a light band `outer` pixels wide
+// along the edges and a dark one `inner` wide inside it.
+void framed(Image& img, float inner, Col innerColour, float outer, Col outerColour);
 // Area-averaged resize.
 Image resized(const Image& src, int w, int h);
 
