@@ -101,6 +101,12 @@ test-web: cross-deps
 	JOBS=$(JOBS) scripts/web-build.sh ctest
 	web/test/run.sh build/web
 
+# The README's table of what the page downloads, written in from the browser build; CI checks
+# it after that build (scripts/ci-cross.sh).
+.PHONY: readme-figures
+readme-figures: web
+	scripts/readme-figures.pl --write build/web
+
 # The same assets and the same runs from the native build and each cross build that is built.
 cross-check: dev
 	scripts/cross-check.sh build/dev

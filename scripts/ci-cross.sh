@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI's cross steps, after `make test`: the arm64 and browser builds of the program and of a few
 # test programs (the core, the store, the track, a run, the command line), those tests under
-# qemu-aarch64 and under node, the page in headless Chromium, and `make cross-check` (the same
-# assets and runs as the native build). Their libraries and sysroot are built once into
+# qemu-aarch64 and under node, the page in headless Chromium, `make cross-check` (the same
+# assets and runs as the native build), and the README's sizes checked against the builds. Their libraries and sysroot are built once into
 # ~/.cache/hoofbeat, on the first run of a machine. `make test-arm64` and `make test-web` build
 # and run every test program instead.
 #   scripts/ci-cross.sh
@@ -26,4 +26,6 @@ step "web: the page in headless Chromium"
 web/test/run.sh build/web
 step "cross-check"
 make cross-check JOBS="$jobs"
+step "the README's download sizes against the browser build"
+scripts/readme-figures.pl build/web
 step "done"
