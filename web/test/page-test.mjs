@@ -132,6 +132,55 @@ async function open(page) {
   return errors;
 }
 
+// Frames a second and the program's work per frame (median, 95th percentile) over 4 s of a run,
+// with the processor slowed by each of `slowdowns` in turn.
+async function frameRates(page, slowdowns) {
+  const cpu = await page.createCDPSession();
+  const rates = {};
+  for (const rate of slowdowns) {
+    await cpu.send('Emulation.setCPUThrottlingRate', { rate });
+    await sleep(1000);
+    const f0 = await framesDrawn(page);
+    const t0 = Date.now();
+    await sleep(4000);
+    const f1 = await framesDrawn(page);
+    const seconds = (Date.now() - t0) / 1000;
+    const work = (await page.evaluate(() => Module.frameWork())).slice(-(f1 - f0)).sort((a, b) => a - b);
+    const pick = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))] || 0;
+    rates[rate] = { fps: (f1 - f0) / seconds, median: pick(0.5), p95: pick(0.95) };
+    console.log(`     bench: page frame rate, CPU slowed ${rate}x: ${rates[rate].fps.toFixed(1)} frames/s, ` +
+      `work ${rates[rate].median.toFixed(2)} ms a frame (95% within ${rates[rate].p95.toFixed(2)} ms)`);
+  }
+  await cpu.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await cpu.detach();
+  return rates;
+}
+
+// PAGE_TEST_ONLY=frame-rate (the benchmark's rows): only the frame rates of a run on the phone,
+// with the processor slowed by each of PAGE_TEST_RATES (default 4,6), as one JSON line.
+if (process.env.PAGE_TEST_ONLY === 'frame-rate') {
+  let status = 1;
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true });
+    await page.goto(url, { waitUntil: 'load' });
+    await waitFrames(page, 60);
+    await page.touchscreen.tap(422, 300);
+    await waitFrames(page, 30);
+    await page.touchscreen.tap(422, 200);
+    await waitFrames(page, 30);
+    const rates = await frameRates(page, (process.env.PAGE_TEST_RATES || '4,6').split(',').map(Number));
+    console.log(`frame-rate: ${JSON.stringify(rates)}`);
+    status = 0;
+  } catch (e) {
+    console.error(String(e && e.stack || e));
+  }
+  await browser.close();
+  await stopServer();
+  rmSync(profile, { recursive: true, force: true });
+  process.exit(status);
+}
+
 try {
   // ---- A phone, touch only, over a 9 Mbit/s link with 40 ms of latency, in a fresh profile.
   const landscape = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
@@ -216,23 +265,7 @@ try {
 
   // The frame rate of a run with the processor slowed as a mid-range (4x) and a low-end (6x)
   // phone's would be: frames a second, and the program's work per frame.
-  const cpu = await phone.createCDPSession();
-  const rates = {};
-  for (const rate of [4, 6]) {
-    await cpu.send('Emulation.setCPUThrottlingRate', { rate });
-    await sleep(1000);
-    const f0 = await framesDrawn(phone);
-    const t0 = Date.now();
-    await sleep(4000);
-    const f1 = await framesDrawn(phone);
-    const seconds = (Date.now() - t0) / 1000;
-    const work = (await phone.evaluate(() => Module.frameWork())).slice(-(f1 - f0)).sort((a, b) => a - b);
-    const pick = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))] || 0;
-    rates[rate] = { fps: (f1 - f0) / seconds, median: pick(0.5), p95: pick(0.95) };
-    console.log(`     bench: page frame rate, CPU slowed ${rate}x: ${rates[rate].fps.toFixed(1)} frames/s, ` +
-      `work ${rates[rate].median.toFixed(2)} ms a frame (95% within ${rates[rate].p95.toFixed(2)} ms)`);
-  }
-  await cpu.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  const rates = await frameRates(phone, [4, 6]);
   writeFileSync(join(shots, 'frame-rate.json'), JSON.stringify(rates));
   check('with the processor slowed 4x a frame\'s work fits 16.7 ms', rates[4].median <= 16.7,
     `${rates[4].median.toFixed(2)} ms`);
