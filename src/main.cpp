@@ -11,6 +11,7 @@
 #include <string>
 
 #include "assets/manifest.hpp"
+#include "common/daily.hpp"
 #include "platform/app/log.hpp"
 #include "platform/app/quoted.hpp"
 #include "platform/app/resources.hpp"
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
                  "The autoplayer plays: in a window an attract mode that any key or press stops, "
                  "headless at full speed")
         ->excludes(cli.get_option("--tap-every"));
+    std::string dailyText;
+    auto* dailyOpt = cli.add_option("--daily", dailyText,
+                                    "Play the daily run of this day (YYYY-MM-DD, in UTC) from the start")
+                         ->excludes(seedOpt);
     hoofbeat::SimulationOptions sim;
     auto* simulateOpt =
         cli.add_option("--simulate", sim.runs,
@@ -144,8 +149,8 @@ int main(int argc, char** argv) {
     simulateOpt->needs(reportOpt);
     (void)jobsOpt;
     // What a recording fixes cannot be asked for again beside it.
-    for (const char* fixed : {"--record", "--bot", "--simulate", "--seed", "--tap-every", "--signed-in",
-                              "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
+    for (const char* fixed : {"--record", "--bot", "--simulate", "--seed", "--daily", "--tap-every",
+                              "--signed-in", "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
         replayOpt->excludes(cli.get_option(fixed));
     try {
         cli.parse(argc, argv);
@@ -166,6 +171,14 @@ int main(int argc, char** argv) {
     }
 
     opt.seedGiven = seedOpt->count() > 0;
+    if (dailyOpt->count() > 0) {
+        const int day = hoofbeat::parseDate(dailyText);
+        if (day == 0) {
+            fail("--daily wants a date YYYY-MM-DD, e.g. 2027-01-04, not " + platform::quotedText(dailyText));
+            return 2;
+        }
+        opt.daily = day;
+    }
     opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
     opt.ads.outcome = *platform::parseShowResult(adOutcomeText);
     opt.ads.supported = !noAds;

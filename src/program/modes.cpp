@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/daily.hpp"
 #include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -145,6 +146,7 @@ std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64
 
 Run prepare(ProgramOptions opt, Display display) {
     Run run;
+    int today = utcToday();
     if (!opt.replay.empty()) {
         std::string why;
         run.recording = readRecording(opt.replay, &why);
@@ -155,9 +157,14 @@ Run prepare(ProgramOptions opt, Display display) {
         }
         const RecordingHeader& h = run.recording->header;
         opt.seed = h.seed;
+        // The day it was played on: a daily run replays that day's track.
+        today = h.day != 0 ? h.day : today;
         opt.services = h.services;
         opt.ads = h.ads;
         if (!opt.size) opt.size = h.window;
+    } else if (opt.daily) {
+        today = *opt.daily;
+        opt.seed = dailySeed(today);
     } else {
         opt.seed = launchSeed(opt, display == Display::Window);
     }
@@ -189,6 +196,7 @@ Run prepare(ProgramOptions opt, Display display) {
     config.echoLevel = opt.logLevel;
     run.world = std::make_unique<platform::World>(config);
     platform::World& world = *run.world;
+    world.app().setToday(today);
     if (world.storeOpenResult() == platform::SettingsStore::OpenResult::Failed) {
         fail("cannot use the settings in " + storePath.parent_path().string() +
              " (the reason is above); nothing there was changed");
@@ -275,6 +283,7 @@ Run prepare(ProgramOptions opt, Display display) {
         h.program = programVersion();
         h.mode = modeName(display);
         h.seed = opt.seed;
+        h.day = today;
         h.window = {window.width, window.height};
         if (auto* opened = world.service<platform::Window>())
             h.window = {opened->config().width, opened->config().height};

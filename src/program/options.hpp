@@ -34,6 +34,10 @@ struct ProgramOptions {
     bool bot = false;
     // The least level of the log's lines on stderr.
     platform::LogLevel logLevel = platform::LogLevel::Info;
+    // Play this day's run (a date as 20270104) from the start, as if its DAILY were pressed.
+    std::optional<int> daily;
+    // Race the run in this recording: its horse runs beside the player's as a ghost.
+    std::string ghost;
 };
 
 // Headless runs and screenshots step fixed frames of this length.

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/daily.hpp"
 #include "platform/app/quoted.hpp"
 #include "program/json_line.hpp"
 #include "program/version.hpp"
@@ -137,11 +139,13 @@ private:
                 line_ = 0;
                 return fail("not a hoofbeat recording");
             }
-            if (format != recordingFormat) {
+            if (format < oldestRecordingFormat || format > recordingFormat) {
                 line_ = 0;
                 return fail("made in recording format " + escapedText(w[1]) +
-                            "; this hoofbeat reads format " + std::to_string(recordingFormat));
+                            "; this hoofbeat reads formats " + std::to_string(oldestRecordingFormat) +
+                            " to " + std::to_string(recordingFormat));
             }
+            rec_.header.format = format;
         }
         if (!header()) return false;
         return body();
@@ -150,11 +154,13 @@ private:
     bool header() {
         RecordingHeader& h = rec_.header;
         // Every header line comes once, in this order; settings lines may follow in any number.
-        static constexpr const char* order[] = {"program",    "mode",       "seed",
-                                                "window",     "signed-in",  "sign-in-outcome",
-                                                "ad-outcome", "ad-seconds", "ads"};
+        // Format 1 had no day.
+        static constexpr const char* order[] = {
+            "program",         "mode",       "seed",       "day", "window", "signed-in",
+            "sign-in-outcome", "ad-outcome", "ad-seconds", "ads"};
         std::string line;
         for (const char* key : order) {
+            if (h.format == 1 && std::string_view(key) == "day") continue;
             if (!nextLine(line) || unterminated_)
                 return fail(std::string("cut short: no whole ") + key + " line");
             auto [word, rest] = split(line);
@@ -192,6 +198,10 @@ private:
             h.mode = value;
         } else if (key == "seed") {
             if (!parseUnsigned(value, h.seed)) return fail("the seed is not a whole number");
+        } else if (key == "day") {
+            // "-" where the launch did not know its day.
+            h.day = value == "-" ? 0 : parseDate(value);
+            if (h.day == 0 && value != "-") return fail("the day is not a date YYYY-MM-DD");
         } else if (key == "window") {
             const std::size_t x = value.find('x');
             int w = 0, hgt = 0;
@@ -278,6 +288,7 @@ private:
         while (nextLine(line)) {
             if (unterminated_) return fail("cut short: the last line is incomplete");
             auto [word, rest] = split(line);
+            const bool afterRun = std::exchange(runOpen_, false);
             if (word == "frames") {
                 const auto w = words(rest);
                 std::uint64_t units = 0, count = 1;
@@ -334,6 +345,27 @@ private:
                 h.kind = Happening::Kind::Size;
                 h.size = platform::Vec2(float(x), float(y));
                 rec_.happenings.push_back(h);
+            } else if (word == "run" && rec_.header.format >= 2) {
+                const auto w = words(rest);
+                std::uint64_t seed = 0;
+                if (w.size() != 3 || !parseUnsigned(w[0], seed) || w[1] != "signed-in" ||
+                    (w[2] != "0" && w[2] != "1"))
+                    return fail("a run line is a seed and signed-in 0 or 1");
+                Happening h;
+                h.frame = rec_.frames.size();
+                h.kind = Happening::Kind::Run;
+                h.runSeed = seed;
+                h.signedIn = w[2] == "1";
+                rec_.happenings.push_back(std::move(h));
+                runOpen_ = true;
+            } else if (word == "setting" && afterRun) {
+                // The settings a run found follow its run line, before anything else.
+                const auto w = words(rest);
+                int value = 0;
+                if (w.size() != 2 || !parseInt(w[1], value))
+                    return fail("a setting is a key and a whole number");
+                rec_.happenings.back().settings.emplace_back(w[0], value);
+                runOpen_ = true;
             } else if (word == "result") {
                 if (const auto result = parseJsonLine(rest); !result || !result->is_object())
                     return fail("the result is the run's JSON line");
@@ -362,6 +394,7 @@ private:
     int line_ = 0;
     bool unterminated_ = false;
     bool haveFrame_ = false;
+    bool runOpen_ = false;  // the line before was a run line or one of its settings
     std::uint32_t last_ = 0;
     std::uint64_t gameUnits_ = 0;
     std::string why_;
@@ -459,29 +492,47 @@ std::optional<Recording> readRecording(const std::filesystem::path& file, std::s
     return parseRecording(text, error);
 }
 
+void RecordingWriter::header(const RecordingHeader& h) {
+    *out_ << magic << ' ' << recordingFormat << '\n';
+    *out_ << "program " << h.program << '\n';
+    *out_ << "mode " << h.mode << '\n';
+    *out_ << "seed " << h.seed << '\n';
+    *out_ << "day " << (h.day ? dateText(h.day) : std::string("-")) << '\n';
+    *out_ << "window " << h.window.first << 'x' << h.window.second << '\n';
+    *out_ << "signed-in " << onOff(h.services.startSignedIn) << '\n';
+    *out_ << "sign-in-outcome " << platform::toString(h.services.signInOutcome) << '\n';
+    *out_ << "ad-outcome " << platform::toString(h.ads.outcome) << '\n';
+    *out_ << "ad-seconds " << printFloat(h.ads.videoSeconds) << '\n';
+    *out_ << "ads " << onOff(h.ads.supported) << '\n';
+    for (const auto& [key, value] : h.settings) *out_ << "setting " << key << ' ' << value << '\n';
+}
+
 bool RecordingWriter::open(const std::filesystem::path& file, const RecordingHeader& h, std::string* error) {
-    out_.open(file, std::ios::binary | std::ios::trunc);
-    if (!out_) {
+    file_ = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+    if (!*file_) {
+        file_.reset();
         if (error) *error = "cannot write the recording " + file.string();
         return false;
     }
-    out_ << magic << ' ' << recordingFormat << '\n';
-    out_ << "program " << h.program << '\n';
-    out_ << "mode " << h.mode << '\n';
-    out_ << "seed " << h.seed << '\n';
-    out_ << "window " << h.window.first << 'x' << h.window.second << '\n';
-    out_ << "signed-in " << onOff(h.services.startSignedIn) << '\n';
-    out_ << "sign-in-outcome " << platform::toString(h.services.signInOutcome) << '\n';
-    out_ << "ad-outcome " << platform::toString(h.ads.outcome) << '\n';
-    out_ << "ad-seconds " << printFloat(h.ads.videoSeconds) << '\n';
-    out_ << "ads " << onOff(h.ads.supported) << '\n';
-    for (const auto& [key, value] : h.settings) out_ << "setting " << key << ' ' << value << '\n';
-    out_.flush();
+    out_ = file_.get();
+    header(h);
+    out_->flush();
     return true;
 }
 
+void RecordingWriter::openInMemory(const RecordingHeader& h, std::size_t limit) {
+    memory_ = std::make_unique<std::ostringstream>();
+    limit_ = limit;
+    out_ = memory_.get();
+    header(h);
+}
+
+bool RecordingWriter::overflowed() const { return overflowed_; }
+
+std::string RecordingWriter::text() const { return memory_ ? memory_->str() : std::string(); }
+
 void RecordingWriter::happening(const Happening& h) {
-    if (!out_.is_open()) return;
+    if (!out_) return;
     flushFrames();
     if (h.kind == Happening::Kind::Input &&
         (h.event.kind == Input::EventKind::Down || h.event.kind == Input::EventKind::Up)) {
@@ -490,14 +541,19 @@ void RecordingWriter::happening(const Happening& h) {
     }
     writeKeys();
     if (h.kind == Happening::Kind::Size) {
-        out_ << "size " << printFloat(h.size.x) << ' ' << printFloat(h.size.y) << '\n';
+        *out_ << "size " << printFloat(h.size.x) << ' ' << printFloat(h.size.y) << '\n';
+        return;
+    }
+    if (h.kind == Happening::Kind::Run) {
+        *out_ << "run " << h.runSeed << " signed-in " << onOff(h.signedIn) << '\n';
+        for (const auto& [key, value] : h.settings) *out_ << "setting " << key << ' ' << value << '\n';
         return;
     }
     const platform::Input::Event& e = h.event;
     if (e.kind == Input::EventKind::Pointer)
-        out_ << "press " << printFloat(e.position.x) << ' ' << printFloat(e.position.y) << '\n';
+        *out_ << "press " << printFloat(e.position.x) << ' ' << printFloat(e.position.y) << '\n';
     else
-        out_ << "focus " << onOff(e.flag) << '\n';
+        *out_ << "focus " << onOff(e.flag) << '\n';
 }
 
 // One key sends its keyboard name and the button it stands for at once, and an injected tap
@@ -533,20 +589,27 @@ void RecordingWriter::writeKeys() {
     };
     const std::string word = sourceWord(k.source);
     if (k.kind == Input::EventKind::Down && k.ups.size() == k.names.size()) {
-        out_ << "tap " << word << ' ' << names(k.names) << '\n';
+        *out_ << "tap " << word << ' ' << names(k.names) << '\n';
     } else {
-        out_ << (k.kind == Input::EventKind::Down ? "down " : "up ") << word << ' ' << names(k.names) << '\n';
-        if (!k.ups.empty()) out_ << "up " << word << ' ' << names(k.ups) << '\n';
+        *out_ << (k.kind == Input::EventKind::Down ? "down " : "up ") << word << ' ' << names(k.names)
+              << '\n';
+        if (!k.ups.empty()) *out_ << "up " << word << ' ' << names(k.ups) << '\n';
     }
     k.open = false;
 }
 
 void RecordingWriter::frame(std::uint32_t units) {
-    if (!out_.is_open()) return;
+    if (!out_) return;
     writeKeys();
     pending_.push_back(units);
     ++frames_;
     if (pending_.size() >= framesHeldBack) flushFrames();
+    // Bounded in memory: a run too long to keep stops being written.
+    if (memory_ && static_cast<std::size_t>(memory_->tellp()) > limit_) {
+        out_ = nullptr;
+        overflowed_ = true;
+        memory_->str({});
+    }
 }
 
 void RecordingWriter::flushFrames() {
@@ -561,9 +624,9 @@ void RecordingWriter::flushFrames() {
     while (i < n) {
         if (run[i] >= runWorthALine || !wroteFrame_) {
             const std::size_t count = run[i] >= runWorthALine ? run[i] : 1;
-            out_ << "frames " << p[i];
-            if (count > 1) out_ << ' ' << count;
-            out_ << '\n';
+            *out_ << "frames " << p[i];
+            if (count > 1) *out_ << ' ' << count;
+            *out_ << '\n';
             last_ = p[i];
             wroteFrame_ = true;
             i += count;
@@ -580,12 +643,12 @@ void RecordingWriter::flushFrames() {
             ++k;
         }
         if (deltas.empty()) {
-            out_ << "frames " << p[i] << '\n';
+            *out_ << "frames " << p[i] << '\n';
             last_ = p[i];
             ++i;
             continue;
         }
-        out_ << "deltas " << deltas << '\n';
+        *out_ << "deltas " << deltas << '\n';
         last_ = prev;
         i = k;
     }
@@ -593,14 +656,15 @@ void RecordingWriter::flushFrames() {
 }
 
 bool RecordingWriter::finish(const std::string& result) {
-    if (!out_.is_open()) return false;
+    if (!out_) return false;
     writeKeys();
     flushFrames();
-    if (!result.empty()) out_ << "result " << result << '\n';
-    out_ << "end " << frames_ << '\n';
-    out_.flush();
-    const bool ok = static_cast<bool>(out_);
-    out_.close();
+    if (!result.empty()) *out_ << "result " << result << '\n';
+    *out_ << "end " << frames_ << '\n';
+    out_->flush();
+    const bool ok = static_cast<bool>(*out_);
+    if (file_) file_->close();
+    out_ = nullptr;
     return ok;
 }
 
@@ -609,6 +673,72 @@ std::string withoutWallTime(const std::string& jsonLine) {
     if (!document || !document->is_object()) return jsonLine;
     document->erase("wall_seconds");
     return hoofbeat::jsonLine(*document);
+}
+
+}  // namespace hoofbeat
+
+namespace hoofbeat {
+
+std::size_t runsIn(const Recording& recording) {
+    std::size_t runs = 0;
+    for (const Happening& h : recording.happenings) runs += h.kind == Happening::Kind::Run;
+    return std::max<std::size_t>(runs, 1);
+}
+
+std::optional<Recording> runOf(const Recording& recording, std::size_t index) {
+    const auto& list = recording.happenings;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].kind == Happening::Kind::Run) starts.push_back(i);
+    if (starts.empty()) {
+        if (index > 0) return std::nullopt;
+        return recording;
+    }
+    if (index >= starts.size()) return std::nullopt;
+    const Happening& start = list[starts[index]];
+    const bool last = index + 1 == starts.size();
+    const std::size_t endAt = last ? list.size() : starts[index + 1];
+    const std::uint64_t from = start.frame;
+    const std::uint64_t to = last ? recording.frames.size() : list[endAt].frame;
+
+    Recording run;
+    run.header = recording.header;
+    run.header.format = recordingFormat;
+    run.header.seed = start.runSeed;
+    run.header.services.startSignedIn = start.signedIn;
+    run.header.settings = start.settings;
+    run.frames.assign(recording.frames.begin() + static_cast<std::ptrdiff_t>(from),
+                      recording.frames.begin() + static_cast<std::ptrdiff_t>(to));
+    run.happenings.push_back(start);
+    run.happenings.back().frame = 0;
+    // The screen size the run began on, which a size line before it set.
+    for (std::size_t i = starts[index]; i-- > 0;)
+        if (list[i].kind == Happening::Kind::Size) {
+            Happening size = list[i];
+            size.frame = 0;
+            run.happenings.push_back(size);
+            break;
+        }
+    for (std::size_t i = starts[index] + 1; i < endAt; ++i) {
+        Happening h = list[i];
+        h.frame -= from;
+        run.happenings.push_back(std::move(h));
+    }
+    if (last) run.result = recording.result;
+    return run;
+}
+
+std::string recordingText(const Recording& recording) {
+    RecordingWriter writer;
+    writer.openInMemory(recording.header, largestRecordingBytes);
+    std::size_t next = 0;
+    const auto& list = recording.happenings;
+    for (std::uint64_t f = 0; f <= recording.frames.size(); ++f) {
+        for (; next < list.size() && list[next].frame == f; ++next) writer.happening(list[next]);
+        if (f < recording.frames.size()) writer.frame(recording.frames[f]);
+    }
+    writer.finish(recording.result);
+    return writer.text();
 }
 
 }  // namespace hoofbeat

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +21,11 @@
 
 namespace hoofbeat {
 
-// The version of the file's layout: the first line says it, and a reader refuses any other.
-inline constexpr int recordingFormat = 1;
+// The version of the file's layout: the first line says it. Format 2 added the day and each
+// run's own seed and settings; files of format 1 are still read (as one launch of runs whose
+// later seeds the game drew then from the first run's random source), any other is refused.
+inline constexpr int recordingFormat = 2;
+inline constexpr int oldestRecordingFormat = 1;
 
 // Frame lengths are whole numbers of these units, so that every length replays bit for bit: the
 // headless frame of 1/60 s is 1000 units, and a real frame is rounded to the unit it ends in.
@@ -61,20 +66,29 @@ private:
 };
 
 // One thing from outside the world that reaches a frame before it runs: an input event as the
-// input stage applies it, or the screen size that layout and presses use from then on.
+// input stage applies it, the screen size that layout and presses use from then on, or the start
+// of a run (a scene load in that frame) with what it started from.
 struct Happening {
-    enum class Kind { Input, Size };
+    enum class Kind { Input, Size, Run };
     std::uint64_t frame = 0;  // the frame it reaches, counted from 0
     Kind kind = Kind::Input;
     platform::Input::Event event{platform::Input::EventKind::Down, {}, {}};
     platform::Vec2 size{0.0f};
+    // A run's start: its seed, whether the player was signed in, the settings it found.
+    std::uint64_t runSeed = 0;
+    bool signedIn = false;
+    std::vector<std::pair<std::string, int>> settings;
 };
 
 // What a run needs besides its inputs.
 struct RecordingHeader {
-    std::string program;  // the version of the program that made it
-    std::string mode;     // "window", "headless" or "screenshot"
-    std::uint64_t seed = 1;
+    std::string program;           // the version of the program that made it
+    std::string mode;              // "window", "headless" or "screenshot"
+    int format = recordingFormat;  // the format it was read in
+    std::uint64_t seed = 1;        // the first run's seed
+    // Today's date in UTC as the launch found it (20270104): the day of its daily run; 0 in
+    // files of format 1.
+    int day = 0;
     std::pair<int, int> window{1280, 720};  // the window (or screenshot) size asked for
     platform::GameServicesConfig services;
     platform::AdServiceConfig ads;
@@ -97,6 +111,16 @@ std::optional<Recording> readRecording(const std::filesystem::path& file, std::s
 // The same from text already read (of at most largestRecordingBytes).
 std::optional<Recording> parseRecording(const std::string& text, std::string* error);
 
+// How many runs a recording holds: one per scene load it recorded (format 2), at least one.
+std::size_t runsIn(const Recording& recording);
+// Run `index` (from 0) of a recording alone, from the frame of its scene load up to the next
+// run's: its own seed, sign-in and settings as the header, so that it replays without the runs
+// before it. The result line goes with the last run only. nullopt past the last run, or for a
+// file of format 1, whose runs after the first cannot be cut out.
+std::optional<Recording> runOf(const Recording& recording, std::size_t index);
+// A recording written out again as text, as the writer writes it.
+std::string recordingText(const Recording& recording);
+
 // Writes a recording as the run goes: the header at once, then frames and happenings as they
 // come (flushed now and then, so a long session holds little in memory), and the end when the
 // run is over. A file without its end is refused as cut short.
@@ -104,7 +128,13 @@ class RecordingWriter {
 public:
     // Opens (replaces) the file and writes the header; false with the reason in *error.
     bool open(const std::filesystem::path& file, const RecordingHeader& header, std::string* error);
-    bool isOpen() const { return out_.is_open(); }
+    // Writes into memory instead, at most `limit` bytes: past it the writer stops and overflowed()
+    // says so (what it holds is then refused as cut short).
+    void openInMemory(const RecordingHeader& header, std::size_t limit);
+    bool isOpen() const { return out_ != nullptr; }
+    bool overflowed() const;
+    // What an in-memory writer has written so far (all of it once finished).
+    std::string text() const;
     // A happening before the frame about to be counted next.
     void happening(const Happening& h);
     // The length of the frame just run.
@@ -125,7 +155,12 @@ private:
         std::vector<std::string> names;
         std::vector<std::string> ups;  // those of names released again in the same frame
     };
-    std::ofstream out_;
+    void header(const RecordingHeader& h);
+    std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<std::ostringstream> memory_;
+    std::size_t limit_ = 0;
+    bool overflowed_ = false;
+    std::ostream* out_ = nullptr;
     KeyLine keys_;
     std::vector<std::uint32_t> pending_;
     std::uint32_t last_ = 0;  // the length of the last frame written

@@ -4,6 +4,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
+#include "platform/services/game_services.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "program/report.hpp"
 
@@ -50,17 +51,42 @@ void Session::observe(const platform::Input::Event& event) {
     for (const auto& watch : watchers_) watch(event);
 }
 
+Happening Session::runStart() {
+    Happening h;
+    h.frame = framesRun_;
+    h.kind = Happening::Kind::Run;
+    h.runSeed = world_.pendingRunSeed();
+    if (auto* services = world_.service<platform::GameServices>()) h.signedIn = services->isSignedIn();
+    h.settings = settingsOf(world_);
+    return h;
+}
+
 void Session::runFrame(std::uint32_t units) {
     auto* canvas = world_.service<platform::ScreenCanvas>();
+    // A scene load in this frame starts a run: written down first, with what it starts from, so
+    // that the run can be cut out of the file and replayed alone.
+    if (world_.sceneLoadPending() && recorder_) recorder_->happening(runStart());
     if (replay_) {
         auto* input = world_.service<platform::Input>();
         const auto& list = replay_->happenings;
         for (; nextHappening_ < list.size() && list[nextHappening_].frame == framesRun_; ++nextHappening_) {
             const Happening& h = list[nextHappening_];
-            if (h.kind == Happening::Kind::Size)
+            if (h.kind == Happening::Kind::Size) {
                 replaySize_ = h.size;
-            else if (input)
+            } else if (h.kind == Happening::Kind::Run) {
+                // The game draws each run's seed as it did when recording: a seed unlike the
+                // recorded one is a replay gone its own way.
+                if ((!world_.sceneLoadPending() || world_.pendingRunSeed() != h.runSeed) && !warnedRun_) {
+                    warnedRun_ = true;
+                    std::fprintf(stderr,
+                                 "hoofbeat: warning: this replay started a run unlike its recording at frame "
+                                 "%llu (recorded seed %llu)\n",
+                                 static_cast<unsigned long long>(framesRun_),
+                                 static_cast<unsigned long long>(h.runSeed));
+                }
+            } else if (input) {
                 input->injectEvent(h.event);
+            }
         }
         // On screen the renderer lays the canvas out for the real window after every frame; the
         // presses of the next one must meet the layout they met when they were recorded.

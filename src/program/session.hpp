@@ -55,6 +55,8 @@ public:
 
 private:
     void observe(const platform::Input::Event& event);
+    // What the run that the pending scene load starts begins from.
+    Happening runStart();
 
     platform::World& world_;
     const Recording* replay_ = nullptr;
@@ -67,6 +69,7 @@ private:
     std::uint64_t framesRun_ = 0;
     std::uint64_t seed_ = 1;
     bool recordingFailed_ = false;
+    bool warnedRun_ = false;
 };
 
 // The settings store's keys and values, for a recording's header.

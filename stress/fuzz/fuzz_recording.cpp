@@ -33,6 +33,8 @@ std::string written(const Recording& rec) {
 bool sameHappening(const Happening& a, const Happening& b) {
     if (a.frame != b.frame || a.kind != b.kind) return false;
     if (a.kind == Happening::Kind::Size) return a.size == b.size;
+    if (a.kind == Happening::Kind::Run)
+        return a.runSeed == b.runSeed && a.signedIn == b.signedIn && a.settings == b.settings;
     return a.event.kind == b.event.kind && a.event.source == b.event.source && a.event.name == b.event.name &&
            a.event.position == b.event.position && a.event.flag == b.event.flag;
 }
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stress::fuzzCheck(again.has_value(), "a written recording does not read back: " + error);
     stress::fuzzCheck(again->frames == rec->frames, "a written recording reads back other frame lengths");
     stress::fuzzCheck(again->result == rec->result && again->header.settings == rec->header.settings &&
-                          again->header.seed == rec->header.seed,
+                          again->header.seed == rec->header.seed && again->header.day == rec->header.day,
                       "a written recording reads back another header or result");
     stress::fuzzCheck(again->happenings.size() == rec->happenings.size(),
                       "a written recording reads back another number of inputs");
@@ -75,5 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; third && i < third->happenings.size(); ++i)
         stress::fuzzCheck(sameHappening(third->happenings[i], again->happenings[i]),
                           "a recording read back twice holds other inputs");
+    // Each run cut out alone is a recording of its own.
+    const std::size_t runs = hoofbeat::runsIn(*rec);
+    std::uint64_t frames = 0;
+    for (std::size_t i = 0; i < runs; ++i) {
+        const auto run = hoofbeat::runOf(*rec, i);
+        stress::fuzzCheck(run.has_value(), "a run a recording holds cannot be cut out");
+        frames += run->frames.size();
+        if (i < 4) {
+            const auto alone = hoofbeat::parseRecording(hoofbeat::recordingText(*run), &error);
+            stress::fuzzCheck(alone.has_value() && alone->frames == run->frames,
+                              "a run cut out does not read back: " + error);
+        }
+    }
+    stress::fuzzCheck(!hoofbeat::runOf(*rec, runs).has_value(), "a run past the last was cut out");
+    std::uint64_t firstRun = 0;
+    for (const Happening& h : rec->happenings)
+        if (h.kind == Happening::Kind::Run) {
+            firstRun = h.frame;
+            break;
+        }
+    stress::fuzzCheck(frames + firstRun == rec->frames.size(),
+                      "the runs cut out do not add up to the recording");
     return 0;
 }

@@ -205,8 +205,18 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
     return text;
 }
 
+// The whole line of text that starts with these words, with its newline.
+std::string lineOf(const std::string& text, const std::string& start) {
+    const std::size_t at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return start;
+    return text.substr(at + 1, text.find('\n', at + 1) - at);
+}
+
 TEST(Recording, BadFilesAreRefusedWithOneLineSayingWhy) {
     const std::string good = goodRecording();
+    const std::string dayLine = lineOf(good, "day ");
+    const std::string runLine = lineOf(good, "run ");
     ASSERT_TRUE(hoofbeat::parseRecording(good, nullptr).has_value());
     const std::size_t endAt = good.rfind("end ");
     const std::size_t bodyAt = good.find("size ");
@@ -220,8 +230,18 @@ TEST(Recording, BadFilesAreRefusedWithOneLineSayingWhy) {
         {"an empty file", "", "not a hoofbeat recording"},
         {"a picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a hoofbeat recording"},
         {"some other text", "hello\nworld\n", "not a hoofbeat recording"},
-        {"a later format", replaceOnce(good, "hoofbeat-recording 1\n", "hoofbeat-recording 2\n"),
-         "made in recording format 2"},
+        {"a later format", replaceOnce(good, "hoofbeat-recording 2\n", "hoofbeat-recording 3\n"),
+         "made in recording format 3"},
+        {"a format before the first", replaceOnce(good, "hoofbeat-recording 2\n", "hoofbeat-recording 0\n"),
+         "made in recording format 0"},
+        {"a day that is no date", replaceOnce(good, dayLine, "day 2027-02-30\n"), "the day is not a date"},
+        {"a day missing", replaceOnce(good, dayLine, ""), "expected the day line"},
+        {"a run without its seed", replaceOnce(good, runLine, "run signed-in 0\n"), "a run line is a seed"},
+        {"a run's setting that is no number", replaceOnce(good, runLine, runLine + "setting Coins x\n"),
+         "a setting is a key and a whole number"},
+        {"a setting that follows no run",
+         replaceOnce(good, "size 1280 720\n", "size 1280 720\nsetting Coins 3\n"),
+         "unknown line \"setting\""},
         {"another program version", replaceOnce(good, "program " + version + "\n", "program 9.9.9\n"),
          "made by hoofbeat 9.9.9"},
         {"cut in the header", good.substr(0, good.find("ad-outcome")), "cut short"},

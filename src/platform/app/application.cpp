@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void Application::loadScene(std::string_view name) { host_.loadScene(name); }
+void Application::loadScene(std::string_view name, std::optional<std::uint64_t> runSeed) {
+    host_.loadScene(name, runSeed);
+}
 
 void Application::openLink(std::string_view url) {
     lastLink_ = std::string(url);

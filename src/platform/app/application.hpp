@@ -2,7 +2,9 @@
 // keeping the screen awake.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,7 @@ enum class PlatformIdentity { Desktop, Android, IPhone };
 // What the application asks of the world that owns it; given as calls so that this layer needs
 // nothing of the world's.
 struct ApplicationHost {
-    std::function<void(std::string_view scene)> loadScene;
+    std::function<void(std::string_view scene, std::optional<std::uint64_t> runSeed)> loadScene;
     std::function<void(int fps)> setTargetFrameRate;
 };
 
@@ -29,8 +31,15 @@ public:
     // request back once it has told the player, and the game goes on.
     void withdrawQuit() { quitRequested_ = false; }
 
-    // Loads the scene at the start of the next frame.
-    void loadScene(std::string_view name);
+    // Loads the scene at the start of the next frame. The load starts a run from the seed given,
+    // or from the next seed of the launch's own (see World::loadScene).
+    void loadScene(std::string_view name, std::optional<std::uint64_t> runSeed = std::nullopt);
+
+    // Today's date in UTC as a whole number, 20270104 for the 4th of January 2027: the day whose
+    // track the daily run plays. The program sets it at launch (a replay sets the recorded day);
+    // 0 when nobody has.
+    int today() const { return today_; }
+    void setToday(int day) { today_ = day; }
 
     // Opens a link with the platform's opener. A link it cannot open, and any link without an
     // opener (headless), gives one log line saying why.
@@ -59,6 +68,7 @@ private:
     std::string lastLink_;
     PlatformIdentity platform_ = PlatformIdentity::Desktop;
     bool keepScreenAwake_ = false;
+    int today_ = 0;
 };
 
 }  // namespace platform

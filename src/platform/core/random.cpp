@@ -16,10 +16,14 @@ std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 }  // namespace
 
 void Random::setSeed(std::uint64_t seed) {
+    reseed(seed);
+    scripted_.clear();
+}
+
+void Random::reseed(std::uint64_t seed) {
     seed_ = seed;
     std::uint64_t x = seed;
     for (auto& s : state_) s = splitmix(x);
-    scripted_.clear();
 }
 
 // xoshiro256**: fast, small state, and the same sequence on every platform.

@@ -10,6 +10,8 @@ class Random {
 public:
     explicit Random(std::uint64_t seed = 1) { setSeed(seed); }
     void setSeed(std::uint64_t seed);
+    // As setSeed, keeping the draws a test has scripted (a scene load seeds its run this way).
+    void reseed(std::uint64_t seed);
     std::uint64_t seed() const { return seed_; }
 
     // A whole number from a to b - 1, each equally likely; a when a >= b.

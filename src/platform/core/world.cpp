@@ -22,11 +22,13 @@ World::World(WorldConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
       resources_(config_.assetsRoot, log_),
-      app_(log_, {.loadScene = [this](std::string_view name) { loadScene(name); },
+      app_(log_, {.loadScene = [this](std::string_view name,
+                                      std::optional<std::uint64_t> runSeed) { loadScene(name, runSeed); },
                   .setTargetFrameRate = [this](int fps) { time_.setTargetFrameRate(fps); }}),
       store_(log_) {
     log_.setEcho(config_.echoLog);
     log_.setEchoLevel(config_.echoLevel);
+    chainSeed_ = runSeed_ = config_.seed;
     storeResult_ = store_.open(config_.storePath);
 }
 
@@ -63,12 +65,21 @@ void World::registerScene(std::string name, SceneBuilder builder) {
 
 bool World::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
 
-void World::loadScene(std::string_view name) {
+void World::loadScene(std::string_view name, std::optional<std::uint64_t> runSeed) {
     if (!hasScene(name)) {
         log_.error("refused to load the unknown scene \"" + std::string(name) + "\"");
         return;
     }
     pendingScene_ = std::string(name);
+    pendingRunSeed_ = runSeed;
+}
+
+std::uint64_t World::nextChainSeed(std::uint64_t seed) {
+    // One step of splitmix64: a different seed for every launch seed and every step.
+    std::uint64_t z = seed + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 Object& World::createObject(std::string name, Object* parent) {
@@ -281,6 +292,14 @@ void World::frame(float unscaledDt) {
     if (!pendingScene_.empty()) {
         const std::string name = std::exchange(pendingScene_, {});
         unloadScene();
+        if (pendingRunSeed_) {
+            runSeed_ = *pendingRunSeed_;
+        } else {
+            runSeed_ = chainSeed_;
+            chainSeed_ = nextChainSeed(chainSeed_);
+        }
+        pendingRunSeed_.reset();
+        random_.reseed(runSeed_);
         sceneName_ = name;
         ++scenesLoaded_;
         scenes_[name](*this);

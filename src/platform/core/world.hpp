@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,9 +113,20 @@ public:
     void registerScene(std::string name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     // Carried out at the start of the next frame; an unknown name is refused with an error line.
-    void loadScene(std::string_view name);
+    // Every load starts a run, and the random source is seeded afresh for it, so that a run's
+    // draws follow from its own seed alone and the run replays without the runs before it: the
+    // seed given, else the next of the launch's chain (the world's seed for the first load, then
+    // each one mixed from the one before; a load with a seed of its own leaves the chain alone).
+    void loadScene(std::string_view name, std::optional<std::uint64_t> runSeed = std::nullopt);
     const std::string& sceneName() const { return sceneName_; }
     std::uint64_t scenesLoaded() const { return scenesLoaded_; }
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // The seed the pending load will start its run from.
+    std::uint64_t pendingRunSeed() const { return pendingRunSeed_ ? *pendingRunSeed_ : chainSeed_; }
+    // The seed the loaded scene's run started from.
+    std::uint64_t runSeed() const { return runSeed_; }
+    // The chain's seed after this one.
+    static std::uint64_t nextChainSeed(std::uint64_t seed);
 
     Object& createObject(std::string name, Object* parent = nullptr);
     // The first object with this name in creation order, active or not; nullptr when none.
@@ -214,6 +226,9 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     std::uint64_t scenesLoaded_ = 0;
+    std::optional<std::uint64_t> pendingRunSeed_;
+    std::uint64_t chainSeed_ = 1;
+    std::uint64_t runSeed_ = 1;
     std::map<std::string, TemplateRecipe, std::less<>> templates_;
 
     std::vector<std::unique_ptr<Object>> objects_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "support/test_world.hpp"
 
 using namespace platform;
@@ -15,6 +19,11 @@ struct Counter : Component {
         ++own;
         ++classWide;
     }
+};
+// The draws a scene's set-up makes, load after load.
+struct Drawer : Component {
+    static inline std::vector<int> draws;
+    void start() override { draws.push_back(world().random().range(0, 1000000)); }
 };
 }  // namespace
 
@@ -73,4 +82,36 @@ TEST(Scenes, UnknownSceneIsRefusedWithAnError) {
     w.step();
     EXPECT_TRUE(w.log().contains(LogLevel::Error, "nowhere"));
     EXPECT_EQ(w.sceneName(), "");
+}
+
+TEST(Scenes, EachLoadSeedsItsRunSoItsDrawsFollowFromItsSeedAlone) {
+    const auto drawsOf = [](std::uint64_t seed, const std::vector<std::optional<std::uint64_t>>& loads) {
+        TestWorld w(testing_support::testConfig(seed));
+        Drawer::draws.clear();
+        w.registerScene("main", [](World& world) { world.createObject("d").add<Drawer>(); });
+        std::vector<std::uint64_t> seeds;
+        for (const auto& runSeed : loads) {
+            w.loadScene("main", runSeed);
+            const std::uint64_t pending = w.pendingRunSeed();
+            w.step(1);
+            EXPECT_EQ(w.runSeed(), pending);
+            seeds.push_back(w.runSeed());
+            // Draws in play between loads change nothing of the next run's.
+            for (int i = 0; i < 7; ++i) w.random().value();
+        }
+        return std::make_pair(Drawer::draws, seeds);
+    };
+    const auto [plain, plainSeeds] = drawsOf(5, {std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(plainSeeds[0], 5u);
+    EXPECT_EQ(plainSeeds[1], World::nextChainSeed(5));
+    EXPECT_EQ(plainSeeds[2], World::nextChainSeed(plainSeeds[1]));
+    // A run given its own seed draws as the chain's run of that seed, and leaves the chain where
+    // it was: the run after it is the one that would have come next.
+    const auto [mixed, mixedSeeds] = drawsOf(5, {std::nullopt, plainSeeds[2], std::nullopt});
+    EXPECT_EQ(mixed[1], plain[2]);
+    EXPECT_EQ(mixedSeeds[2], plainSeeds[1]);
+    EXPECT_EQ(mixed[2], plain[1]);
+    // The third run of a launch alone, from its seed, draws what it drew in the launch.
+    const auto [alone, aloneSeeds] = drawsOf(plainSeeds[2], {std::nullopt});
+    EXPECT_EQ(alone[0], plain[2]);
 }

@@ -1,0 +1,127 @@
+// Each run starts from a seed of its own, written in the recording with what it found, so that
+// any single run of a launch replays alone from its start; files of the older format still play.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.hpp"
+#include "program/modes.hpp"
+#include "program/recording.hpp"
+#include "program/run_record.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+using hoofbeat::ProgramOptions;
+using testing_support::tempPath;
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a run's JSON line says of the run itself (not of the launch: frames, seconds, the pool's
+// counts since it was first made).
+std::map<std::string, std::string> runFigures(const std::string& line) {
+    std::map<std::string, std::string> out;
+    for (const char* key : {"pool_free", "pool_used", "theme", "topscore", "coins", "jumps", "landings",
+                            "state", "score", "lives", "wave", "ended", "achievements", "errors"}) {
+        const std::string k = "\"" + std::string(key) + "\":";
+        const std::size_t at = line.find(k);
+        if (at == std::string::npos) continue;
+        const std::size_t end = line.find_first_of(",}", at + k.size());
+        out[key] = line.substr(at + k.size(), end - at - k.size());
+    }
+    return out;
+}
+
+std::string replayHeadless(const std::filesystem::path& file, std::optional<std::uint64_t> frames = {}) {
+    ProgramOptions opt;
+    opt.replay = file.string();
+    opt.frames = frames;
+    std::string line;
+    EXPECT_EQ(hoofbeat::runHeadless(opt, &line), 0);
+    return line;
+}
+
+TEST(RunSeeds, EveryRunOfALaunchReplaysAloneFromItsOwnStart) {
+    // The bot plays and restarts: several runs in one launch, each after the one before.
+    const auto file = tempPath("launch.rec");
+    ProgramOptions opt;
+    opt.seed = 6;
+    opt.bot = true;
+    opt.seconds = 250;
+    opt.services.startSignedIn = true;
+    opt.record = file.string();
+    ASSERT_EQ(hoofbeat::runHeadless(opt), 0);
+    std::string why;
+    const auto launch = hoofbeat::readRecording(file, &why);
+    ASSERT_TRUE(launch) << why;
+    const std::size_t runs = hoofbeat::runsIn(*launch);
+    ASSERT_GE(runs, 3u) << "the bot should have restarted at least twice";
+
+    std::uint64_t endFrame = 0;
+    std::vector<std::uint64_t> seeds;
+    for (std::size_t i = 0; i < runs; ++i) {
+        const auto run = hoofbeat::runOf(*launch, i);
+        ASSERT_TRUE(run) << i;
+        seeds.push_back(run->header.seed);
+        endFrame += run->frames.size();
+        // The run alone, from its own seed and settings, written out and read back as a file.
+        const auto alone = tempPath("alone.rec");
+        std::ofstream(alone, std::ios::binary | std::ios::trunc) << hoofbeat::recordingText(*run);
+        const std::string replayed = replayHeadless(alone);
+        // The whole launch replayed up to the same moment.
+        const std::string whole = replayHeadless(file, endFrame);
+        EXPECT_EQ(runFigures(replayed), runFigures(whole)) << "run " << i << "\n"
+                                                           << replayed << "\n"
+                                                           << whole;
+        std::filesystem::remove(alone);
+    }
+    // The first run takes the launch's seed; the others seeds of their own, each different.
+    EXPECT_EQ(seeds[0], 6u);
+    for (std::size_t i = 1; i < seeds.size(); ++i) {
+        EXPECT_EQ(seeds[i], platform::World::nextChainSeed(seeds[i - 1]));
+        EXPECT_NE(seeds[i], seeds[i - 1]);
+    }
+    // Past the last run there is none.
+    EXPECT_FALSE(hoofbeat::runOf(*launch, runs));
+    std::filesystem::remove(file);
+}
+
+TEST(RunSeeds, ARecordingOfTheFirstFormatStillReplays) {
+    // A file as the first format wrote it: no day line, no run lines.
+    const auto file = tempPath("format1.rec");
+    ProgramOptions opt;
+    opt.seed = 3;
+    opt.frames = 400;
+    opt.tapEvery = 0.5;
+    opt.record = file.string();
+    std::string recorded;
+    ASSERT_EQ(hoofbeat::runHeadless(opt, &recorded), 0);
+    std::string text = readText(file);
+    const auto drop = [&text](const std::string& prefix) {
+        const std::size_t at = text.find("\n" + prefix);
+        ASSERT_NE(at, std::string::npos) << prefix;
+        text.erase(at + 1, text.find('\n', at + 1) - at);
+    };
+    text.replace(0, text.find('\n'), "hoofbeat-recording 1");
+    drop("day ");
+    drop("run ");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    std::string why;
+    const auto old = hoofbeat::readRecording(file, &why);
+    ASSERT_TRUE(old) << why;
+    EXPECT_EQ(old->header.format, 1);
+    EXPECT_EQ(hoofbeat::runsIn(*old), 1u);
+    EXPECT_EQ(hoofbeat::withoutWallTime(replayHeadless(file)), hoofbeat::withoutWallTime(recorded));
+    std::filesystem::remove(file);
+}
+
+}  // namespace
