@@ -697,9 +697,11 @@ std::optional<Recording> runOf(const Recording& recording, std::size_t index) {
     if (index >= starts.size()) return std::nullopt;
     const Happening& start = list[starts[index]];
     const bool last = index + 1 == starts.size();
-    const std::size_t endAt = last ? list.size() : starts[index + 1];
+    // A run is its frames, from the one it loaded in up to the next run's: the inputs of its
+    // first frame reach it even when they came before the load (a posted callback can ask for
+    // one in the frame's input stage).
     const std::uint64_t from = start.frame;
-    const std::uint64_t to = last ? recording.frames.size() : list[endAt].frame;
+    const std::uint64_t to = last ? recording.frames.size() : list[starts[index + 1]].frame;
 
     Recording run;
     run.header = recording.header;
@@ -709,17 +711,17 @@ std::optional<Recording> runOf(const Recording& recording, std::size_t index) {
     run.header.settings = start.settings;
     run.frames.assign(recording.frames.begin() + static_cast<std::ptrdiff_t>(from),
                       recording.frames.begin() + static_cast<std::ptrdiff_t>(to));
-    run.happenings.push_back(start);
-    run.happenings.back().frame = 0;
+    std::size_t first = starts[index];
+    while (first > 0 && list[first - 1].frame == from) --first;
     // The screen size the run began on, which a size line before it set.
-    for (std::size_t i = starts[index]; i-- > 0;)
+    for (std::size_t i = first; i-- > 0;)
         if (list[i].kind == Happening::Kind::Size) {
             Happening size = list[i];
             size.frame = 0;
             run.happenings.push_back(size);
             break;
         }
-    for (std::size_t i = starts[index] + 1; i < endAt; ++i) {
+    for (std::size_t i = first; i < list.size() && list[i].frame < to + (last ? 1 : 0); ++i) {
         Happening h = list[i];
         h.frame -= from;
         run.happenings.push_back(std::move(h));

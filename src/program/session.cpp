@@ -13,10 +13,12 @@ namespace hoofbeat {
 Session::Session(platform::World& world) : world_(world) {
     if (auto* input = world_.service<platform::Input>())
         input->setEventObserver([this](const platform::Input::Event& e) { observe(e); });
+    world_.setRunObserver([this](std::uint64_t seed) { runStarted(seed); });
 }
 
 Session::~Session() {
     if (auto* input = world_.service<platform::Input>()) input->setEventObserver(nullptr);
+    world_.setRunObserver(nullptr);
 }
 
 void Session::replay(const Recording& recording) { replay_ = &recording; }
@@ -51,21 +53,34 @@ void Session::observe(const platform::Input::Event& event) {
     for (const auto& watch : watchers_) watch(event);
 }
 
-Happening Session::runStart() {
+void Session::runStarted(std::uint64_t seed) {
+    // Written down with what it starts from, so that the run can be cut out of the file and
+    // replayed alone.
     Happening h;
     h.frame = framesRun_;
     h.kind = Happening::Kind::Run;
-    h.runSeed = world_.pendingRunSeed();
+    h.runSeed = seed;
     if (auto* services = world_.service<platform::GameServices>()) h.signedIn = services->isSignedIn();
     h.settings = settingsOf(world_);
-    return h;
+    if (recorder_) recorder_->happening(h);
+    // The game draws each run's seed as it did when recording: a seed unlike the recorded one
+    // is a replay gone its own way.
+    if (replay_) {
+        const auto& list = replay_->happenings;
+        while (nextRun_ < list.size() && list[nextRun_].kind != Happening::Kind::Run) ++nextRun_;
+        const bool recorded = nextRun_ < list.size();
+        if (replay_->header.format >= 2 && (!recorded || list[nextRun_].runSeed != seed) && !warnedRun_) {
+            warnedRun_ = true;
+            std::fprintf(stderr,
+                         "hoofbeat: warning: this replay started a run unlike its recording at frame %llu\n",
+                         static_cast<unsigned long long>(framesRun_));
+        }
+        if (recorded) ++nextRun_;
+    }
 }
 
 void Session::runFrame(std::uint32_t units) {
     auto* canvas = world_.service<platform::ScreenCanvas>();
-    // A scene load in this frame starts a run: written down first, with what it starts from, so
-    // that the run can be cut out of the file and replayed alone.
-    if (world_.sceneLoadPending() && recorder_) recorder_->happening(runStart());
     if (replay_) {
         auto* input = world_.service<platform::Input>();
         const auto& list = replay_->happenings;
@@ -74,16 +89,7 @@ void Session::runFrame(std::uint32_t units) {
             if (h.kind == Happening::Kind::Size) {
                 replaySize_ = h.size;
             } else if (h.kind == Happening::Kind::Run) {
-                // The game draws each run's seed as it did when recording: a seed unlike the
-                // recorded one is a replay gone its own way.
-                if ((!world_.sceneLoadPending() || world_.pendingRunSeed() != h.runSeed) && !warnedRun_) {
-                    warnedRun_ = true;
-                    std::fprintf(stderr,
-                                 "hoofbeat: warning: this replay started a run unlike its recording at frame "
-                                 "%llu (recorded seed %llu)\n",
-                                 static_cast<unsigned long long>(framesRun_),
-                                 static_cast<unsigned long long>(h.runSeed));
-                }
+                // Checked as the run starts (see runStarted).
             } else if (input) {
                 input->injectEvent(h.event);
             }

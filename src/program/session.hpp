@@ -55,8 +55,8 @@ public:
 
 private:
     void observe(const platform::Input::Event& event);
-    // What the run that the pending scene load starts begins from.
-    Happening runStart();
+    // A scene load has begun a run from this seed.
+    void runStarted(std::uint64_t seed);
 
     platform::World& world_;
     const Recording* replay_ = nullptr;
@@ -70,6 +70,7 @@ private:
     std::uint64_t seed_ = 1;
     bool recordingFailed_ = false;
     bool warnedRun_ = false;
+    std::size_t nextRun_ = 0;  // the replay's next run line to hold a run's start against
 };
 
 // The settings store's keys and values, for a recording's header.

@@ -8,10 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "common/daily.hpp"
 #include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
+#include "platform/services/game_services.hpp"
+#include "platform/ui/screen_canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "program/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/recording.hpp"
-#include "program/run_record.hpp"
+#include "program/session.hpp"
+#include "program/tapper.hpp"
+#include "program/version.hpp"
+#include "run/class_wide_state.hpp"
+#include "run/game.hpp"
+#include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -50,21 +61,65 @@ std::string replayHeadless(const std::filesystem::path& file, std::optional<std:
     return line;
 }
 
+// The first active object under `root` whose label reads `words`, and its centre on screen.
+platform::Object* labelled(platform::Object* root, const std::string& words) {
+    if (!root || !root->activeInHierarchy()) return nullptr;
+    if (auto* t = root->get<platform::Text>(); t && t->text == words) return root;
+    for (platform::Object* child : root->children())
+        if (platform::Object* found = labelled(child, words)) return found;
+    return nullptr;
+}
+
+// A launch of `runs` runs, recorded: a crude player taps every 0.55 s and, a second after each
+// end, presses RESTART on the end panel.
+void recordLaunch(const std::filesystem::path& file, std::uint64_t seed, int runs) {
+    hoofbeat::resetClassWideState();
+    platform::WorldConfig config;
+    config.seed = seed;
+    config.echoLog = false;
+    platform::World world(config);
+    ASSERT_TRUE(hoofbeat::addGameServices(world, false));
+    hoofbeat::registerMainScene(world);
+    world.loadScene("main");
+    hoofbeat::Session session(world);
+    hoofbeat::RecordingHeader h;
+    h.program = hoofbeat::programVersion();
+    h.mode = "headless";
+    h.seed = seed;
+    h.day = 20270104;
+    std::string why;
+    ASSERT_TRUE(session.record(file.string(), h, &why)) << why;
+    session.addPlayer(hoofbeat::Tapper(0.55));
+    int endedFrames = 0;
+    session.addPlayer([&endedFrames](platform::World& w) {
+        if (!hoofbeat::game::ended) {
+            endedFrames = 0;
+            return;
+        }
+        if (++endedFrames != 60) return;
+        const platform::Object* controller = w.find("maingame");
+        const hoofbeat::game* run = controller ? controller->get<hoofbeat::game>() : nullptr;
+        platform::Object* label = run ? labelled(run->Panel, "RESTART") : nullptr;
+        platform::Vec2 corners[4];
+        if (label && w.service<platform::ScreenCanvas>()->screenCorners(*label, corners))
+            w.service<platform::Input>()->injectPointerPress((corners[0] + corners[2]) * 0.5f);
+    });
+    for (int frame = 0; frame < 60 * 600 && world.scenesLoaded() <= std::uint64_t(runs); ++frame)
+        session.runFrame(hoofbeat::headlessFrameUnits);
+    // Stopped in the frame the next run loads: the last run recorded is a whole one.
+    ASSERT_EQ(world.scenesLoaded(), std::uint64_t(runs) + 1) << "the runs did not end";
+    session.finish(0);
+}
+
 TEST(RunSeeds, EveryRunOfALaunchReplaysAloneFromItsOwnStart) {
-    // The bot plays and restarts: several runs in one launch, each after the one before.
+    // Several runs in one launch, each after the one before.
     const auto file = tempPath("launch.rec");
-    ProgramOptions opt;
-    opt.seed = 6;
-    opt.bot = true;
-    opt.seconds = 250;
-    opt.services.startSignedIn = true;
-    opt.record = file.string();
-    ASSERT_EQ(hoofbeat::runHeadless(opt), 0);
+    recordLaunch(file, 6, 3);
     std::string why;
     const auto launch = hoofbeat::readRecording(file, &why);
     ASSERT_TRUE(launch) << why;
     const std::size_t runs = hoofbeat::runsIn(*launch);
-    ASSERT_GE(runs, 3u) << "the bot should have restarted at least twice";
+    ASSERT_EQ(runs, 4u);
 
     std::uint64_t endFrame = 0;
     std::vector<std::uint64_t> seeds;

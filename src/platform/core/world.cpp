@@ -300,6 +300,13 @@ void World::frame(float unscaledDt) {
         }
         pendingRunSeed_.reset();
         random_.reseed(runSeed_);
+        // A run starts with time running, from its first frame on: a load asked for in this
+        // frame's input stage (a video's end) comes after the frame took its length at the old
+        // scale, which a run replayed alone, from a fresh world, would not have had.
+        time_.timeScale_ = 1;
+        time_.time_ += double(time_.unscaledDeltaTime_) - double(time_.deltaTime_);
+        time_.deltaTime_ = time_.unscaledDeltaTime_;
+        if (runObserver_) guarded(nullptr, "the start of a run", [&] { runObserver_(runSeed_); });
         sceneName_ = name;
         ++scenesLoaded_;
         scenes_[name](*this);

@@ -127,6 +127,11 @@ public:
     std::uint64_t runSeed() const { return runSeed_; }
     // The chain's seed after this one.
     static std::uint64_t nextChainSeed(std::uint64_t seed);
+    // Called at each scene load, once the old scene is gone and before the new one is built,
+    // with the seed of the run it starts (the recorder writes the run down there).
+    void setRunObserver(std::function<void(std::uint64_t runSeed)> observer) {
+        runObserver_ = std::move(observer);
+    }
 
     Object& createObject(std::string name, Object* parent = nullptr);
     // The first object with this name in creation order, active or not; nullptr when none.
@@ -229,6 +234,7 @@ private:
     std::optional<std::uint64_t> pendingRunSeed_;
     std::uint64_t chainSeed_ = 1;
     std::uint64_t runSeed_ = 1;
+    std::function<void(std::uint64_t)> runObserver_;
     std::map<std::string, TemplateRecipe, std::less<>> templates_;
 
     std::vector<std::unique_ptr<Object>> objects_;

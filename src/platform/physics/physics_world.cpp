@@ -792,7 +792,17 @@ void PhysicsWorld::detachAll() {
     impl_->touching.clear();
 }
 
-void PhysicsWorld::sceneUnloading(World&) { detachAll(); }
+void PhysicsWorld::sceneUnloading(World&) {
+    detachAll();
+    // A fresh Bullet world for the next scene: the broadphase's handles, its pair cache and the
+    // solver's pools keep an order made by what was there before, and the order pairs are met in
+    // moves a contact by a rounding. A run's physics follows from the run alone, so that a single
+    // run replays without the runs before it.
+    const auto tested = impl_->dispatcher.tested;
+    impl_ = std::make_unique<Impl>();
+    impl_->dispatcher.tested = tested;
+    impl_->scanned = true;
+}
 
 void PhysicsWorld::physicsStep(World& world, float step) {
     Impl& im = *impl_;
