@@ -37,8 +37,8 @@ constexpr int tapGrid = 3;
 constexpr int nearSteps = 24;
 constexpr int farTapGrid = 9;
 constexpr int tapsPerPlan = 2;
-// Frames between two searches while nothing new comes.
-constexpr int framesBetweenThoughts = 3;
+// The longest a plan is kept while nothing new comes.
+constexpr int framesToKeepAPlan = 6;
 // Boxes are grown for what hurts and shrunk for what pays: the bot's picture of the track is a
 // frame old and its runner a little turned.
 constexpr float hurtMargin = 0.12f;
@@ -483,11 +483,22 @@ void Bot::play(platform::World& world) {
         tapNow(world);
         return;
     }
-    // Something new on the track is worth a thought at once; a pickup taken is not.
-    const bool fresh = things_.size() > thingsSeen_;
-    if (!fresh && double(frame) < thinkAgainAt_) return;
-    thingsSeen_ = things_.size();
-    thinkAgainAt_ = double(frame + framesBetweenThoughts);
+    // The plan in hand holds while the track goes as it foresaw: nothing new within reach (a
+    // pickup taken or a thing passed is nothing new), the same lives and protection, for up to
+    // framesToKeepAPlan frames. Anything else, or a tap taken, brings a new search.
+    inReach_.clear();
+    for (const Thing& t : things_)
+        if (int from = 0, to = 0; reach(t, from, to)) inReach_.push_back(t.object);
+    std::sort(inReach_.begin(), inReach_.end());
+    const bool fresh =
+        !std::includes(reachAtPlan_.begin(), reachAtPlan_.end(), inReach_.begin(), inReach_.end());
+    if (!fresh && double(frame) < thinkAgainAt_ && livesNow_ == livesAtPlan_ &&
+        protectedNow_ == protectedAtPlan_)
+        return;
+    reachAtPlan_.swap(inReach_);
+    livesAtPlan_ = livesNow_;
+    protectedAtPlan_ = protectedNow_;
+    thinkAgainAt_ = double(frame + framesToKeepAPlan);
 
     const Plan best = search();
     dangerAhead_ = best.hit;

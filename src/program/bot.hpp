@@ -173,7 +173,10 @@ private:
     double pushAtStep_ = -1;
     float pendingPush_ = 0;
     double thinkAgainAt_ = -1;
-    std::size_t thingsSeen_ = 0;
+    // What was within reach, the lives and the protection when the plan in hand was made.
+    std::vector<const platform::Object*> reachAtPlan_, inReach_;
+    int livesAtPlan_ = -1;
+    bool protectedAtPlan_ = false;
     bool dangerAhead_ = false;
 
     // The power bar's width as last seen, to tell how long the power still lasts.
