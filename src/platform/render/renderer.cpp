@@ -15,6 +15,7 @@
 #include "platform/render/gl.hpp"
 #include "platform/render/gl_state.hpp"
 #include "platform/render/render_registry.hpp"
+#include "platform/render/render_scale.hpp"
 #include "platform/render/render_settings.hpp"
 #include "platform/render/screen_pass.hpp"
 #include "platform/render/window.hpp"
@@ -31,6 +32,44 @@ double threadCpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
+
+// The frame the world is drawn into below full size: a colour texture and a depth buffer.
+struct SceneTarget {
+    GLuint frame = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+
+    // Made or remade at this size; false where the driver will not have it.
+    bool fit(int w, int h) {
+        if (frame && w == width && h == height) return true;
+        release();
+        glGenFramebuffers(1, &frame);
+        glGenTextures(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool whole = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        width = w;
+        height = h;
+        if (!whole) release();
+        return whole;
+    }
+    void release() {
+        if (frame) glDeleteFramebuffers(1, &frame);
+        if (colour) glDeleteTextures(1, &colour);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        frame = colour = depth = 0;
+        width = height = 0;
+    }
+};
 
 }  // namespace
 
@@ -53,6 +92,9 @@ struct Renderer::Impl {
     std::uint64_t drawnFrames = 0;
     GLsync lastFrameDone = nullptr;  // offscreen: the fence after the previous frame's commands
     CompilerPagesWatch compilerPages;
+    RenderScale scale;
+    SceneTarget sceneTarget;
+    bool sceneTargetRefused = false;  // the driver would not make one: always full size
 
     Impl(World& w, Window& win) : world(w), window(win), core(displayOf(win)) {}
 
@@ -69,12 +111,40 @@ void Renderer::Impl::draw(bool presented) {
     stats = {};
     if (++drawnFrames % 120 == 0) gl.cache.prune();
     const Vec2 pixels = window.sizePixels();
-    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
-    worldPass.draw(world, gl, pixels, stats);
+    const int width = static_cast<int>(pixels.x), height = static_cast<int>(pixels.y);
+    const float k = scale.scale();
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(float(width) * k)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(float(height) * k)));
+    const bool scaled = (sceneWidth < width || sceneHeight < height) && !sceneTargetRefused;
+    GLint screenFrame = 0;
+    if (scaled) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFrame);
+        if (!sceneTarget.fit(sceneWidth, sceneHeight)) {
+            sceneTargetRefused = true;
+            world.log().warning(
+                "the driver has no frame to draw the world in below full size; it draws at full size");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFrame));
+    }
+    if (scaled && !sceneTargetRefused) {
+        // The world at the scale's size (its shape still the window's), stretched onto the screen.
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget.frame);
+        glViewport(0, 0, sceneWidth, sceneHeight);
+        worldPass.draw(world, gl, pixels, stats);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget.frame);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFrame));
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFrame));
+        glViewport(0, 0, width, height);
+    } else {
+        glViewport(0, 0, width, height);
+        worldPass.draw(world, gl, pixels, stats);
+    }
     if (presented) compilerPages.afterDrawing();
     if (overlay) overlayText(overlayLines);
     screenPass.draw(world, gl, pixels, overlay ? &overlayLines : nullptr, stats);
     lastScreenQuads = stats.screenQuads;
+    stats.renderScale = scaled && !sceneTargetRefused ? k : 1.0f;
     stats.submitMs = threadCpuMs() - cpuStart;
     stats.drawWallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -83,18 +153,21 @@ void Renderer::Impl::overlayText(std::string& out) const {
     const FrameStats& s = world.stats();
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "%.1f fps   frame %.2f ms\n"
+                  "%.1f fps   frame %.2f ms   3D at %.0f %%\n"
                   "physics %.2f (%d steps)  updates %.2f  routines %.2f  render %.2f ms\n"
                   "objects %zu   draw calls %d   meshes %d   particles %d   screen quads %d",
-                  fps, s.totalMs, s.physicsMs, s.physicsSteps, s.updateMs, s.routinesMs, s.renderMs,
-                  world.objects().size(), stats.drawCalls, stats.meshesDrawn, stats.particlesDrawn,
-                  lastScreenQuads);
+                  fps, s.totalMs, double(scale.scale()) * 100, s.physicsMs, s.physicsSteps, s.updateMs,
+                  s.routinesMs, s.renderMs, world.objects().size(), stats.drawCalls, stats.meshesDrawn,
+                  stats.particlesDrawn, lastScreenQuads);
     out = buf;
 }
 
 // --- Renderer --------------------------------------------------------------------------------
 
 Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(world, window)) {
+    // A window adapts its world's scale to the frames' pace; offscreen frames (screenshots, tests)
+    // are drawn whole, the same pixels on every machine.
+    impl_->scale.setAdapting(!window.offscreen());
     // Made now so that no component's creation adds a service while the world walks them.
     RenderRegistry::of(world);
     RenderSettings::of(world);
@@ -114,6 +187,7 @@ Renderer::Renderer(World& world, Window& window) : impl_(std::make_unique<Impl>(
 Renderer::~Renderer() {
     std::erase(impl_->core->sinks, static_cast<SdlEventSink*>(this));
     impl_->core->makeCurrent();
+    impl_->sceneTarget.release();
     if (impl_->lastFrameDone) glDeleteSync(impl_->lastFrameDone);
     impl_->gl.destroy();
 }
@@ -122,8 +196,11 @@ Renderer& Renderer::install(World& world, Window& window) {
     return world.addService(std::make_unique<Renderer>(world, window));
 }
 
-void Renderer::render(World&) {
+void Renderer::render(World& world) {
     const auto now = Clock::now();
+    const double sinceLast = impl_->lastRender == Clock::time_point{}
+                                 ? 0.0
+                                 : std::chrono::duration<double>(now - impl_->lastRender).count();
     if (impl_->lastRender != Clock::time_point{}) {
         impl_->fpsAccumSeconds += std::chrono::duration<double>(now - impl_->lastRender).count();
         ++impl_->fpsFrames;
@@ -149,6 +226,16 @@ void Renderer::render(World&) {
         impl_->lastFrameDone = done;
     }
     impl_->compilerPages.afterDrawing();
+    const int target = world.time().targetFrameRate();
+    impl_->scale.frameShown(sinceLast, std::chrono::duration<double>(Clock::now() - now).count(),
+                            target > 0 ? 1.0 / target : 1.0 / 60);
+}
+
+float Renderer::renderScale() const { return impl_->scale.scale(); }
+
+void Renderer::setRenderScale(float scale, bool adapting) {
+    impl_->scale.set(scale);
+    impl_->scale.setAdapting(adapting);
 }
 
 void Renderer::sceneUnloading(World&) {

@@ -1,6 +1,7 @@
 // The renderer: draws the world through the first active camera (opaque surfaces grouped by
-// material, then transparent ones back to front, then additive ones and particles), then every
-// ScreenLayer service's quads on top, then the developer overlay (F3). Headless runs have none.
+// material, then transparent ones back to front, then additive ones and particles), at the render
+// scale, then every ScreenLayer service's quads on top at full size, then the developer overlay
+// (F3). Headless runs have none.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,8 @@ struct RenderStats {
     double submitMs = 0;
     // Wall time of the same, waits on the driver included.
     double drawWallMs = 0;
+    // The share of the window's width and height the world was drawn at (1: full size).
+    float renderScale = 1;
 };
 
 class Renderer : public Service, public SdlEventSink {
@@ -49,6 +52,11 @@ public:
     int largestFrameSide() const { return largestFrameSide_; }
 
     const RenderStats& stats() const;
+    // The world's render scale (the screen's layers are always at full size): in a window it
+    // lowers by itself while frames come late and rises while there is time to spare
+    // (HOOFBEAT_RENDER_SCALE=F fixes it); offscreen it stays at 1 unless set.
+    float renderScale() const;
+    void setRenderScale(float scale, bool adapting);
     // The F3 overlay: frames per second, the frame's time split, object and draw-call counts.
     bool overlayVisible() const;
     void setOverlayVisible(bool visible);

@@ -624,3 +624,31 @@ TEST(Drawing, ShadersBuiltAfterTheCompilersCodeWentDrawAsBefore) {
     w.step();
     look(seen);
 }
+
+TEST(Drawing, AWorldDrawnBelowFullSizeIsStretchedUnderScreenLayersDrawnWhole) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    // The left half of the view green, the right half blue; a screen rectangle with sharp edges.
+    addMesh(w, "left", Mesh::quad(Vec2(20.0f)), unlit({0, 1, 0, 1}), {-10, 0, 5});
+    addMesh(w, "right", Mesh::quad(Vec2(20.0f)), unlit({0, 0, 1, 1}), {10, 0, 5});
+    auto& layer = w.addService(std::make_unique<TestLayer>());
+    layer.quads = {rect(101, 11, 103, 13, {1, 0, 0, 1})};
+    s.renderer->setRenderScale(0.5f, false);
+    w.step();
+    const FrameImage frame = testing_support::captureFrame(w);
+    EXPECT_FLOAT_EQ(s.renderer->stats().renderScale, 0.5f);
+    ASSERT_EQ(frame.width, width);
+    EXPECT_TRUE(closeColour(frame.pixel(40, 200), {0, 1, 0, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(280, 200), {0, 0, 1, 1}));
+    // The screen's layers keep every pixel: a rectangle two pixels wide is still two pixels wide.
+    EXPECT_TRUE(closeColour(frame.pixel(101, 11), {1, 0, 0, 1}));
+    EXPECT_TRUE(closeColour(frame.pixel(102, 12), {1, 0, 0, 1}));
+    EXPECT_FALSE(closeColour(frame.pixel(103, 12), {1, 0, 0, 1}));
+    EXPECT_FALSE(closeColour(frame.pixel(100, 12), {1, 0, 0, 1}));
+    // Back at full size, nothing is stretched.
+    s.renderer->setRenderScale(1.0f, false);
+    w.step();
+    testing_support::captureFrame(w);
+    EXPECT_FLOAT_EQ(s.renderer->stats().renderScale, 1.0f);
+}
