@@ -26,6 +26,7 @@
 #include "platform/input/input.hpp"
 #include "program/bot.hpp"
 #include "program/game_services.hpp"
+#include "program/json_line.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
 #include "run/game.hpp"
@@ -96,12 +97,15 @@ int peerWork(std::uint64_t seed, int warm, int frames) {
         onTrack += double(hoofbeat::spawner::usedList().size());
     }
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
-    std::printf(
-        "{\"frames\":%d,\"cpu_us\":%.4f,\"wall_us\":%.4f,\"on_track_mean\":%.2f,\"takes\":%llu,\"wave\":%d,"
-        "\"ended\":%s}\n",
-        frames, cpu * 1e6 / frames, wall * 1e6 / frames, onTrack / frames,
-        static_cast<unsigned long long>(hoofbeat::spawner::takes - takes0), run ? run->level : 0,
-        hoofbeat::game::ended ? "true" : "false");
+    hoofbeat::Json line = hoofbeat::Json::object();
+    line["frames"] = frames;
+    line["cpu_us"] = cpu * 1e6 / frames;
+    line["wall_us"] = wall * 1e6 / frames;
+    line["on_track_mean"] = onTrack / frames;
+    line["takes"] = hoofbeat::spawner::takes - takes0;
+    line["wave"] = run ? run->level : 0;
+    line["ended"] = hoofbeat::game::ended;
+    std::printf("%s\n", hoofbeat::jsonLine(line).c_str());
     return hoofbeat::game::ended ? 1 : 0;
 }
 
@@ -148,14 +152,14 @@ int replay(const std::string& file) {
         liveWall += wallSeconds() - wallAt;
     }
     const double allCpu = cpuSeconds() - cpuStart;
-    std::printf(
-        "{\"frames\":%llu,\"live_frames\":%ld,\"live_cpu_us\":%.4f,\"live_wall_us\":%.4f,\"frame_cpu_us\":%."
-        "4f,"
-        "\"top_wave\":%d}\n",
-        static_cast<unsigned long long>(frames), liveFrames,
-        liveFrames ? liveCpu * 1e6 / double(liveFrames) : -1,
-        liveFrames ? liveWall * 1e6 / double(liveFrames) : -1, frames ? allCpu * 1e6 / double(frames) : -1,
-        topWave);
+    hoofbeat::Json line = hoofbeat::Json::object();
+    line["frames"] = frames;
+    line["live_frames"] = liveFrames;
+    line["live_cpu_us"] = liveFrames ? liveCpu * 1e6 / double(liveFrames) : -1;
+    line["live_wall_us"] = liveFrames ? liveWall * 1e6 / double(liveFrames) : -1;
+    line["frame_cpu_us"] = frames ? allCpu * 1e6 / double(frames) : -1;
+    line["top_wave"] = topWave;
+    std::printf("%s\n", hoofbeat::jsonLine(line).c_str());
     return liveFrames > 0 ? 0 : 1;
 }
 
@@ -186,9 +190,14 @@ int bot(std::uint64_t seed, double seconds) {
     const double all = cpuSeconds() - cpu0;
     botCpu = std::max(0.0, botCpu - clockCost * double(frames));
     const double gameCpu = all - botCpu - 2 * clockCost * double(frames);
-    std::printf("{\"frames\":%ld,\"bot_us\":%.4f,\"game_us\":%.4f,\"ratio\":%.4f,\"runs\":%d,\"taps\":%d}\n",
-                frames, botCpu * 1e6 / double(frames), gameCpu * 1e6 / double(frames),
-                gameCpu > 0 ? botCpu / gameCpu : -1, autoplayer.runsStarted(), autoplayer.taps());
+    hoofbeat::Json line = hoofbeat::Json::object();
+    line["frames"] = frames;
+    line["bot_us"] = botCpu * 1e6 / double(frames);
+    line["game_us"] = gameCpu * 1e6 / double(frames);
+    line["ratio"] = gameCpu > 0 ? botCpu / gameCpu : -1;
+    line["runs"] = autoplayer.runsStarted();
+    line["taps"] = autoplayer.taps();
+    std::printf("%s\n", hoofbeat::jsonLine(line).c_str());
     return 0;
 }
 

@@ -11,16 +11,14 @@
 #include <filesystem>
 #include <string>
 
+#include "program/json_line.hpp"
+
 extern char** environ;
 
 namespace {
 
-// The number after "key": in a JSON line, or -1.
-double field(const std::string& json, const char* key) {
-    const std::string quoted = std::string("\"") + key + "\":";
-    const std::size_t at = json.find(quoted);
-    return at == std::string::npos ? -1 : std::strtod(json.c_str() + at + quoted.size(), nullptr);
-}
+// The number under `key` in a JSON line, or -1.
+double field(const hoofbeat::Json& line, const char* key) { return hoofbeat::numberAt(line, key, -1); }
 
 // Runs the program with one argument and returns its first line of output, empty on failure.
 std::string firstLine(const std::string& program, const std::string& arg) {
@@ -55,14 +53,16 @@ static void BM_EndlessPlayThreeHours(benchmark::State& state) {
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hoofbeat_endless").string();
     std::string json;
     for (auto _ : state) json = firstLine(program, "3");
-    if (json.empty() || json.find("\"ended\":false") == std::string::npos) {
-        state.SkipWithError(json.empty() ? "hoofbeat_endless failed" : "the run ended: the runner died");
+    const auto line = hoofbeat::parseJsonLine(json);
+    if (!line || hoofbeat::flagAt(*line, "ended", true)) {
+        state.SkipWithError(!line ? "hoofbeat_endless failed" : "the run ended: the runner died");
         return;
     }
     for (const char* key : {"early_us", "late_us", "ratio", "peak_MB", "rss_early_MB", "rss_late_MB", "wave",
                             "in_use", "kept_alive"})
-        state.counters[key] = field(json, key);
+        state.counters[key] = field(*line, key);
     // Memory given back is no growth.
-    state.counters["rss_growth_MB"] = std::max(0.0, field(json, "rss_late_MB") - field(json, "rss_early_MB"));
+    state.counters["rss_growth_MB"] =
+        std::max(0.0, field(*line, "rss_late_MB") - field(*line, "rss_early_MB"));
 }
 BENCHMARK(BM_EndlessPlayThreeHours)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -26,6 +26,7 @@
 
 #include "platform/core/world.hpp"
 #include "program/game_services.hpp"
+#include "program/json_line.hpp"
 #include "program/tapper.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
@@ -199,12 +200,22 @@ int main(int argc, char** argv) {
     }
     const double early = median({fastest.begin(), fastest.begin() + windowSlices});
     const double late = median({fastest.end() - windowSlices, fastest.end()});
-    std::printf(
-        "{\"hours\":%.2f,\"runs\":%d,\"frames\":%ld,\"early_us\":%.3f,\"late_us\":%.3f,\"ratio\":%.3f,"
-        "\"peak_MB\":%.2f,\"rss_early_MB\":%.2f,\"rss_late_MB\":%.2f,\"kept_alive\":%ld,\"ended\":%s,"
-        "\"wave\":%ld,\"in_use\":%ld,\"runs_agree\":%s,\"wall_seconds\":%.2f}\n",
-        double(slices) * sliceFrames / (3600.0 * 60), runs, 60 + slices * sliceFrames, early, late,
-        early > 0 ? late / early : -1.0, peak, first.rssEarlyMB, first.rssLateMB, first.keptAlive,
-        first.ended ? "true" : "false", first.wave, first.inUse, agree ? "true" : "false", wall);
+    hoofbeat::Json line = hoofbeat::Json::object();
+    line["hours"] = double(slices) * sliceFrames / (3600.0 * 60);
+    line["runs"] = runs;
+    line["frames"] = 60 + slices * sliceFrames;
+    line["early_us"] = early;
+    line["late_us"] = late;
+    line["ratio"] = early > 0 ? late / early : -1.0;
+    line["peak_MB"] = peak;
+    line["rss_early_MB"] = first.rssEarlyMB;
+    line["rss_late_MB"] = first.rssLateMB;
+    line["kept_alive"] = first.keptAlive;
+    line["ended"] = first.ended;
+    line["wave"] = first.wave;
+    line["in_use"] = first.inUse;
+    line["runs_agree"] = agree;
+    line["wall_seconds"] = wall;
+    std::printf("%s\n", hoofbeat::jsonLine(line).c_str());
     return agree ? 0 : 1;
 }

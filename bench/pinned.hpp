@@ -22,7 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "program/json_line.hpp"
 
 extern char** environ;
 
@@ -155,11 +158,16 @@ inline RunResult runProcess(std::vector<std::string> args, const RunOptions& o =
     return r;
 }
 
-// The number after "key": in a JSON line, or -1.
-inline double jsonField(const std::string& json, const char* key) {
-    const std::string quoted = std::string("\"") + key + "\":";
-    const std::size_t at = json.find(quoted);
-    return at == std::string::npos ? -1 : std::strtod(json.c_str() + at + quoted.size(), nullptr);
+// The number under `key` in the first JSON line of a program's output that has one, or -1.
+inline double jsonField(const std::string& out, const char* key) {
+    for (std::size_t from = 0; from < out.size();) {
+        const std::size_t end = std::min(out.find('\n', from), out.size());
+        if (const auto line = hoofbeat::parseJsonLine(std::string_view(out).substr(from, end - from)))
+            if (const auto it = line->find(key); it != line->end() && it->is_number())
+                return it->get<double>();
+        from = end + 1;
+    }
+    return -1;
 }
 
 // The median of a set of runs with its spread (the least and the most).
