@@ -2,9 +2,11 @@
 // The settings live in IndexedDB: the folder is mounted and read back before main, and written
 // back after each frame in which the store wrote rows or the settings file changed (and when the
 // page is hidden), so a saved value survives a reload or a closed tab; a crash loses what had not
-// yet been written back. Each tab writes back its whole folder, so two tabs at once would undo
-// each other's saves: a tab plays only while it holds the page's lock on the saved data, and one
-// opened beside it waits, saying so, and reads the folder once the first lets go.
+// yet been written back. A write-back that fails is tried again every few seconds, and the game
+// shows that progress is not being saved. Each tab writes back its whole folder, so two tabs at
+// once would undo each other's saves: a tab plays only while it holds the page's lock on the
+// saved data, and one opened beside it waits, saying so, and reads the folder once the first
+// lets go.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -50,6 +52,12 @@ Module['preRun'].push(function () {
   var lastWrites = null;
   var syncing = false;
   var again = false;
+  // A write-back that fails (a full quota, IndexedDB refusing) is tried again on this timer until
+  // one succeeds, besides at the next change and at the page's hide; the game is told of it
+  // after the next frame, and shows that progress is not being saved.
+  var retryMs = 3000;
+  var retry = null;
+  var failedSinceFrame = false;
 
   function stampOf() {
     try {
@@ -70,8 +78,14 @@ Module['preRun'].push(function () {
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.warn('hoofbeat: the settings could not be written back: ' + err);
-      Module['savedWrites'] = (Module['savedWrites'] || 0) + 1;
+      if (err) {
+        console.warn('hoofbeat: the settings could not be written back: ' + err);
+        failedSinceFrame = true;
+        Module['failedWrites'] = (Module['failedWrites'] || 0) + 1;
+        if (retry === null) retry = setTimeout(function () { retry = null; writeBack(); }, retryMs);
+      } else {
+        Module['savedWrites'] = (Module['savedWrites'] || 0) + 1;
+      }
       if (again) {
         again = false;
         writeBack();
@@ -91,6 +105,9 @@ Module['preRun'].push(function () {
       if (stamp !== null) writeBack();
     }
     if (Module['onFrame']) Module['onFrame'](keepAwake, timeScale, workMs);
+    var failed = failedSinceFrame;
+    failedSinceFrame = false;
+    return failed;
   };
   // Called when the game asks to quit, which a page cannot do by itself.
   Module['hoofbeatQuit'] = function () {

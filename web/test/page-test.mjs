@@ -5,8 +5,9 @@
 // paused behind it. On a desktop: the first frame is drawn, MUSIC switched off stays off after a
 // reload, a click, a tap and a key play, Escape leaves a live page with a line saying it can be
 // closed, a second tab waits for the first, the page is installable, an offline reload plays from
-// the service worker's copy, and a rebuilt version replaces the cached one. Screenshots of each
-// step go to test-shots/ beside the page.
+// the service worker's copy, a rebuilt version replaces the cached one, and a write-back the
+// browser refuses is shown and tried again. Screenshots of each step go to test-shots/ beside
+// the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
@@ -395,6 +396,36 @@ try {
   check('it starts once the first is closed, with the first tab\'s settings', secondTick.green < musicOn.green / 4,
     `${secondTick.green} green pixels`);
   await second.close();
+
+  // A write-back the browser refuses (a full quota, IndexedDB failing) is neither silent nor for
+  // good: the game shows that progress is not being saved, and the page tries again on a timer
+  // until the write-back succeeds, with nothing more changed.
+  {
+    const other = await browser.createBrowserContext();
+    const refused = await other.newPage();
+    await refused.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+    const told = [];
+    refused.on('console', (m) => { if (/settings not kept/.test(m.text())) told.push(m.text()); });
+    await open(refused);
+    await refused.evaluate(() => {
+      const syncfs = Module.FS.syncfs;
+      let refusals = 2;
+      Module.FS.syncfs = function (populate, done) {
+        if (populate || refusals === 0) return syncfs.apply(this, arguments);
+        refusals--;
+        setTimeout(() => done(new Error('QuotaExceededError')), 0);
+      };
+    });
+    const saved = await refused.evaluate(() => Module.savedWrites || 0);
+    await refused.mouse.click(1130, 184);
+    await waitFrames(refused, 30);
+    await shot(refused, 'desktop-write-back-refused');
+    const retried = await until(async () => (await refused.evaluate(() => Module.savedWrites || 0)) > saved, 20000);
+    const failedWrites = await refused.evaluate(() => Module.failedWrites || 0);
+    check('a refused write-back shows the notice and is retried until it succeeds',
+      failedWrites === 2 && told.length > 0 && retried, `${failedWrites} refused, told ${told.length}, retried ${retried}`);
+    await other.close();
+  }
 } catch (e) {
   check('the page test ran to its end', false, String(e && e.stack || e));
 } finally {

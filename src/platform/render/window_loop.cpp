@@ -24,8 +24,10 @@ namespace {
 // The page's side (web/page-pre.js): after each frame it writes changed settings back to
 // IndexedDB and keeps the screen awake or not; a quit shows a line instead of closing. It is told
 // too whether game time runs (a run not paused) and how long the frame's work took, in ms.
-EM_JS(void, pageAfterFrame, (int keepAwake, double storeWrites, double timeScale, double workMs), {
-    if (Module['hoofbeatAfterFrame']) Module['hoofbeatAfterFrame'](keepAwake, storeWrites, timeScale, workMs);
+// Whether a write-back of the settings to the page's storage failed since the last frame.
+EM_JS(int, pageAfterFrame, (int keepAwake, double storeWrites, double timeScale, double workMs), {
+    if (!Module['hoofbeatAfterFrame']) return 0;
+    return Module['hoofbeatAfterFrame'](keepAwake, storeWrites, timeScale, workMs) ? 1 : 0;
 });
 EM_JS(void, pageQuit, (), {
     if (Module['hoofbeatQuit']) Module['hoofbeatQuit']();
@@ -59,9 +61,12 @@ void pageFrame(void* arg) {
         world.app().withdrawQuit();
         pageQuit();
     }
-    pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0,
-                   static_cast<double>(world.store().database().writes()), world.time().timeScale(),
-                   emscripten_get_now() - workStart);
+    // A save that never reaches the browser's storage is lost at the next reload: the player is
+    // told as of a save that failed, and the page tries again.
+    if (pageAfterFrame(world.app().keepScreenAwake() ? 1 : 0,
+                       static_cast<double>(world.store().database().writes()), world.time().timeScale(),
+                       emscripten_get_now() - workStart))
+        world.store().noteCopyFailed("the browser's storage refused them (trying again)");
 }
 
 }  // namespace

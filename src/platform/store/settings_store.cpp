@@ -376,6 +376,11 @@ bool SettingsStore::saveKeys(const std::vector<std::string>& keys) {
     return false;
 }
 
+void SettingsStore::noteCopyFailed(const std::string& why) {
+    log_.error("settings not kept: " + why);
+    if (!noticeGiven_) noticePending_ = true;
+}
+
 bool SettingsStore::takeFailureNotice() {
     if (!noticePending_) return false;
     noticePending_ = false;

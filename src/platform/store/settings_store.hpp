@@ -54,6 +54,9 @@ public:
     // True once after saves start failing, for whoever tells the player; once a session, as
     // saves that keep failing are logged each time.
     bool takeFailureNotice();
+    // A copy of the file kept elsewhere (the page's IndexedDB) could not be brought up to date:
+    // logged, and told to the player as a failed save is, since a reload would lose the saves.
+    void noteCopyFailed(const std::string& why);
 
     // The connection, for pieces that keep tables of their own in the same file.
     Database& database() { return db_; }
