@@ -8,12 +8,12 @@ mkdir -p "$out"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 poses="intro run-duneday run-dunenight run-waterday run-dark power-dark power-ghost power-crown power-fire
-crash wave end store pause video leaderboard achievements"
+crash wave end store pause video leaderboard achievements unsaved"
 for size in 1280x720 2340x1080; do
   for pose in $poses; do
     frames=90
     case $pose in
-      run-*) frames=420 ;;          # the track has come in
+      run-*|unsaved) frames=420 ;;  # the track has come in
       power-*) frames=260 ;;        # the power's look is still on
       crash|wave) frames=30 ;;       # the banner at its height
       video) frames=40 ;;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         ->excludes(cli.get_option("--headless"));
     cli.add_option("--pose", opt.pose,
                    "Screenshot: the state to show (intro, run-duneday, ..., power-fire, crash, end, store, "
-                   "pause, video, leaderboard, achievements, wave)")
+                   "pause, video, leaderboard, achievements, wave, unsaved)")
         ->check(nonEmpty("a pose"));
     std::string sizeText;
     cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");

@@ -14,10 +14,10 @@ namespace hoofbeat {
 
 namespace {
 
-constexpr std::array<const char*, 17> poses = {
+constexpr std::array<const char*, 18> poses = {
     "intro",       "run-duneday", "run-dunenight", "run-waterday", "run-dark", "power-dark",
     "power-ghost", "power-crown", "power-fire",    "crash",        "end",      "store",
-    "pause",       "video",       "leaderboard",   "achievements", "wave"};
+    "pause",       "video",       "leaderboard",   "achievements", "wave",     "unsaved"};
 
 // The runner touches a freshly taken track object of this kind, as the physics would report it.
 void touch(platform::World& w, game& g, const char* kind) {
@@ -49,6 +49,12 @@ bool poseForScreenshot(platform::World& w, std::string_view pose, std::string* e
         if (!g->matchStarted) g->chakraBtn();
     };
     if (pose == "intro") return true;
+    if (pose == "unsaved") {
+        // A run under way when saves start failing: the notice the player then reads.
+        start();
+        if (platform::Object* notice = w.find("savewarning")) notice->setActive(true);
+        return true;
+    }
     if (pose.starts_with("run-")) {
         start();
         if (pose == "run-duneday") g->setbackgroundDuneDay();

@@ -141,10 +141,16 @@ void buildScreen(platform::World& w, game& run) {
     scene::labelledButton(w, "resumebutton", menu, {middle, {0, -10}, {320, 96}}, tex("ui/button"), "RESUME",
                           44, [&run] { run.HideInGameMenu(); });
 
-    // Over everything, near the bottom: saves have started failing.
-    Object& saveWarning = scene::label(w, "savewarning", screen, {{0.5f, 0}, {0, 70}, {1100, 60}},
-                                       "PROGRESS IS NOT BEING SAVED", 36, colours::yellow);
+    // Over everything, across the top of the play area between the score and the banner, on a
+    // plate of its own: saves have started failing. Anchored to the top, it keeps its place
+    // under the score at every aspect, clear of the lane, the buttons and the runner.
+    const Place noticePlace{topCentre, {0, -160}, {1100, 56}};
+    Object& noticePlate = scene::image(w, "savewarningplate", screen, noticePlace, nullptr, bannerPlate);
+    noticePlate.get<platform::Image>()->raycastTarget = false;
+    Object& saveWarning = scene::label(w, "savewarning", screen, noticePlace, "PROGRESS IS NOT BEING SAVED",
+                                       36, colours::yellow);
     saveWarning.get<platform::Text>()->outline = true;
+    noticePlate.add<platedText>().label = &saveWarning;
     screen.add<SaveNotice>().label = &saveWarning;
 }
 
