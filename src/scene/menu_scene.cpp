@@ -170,7 +170,7 @@ void buildMenu(platform::World& w, game& run) {
 
     scene::label(w, "storetitle", intro, {leftEdge, {150, 194}, {250, 40}}, "BOOSTS", 34, colours::yellow);
     auto& subtitle = *scene::label(w, "storesubtitle", intro, {leftEdge, {150, 160}, {250, 28}},
-                                   "FOR THE NEXT RUN", 20, colours::yellow)
+                                   "FOR THE NEXT RUN", 21, colours::yellow)
                           .get<platform::Text>();
     subtitle.outline = true;
     subtitle.outlineColour = {0.1f, 0.05f, 0.2f, 1};
@@ -225,7 +225,7 @@ void buildMenu(platform::World& w, game& run) {
             scene::labelledButton(w, "doublecoinsButton", *panel, {middle, {150, -170}, {260, 72}},
                                   tex("ui/button"), "x2 COINS", 32, [&m] { m.watchAd(); });
         if (auto* r = bonus.findChild("label")->get<platform::RectTransform>()) r->anchoredPosition.y = 9;
-        scene::label(w, "hint", bonus, {middle, {0, -20}, {260, 22}}, "WATCH A VIDEO", 17, colours::yellow);
+        scene::label(w, "hint", bonus, {middle, {0, -21}, {260, 26}}, "WATCH A VIDEO", 21, colours::yellow);
         // The new total sits right of its coin, where the button was, shrinking if it must.
         Object& total = scene::element(w, "bonusCoinsScore", *panel, {middle, {180, -170}, {200, 72}});
         scene::image(w, "coin", total, {{0, 0.5f}, {-10, 0}, {48, 48}}, tex("ui/coin"));
