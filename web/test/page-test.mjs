@@ -286,6 +286,16 @@ try {
   const stillPaused = await phone.evaluate(() => !Module.gameTimeRuns() && document.getElementById('turn').hidden);
   await shot(phone, 'phone-paused');
   check('turned back, the run waits in its pause menu', stillPaused);
+  // The texts a player must read, at 844x390 and at 2340x1080, in screenshots to look at: the
+  // pause menu above, the achievements here.
+  await phone.reload({ waitUntil: 'load' });
+  await waitFrames(phone, 60);
+  await phone.touchscreen.tap(762, 240);
+  await waitFrames(phone, 30);
+  await shot(phone, 'phone-achievements');
+  await phone.setViewport({ width: 2340, height: 1080, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true });
+  await waitFrames(phone, 30);
+  await shot(phone, 'phone-2340x1080-achievements');
   check('no script errors on the phone', phoneErrors.length === 0, phoneErrors.slice(0, 3).join(' | '));
   await phone.close();
   await fresh.close();
