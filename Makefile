@@ -21,6 +21,12 @@ play: release
 test: dev
 	ctest --preset dev -j $(JOBS)
 
+# The game-services server alone: build/release/hoofbeat-server (see the README).
+.PHONY: server
+server: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target hoofbeat-server
+
 # What only the benchmarks use (the engine peer's runtime); make test and CI do not install it.
 bench-deps:
 	scripts/install-bench-deps.sh
@@ -141,8 +147,8 @@ FUZZ_SHORT = png:700000 wav:900000 ogg:450000 font:60000 store:3000 recording:18
 .PHONY: fuzz fuzz-short
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target fuzz_parsers fuzz_game
-	scripts/fuzz.sh $(FUZZ_SECONDS) build/fuzz $(FUZZ_PARSERS) game
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_parsers fuzz_game fuzz_server_recording
+	scripts/fuzz.sh $(FUZZ_SECONDS) build/fuzz $(FUZZ_PARSERS) game server_recording
 
 fuzz-short: deps
 	cmake --preset fuzz

@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core libimgui-dev
   sqlite3
+  # hoofbeat-server: HTTP on Boost.Beast, JSON, SHA-256, gzip, PostgreSQL's client library, and
+  # PostgreSQL's server for the throwaway cluster its tests run against
+  libboost-dev nlohmann-json3-dev libssl-dev zlib1g-dev libpq-dev postgresql
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
