@@ -1,0 +1,490 @@
+// The server as a client meets it: the real hoofbeat-server on a loopback port, over HTTP, on
+// each store (SQLite, and PostgreSQL in the throwaway cluster the test run starts), with
+// recordings made by the real game.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <zlib.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "server_fixture.hpp"
+
+namespace hoofbeat::test {
+namespace {
+
+using nlohmann::json;
+
+// Runs made instantly by the game's headless mode cannot pass the ticket's clock: these servers
+// leave time out, and the tests of time set it.
+const std::vector<std::string> noClock = {"--time-slack",      "100000000", "--rate-per-address",    "0",
+                                          "--rate-per-player", "0",         "--accounts-per-minute", "0"};
+
+// Three seconds of taps; two minutes of the bot, signed in (a score past 100 and an achievement).
+std::string shortRun() { return gameRecording({"--seconds", "3", "--tap-every", "0.5", "--seed", "5"}); }
+std::string botRun(int seed) {
+    return gameRecording({"--seconds", "120", "--bot", "--signed-in", "--seed", std::to_string(seed)});
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The result line a recording claims.
+std::string resultOf(const std::string& recording) {
+    const std::size_t at = recording.find("\nresult ");
+    if (at == std::string::npos) return "";
+    return recording.substr(at + 8, recording.find('\n', at + 1) - at - 8);
+}
+
+// An edited recording with the result its replay really ends with: what anyone who edits a
+// recording can do, since the line is only the game's own output.
+std::string resealed(const std::string& recording) {
+    std::string line = replayLine(recording);
+    const std::size_t wall = line.find(",\"wall_seconds\":");
+    if (wall != std::string::npos) line.erase(wall, line.find_first_of(",}", wall + 1) - wall);
+    return replaced(recording, "\nresult " + resultOf(recording) + "\n", "\nresult " + line + "\n");
+}
+
+std::string gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, text.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+class Server : public ::testing::TestWithParam<std::string> {
+protected:
+    void startWith(const std::vector<std::string>& args) {
+        std::string why;
+        if (!server.start(GetParam(), args, &why)) {
+            if (GetParam() == "postgres" && why.rfind("no PostgreSQL cluster", 0) == 0) GTEST_SKIP() << why;
+            FAIL() << why;
+        }
+        port = server.port();
+    }
+    ServerProcess server;
+    std::uint16_t port = 0;
+};
+
+TEST_P(Server, AcceptsARunItReplaysAndPutsItOnTheBoard) {
+    startWith(noClock);
+    const Player ann = newPlayer(port, "Ann");
+    const std::string recording = botRun(1);
+    const HttpReply r = submit(port, ann, "run-1", recording);
+    ASSERT_EQ(r.status, 200) << r.body << server.log();
+    EXPECT_EQ(jsonField(r.body, "status"), "accepted") << r.body;
+    const std::string score = jsonField(r.body, "score");
+    EXPECT_EQ(score, jsonField(resultOf(recording), "score"));
+    const std::string id = jsonField(r.body, "id");
+
+    const json board = json::parse(http(port, "GET", "/v1/leaderboards/topscore?limit=10").body);
+    ASSERT_EQ(board["rows"].size(), 1u);
+    EXPECT_EQ(board["rows"][0]["rank"], 1);
+    EXPECT_EQ(board["rows"][0]["player"], ann.id);
+    EXPECT_EQ(board["rows"][0]["name"], "Ann");
+    EXPECT_EQ(std::to_string(board["rows"][0]["score"].get<long long>()), score);
+    EXPECT_EQ(json::parse(http(port, "GET", "/v1/runs/" + id).body)["status"], "accepted");
+
+    // The run can be watched: its recording comes back as it went in and the game replays it.
+    const HttpReply watched = http(port, "GET", "/v1/runs/" + id + "/recording");
+    ASSERT_EQ(watched.status, 200);
+    EXPECT_EQ(watched.body, recording);
+    EXPECT_NE(replayLine(watched.body).find("\"score\":" + score + ","), std::string::npos);
+
+    // The achievement the replay unlocked (score 100 while signed in) is the player's now.
+    const json granted = json::parse(http(port, "GET", "/v1/players/" + ann.id + "/achievements").body);
+    ASSERT_FALSE(granted["achievements"].empty()) << granted.dump();
+    EXPECT_EQ(granted["achievements"][0]["id"], "hoofbeat.achievement.money_grows_on_spirit_trees");
+    EXPECT_EQ(granted["achievements"][0]["run"], id);
+}
+
+// A forged or unplayable run never reaches the board, each for its own stated reason.
+TEST_P(Server, RefusesWhatItCannotReplayToTheSameEnd) {
+    startWith([] {
+        auto a = noClock;
+        a.insert(a.end(), {"--max-frames", "600"});
+        return a;
+    }());
+    const std::string good = shortRun();
+    const std::string result = good.substr(good.find("\nresult ") + 1);
+    struct Case {
+        const char* what;
+        std::string recording;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a score edited upward", replaced(good, "\"score\":0,", "\"score\":900,"), "result_differs"},
+        {"an input edited away", replaced(good, "tap key:32 joystick button 0\n", ""), "result_differs"},
+        {"the bot's or tapper's presses",
+         rawGameRecording({"--seconds", "3", "--tap-every", "0.5", "--seed", "5"}) + "", "not_interactive"},
+        {"the tapper's presses in a window",
+         replaced(rawGameRecording({"--seconds", "3", "--tap-every", "0.5", "--seed", "5"}),
+                  "\nmode headless\n", "\nmode window\n"),
+         "injected_input"},
+        {"another program version", replaced(good, "\nprogram 0.1.0\n", "\nprogram 0.0.9\n"),
+         "other_version"},
+        {"another recording format", replaced(good, "hoofbeat-recording 1\n", "hoofbeat-recording 9\n"),
+         "other_version"},
+        {"more frames than the server replays", gameRecording({"--seconds", "11", "--tap-every", "0.5"}),
+         "too_long"},
+        {"cut short", good.substr(0, good.find("\nend ") + 1), "unreadable"},
+        {"no result line", replaced(good, result.substr(0, result.find('\n') + 1), ""), "unreadable"},
+        {"not a recording", "GET / HTTP/1.0\n\nhello\n", "unreadable"},
+    };
+    const Player p = newPlayer(port);
+    int n = 0;
+    for (const Case& c : cases) {
+        const HttpReply r = submit(port, p, "case-" + std::to_string(++n), c.recording);
+        ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+        EXPECT_EQ(jsonField(r.body, "status"), "refused") << c.what;
+        EXPECT_EQ(jsonField(r.body, "reason"), c.reason) << c.what << ": " << r.body;
+        EXPECT_FALSE(jsonField(r.body, "message").empty()) << c.what;
+        EXPECT_EQ(http(port, "GET", "/v1/runs/" + jsonField(r.body, "id") + "/recording").status, 404)
+            << c.what;
+    }
+    EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/topscore").body)["rows"].size(), 0u);
+}
+
+TEST_P(Server, CountsARetryOnceAndRefusesAKeyReused) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    const std::string recording = shortRun();
+    auto headers = p.auth();
+    headers["Idempotency-Key"] = "same";
+    headers["Run-Ticket"] = ticket(port, p);
+    const HttpReply first = settled(port, http(port, "POST", "/v1/runs?wait=10", headers, recording));
+    const HttpReply again = settled(port, http(port, "POST", "/v1/runs?wait=10", headers, recording));
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(jsonField(first.body, "id"), jsonField(again.body, "id"));
+    // The same key for another recording is a client's fault, said as such.
+    const HttpReply other = submit(port, p, "same", botRun(2));
+    EXPECT_EQ(other.status, 409);
+    EXPECT_EQ(jsonField(other.body, "error"), "idempotency_conflict");
+}
+
+TEST_P(Server, WantsATicketOfItsOwnForEveryRun) {
+    startWith(noClock);
+    const Player ann = newPlayer(port), bob = newPlayer(port);
+    const std::string recording = shortRun();
+    const std::string annsTicket = ticket(port, ann);
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> headers;
+        int status;
+        const char* error;
+    };
+    auto with = [&](const Player& who, const std::string& key, const std::string& t) {
+        auto h = who.auth();
+        h["Idempotency-Key"] = key;
+        if (!t.empty()) h["Run-Ticket"] = t;
+        return h;
+    };
+    const std::vector<Case> cases = {
+        {"no ticket", with(ann, "a", ""), 400, "bad_ticket"},
+        {"a ticket made up", with(ann, "b", std::string(32, 'a')), 409, "bad_ticket"},
+        {"another player's ticket", with(bob, "c", annsTicket), 409, "bad_ticket"},
+        {"the ticket", with(ann, "d", annsTicket), 200, ""},
+        {"the ticket again, for another run", with(ann, "e", annsTicket), 409, "bad_ticket"},
+        {"no key",
+         [&] {
+             auto h = with(ann, "x", ticket(port, ann));
+             h.erase("Idempotency-Key");
+             return h;
+         }(),
+         400, "bad_idempotency_key"},
+    };
+    for (const Case& c : cases) {
+        const HttpReply r = settled(port, http(port, "POST", "/v1/runs?wait=10", c.headers, recording));
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (*c.error) {
+            EXPECT_EQ(jsonField(r.body, "error"), c.error) << c.what;
+        }
+    }
+}
+
+TEST_P(Server, KnowsAPlayerOnlyByTheWholeToken) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    std::string wrongSecret = p.token;
+    wrongSecret.back() = wrongSecret.back() == '0' ? '1' : '0';
+    const std::vector<std::pair<const char*, std::map<std::string, std::string>>> cases = {
+        {"no token", {}},
+        {"another scheme", {{"Authorization", "Basic " + p.token}}},
+        {"a wrong secret", {{"Authorization", "Bearer " + wrongSecret}}},
+        {"only the id", {{"Authorization", "Bearer " + p.id}}},
+        {"a token of an unknown player",
+         {{"Authorization", "Bearer 0123456789abcdef." + std::string(64, '0')}}},
+        {"a token too long", {{"Authorization", "Bearer " + p.token + "00"}}},
+    };
+    for (const auto& [what, headers] : cases) {
+        const HttpReply r = http(port, "POST", "/v1/runs/start", headers);
+        EXPECT_EQ(r.status, 401) << what;
+        EXPECT_EQ(jsonField(r.body, "error"), "unauthorized") << what;
+    }
+    EXPECT_EQ(http(port, "POST", "/v1/runs/start", p.auth()).status, 201);
+    // The token never reaches the log.
+    EXPECT_EQ(server.log().find(p.token.substr(17)), std::string::npos);
+}
+
+TEST_P(Server, ChecksDisplayNamesAndKeepsThemUniqueWhateverTheirCase) {
+    startWith(noClock);
+    const Player ann = newPlayer(port), bob = newPlayer(port);
+    struct Case {
+        const char* what;
+        std::string name;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a plain name", "Ann Lee", 200},
+        {"letters of other scripts", "Zoë Ωmega", 200},
+        {"too short", "Al", 400},
+        {"too long", std::string(25, 'a'), 400},
+        {"a control character", "An\x07n", 400},
+        {"a newline", "Ann\nLee", 400},
+        {"a right-to-left override",
+         "Ann\xE2\x80\xAE"
+         "eeL",
+         400},
+        {"a zero-width space", "An\xE2\x80\x8Bn", 400},
+        {"a space in front", " Ann", 400},
+        {"two spaces", "Ann  Lee", 400},
+        {"broken UTF-8", "Ann\xC3", 400},
+    };
+    for (const Case& c : cases) {
+        // Broken UTF-8 cannot be written as JSON: it goes in as the bytes stand.
+        std::string body;
+        try {
+            body = json({{"name", c.name}}).dump();
+        } catch (const json::exception&) {
+            body = "{\"name\":\"" + c.name + "\"}";
+        }
+        const HttpReply r = http(port, "PUT", "/v1/players/" + ann.id + "/name", ann.auth(), body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (c.status == 400) {
+            EXPECT_EQ(jsonField(r.body, "error"), "bad_name") << c.what;
+        }
+    }
+    ASSERT_EQ(
+        http(port, "PUT", "/v1/players/" + ann.id + "/name", ann.auth(), R"({"name":"Ann Lee"})").status,
+        200);
+    const HttpReply taken =
+        http(port, "PUT", "/v1/players/" + bob.id + "/name", bob.auth(), R"({"name":"aNN lEE"})");
+    EXPECT_EQ(taken.status, 409);
+    EXPECT_EQ(jsonField(taken.body, "error"), "name_taken");
+    EXPECT_EQ(http(port, "PUT", "/v1/players/" + ann.id + "/name", bob.auth(), R"({"name":"Bob"})").status,
+              403);
+    EXPECT_EQ(jsonField(http(port, "GET", "/v1/players/" + ann.id).body, "name"), "Ann Lee");
+}
+
+TEST_P(Server, RanksBestScoresAndGivesTiesToWhoGotThereFirst) {
+    startWith(noClock);
+    const Player a = newPlayer(port, "Alpha"), b = newPlayer(port, "Bravo"), c = newPlayer(port, "Charlie"),
+                 d = newPlayer(port, "Delta");
+    // b and d have the same score; b's run came first. a's second, lower run does not replace its first.
+    ASSERT_EQ(jsonField(submit(port, a, "1", botRun(5)).body, "status"), "accepted");
+    ASSERT_EQ(jsonField(submit(port, b, "1", botRun(1)).body, "status"), "accepted");
+    ASSERT_EQ(jsonField(submit(port, c, "1", botRun(4)).body, "status"), "accepted");
+    ASSERT_EQ(jsonField(submit(port, d, "1", botRun(1)).body, "status"), "accepted");
+    ASSERT_EQ(jsonField(submit(port, a, "2", shortRun()).body, "status"), "accepted");
+
+    const json top = json::parse(http(port, "GET", "/v1/leaderboards/topscore?limit=10").body);
+    std::vector<std::string> order;
+    for (const auto& row : top["rows"]) order.push_back(row["name"]);
+    // Scores: seed 4 (Charlie) 145, seed 1 (Bravo, Delta) 139, seed 5 (Alpha) 109.
+    EXPECT_EQ(order, (std::vector<std::string>{"Charlie", "Bravo", "Delta", "Alpha"})) << top.dump();
+    for (std::size_t i = 0; i < top["rows"].size(); ++i) EXPECT_EQ(top["rows"][i]["rank"], i + 1);
+
+    const json around =
+        json::parse(http(port, "GET", "/v1/leaderboards/topscore?around=" + d.id + "&limit=3").body);
+    EXPECT_EQ(around["rank"], 3);
+    ASSERT_EQ(around["rows"].size(), 3u);
+    EXPECT_EQ(around["rows"][0]["name"], "Bravo");
+    EXPECT_EQ(around["rows"][1]["name"], "Delta");
+    EXPECT_EQ(around["rows"][2]["name"], "Alpha");
+
+    // Today's board (UTC) holds the same runs.
+    const json daily = json::parse(http(port, "GET", "/v1/leaderboards/daily?limit=2").body);
+    ASSERT_EQ(daily["rows"].size(), 2u);
+    EXPECT_EQ(daily["rows"][0]["name"], "Charlie");
+    EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/daily?day=2001-01-01").body)["rows"].size(),
+              0u);
+
+    struct Case {
+        const char* target;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{"/v1/leaderboards/topscore?limit=0", 400},
+                                           {"/v1/leaderboards/topscore?limit=101", 400},
+                                           {"/v1/leaderboards/topscore?limit=-1", 400},
+                                           {"/v1/leaderboards/topscore?limit=1e3", 400},
+                                           {"/v1/leaderboards/topscore?around=nobody", 400},
+                                           {"/v1/leaderboards/topscore?around=0123456789abcdef", 404},
+                                           {"/v1/leaderboards/daily?day=today", 400},
+                                           {"/v1/leaderboards/weekly", 404}})
+        EXPECT_EQ(http(port, "GET", c.target).status, c.status) << c.target;
+}
+
+TEST_P(Server, TakesGzipAndRefusesWhatWouldNotFit) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    EXPECT_EQ(
+        jsonField(submit(port, p, "gz", gzip(shortRun()), {{"Content-Encoding", "gzip"}}).body, "status"),
+        "accepted");
+    // Forty megabytes of one letter inflate from a few kilobytes: refused while inflating.
+    const HttpReply bomb =
+        submit(port, p, "bomb", gzip(std::string(40u << 20, 'a')), {{"Content-Encoding", "gzip"}});
+    EXPECT_EQ(bomb.status, 400);
+    EXPECT_EQ(jsonField(bomb.body, "error"), "bad_recording");
+    EXPECT_EQ(submit(port, p, "br", shortRun(), {{"Content-Encoding", "br"}}).status, 415);
+    EXPECT_EQ(http(port, "POST", "/v1/players", {{"Content-Encoding", "gzip"}}, gzip("{}")).status, 415);
+    const HttpReply big = submit(port, p, "big", std::string(3u << 20, 'a'));
+    EXPECT_EQ(big.status, 413);
+    EXPECT_EQ(jsonField(big.body, "error"), "too_large");
+    EXPECT_EQ(submit(port, p, "nul", std::string("hoofbeat-recording 1\n\0\n", 23)).status, 400);
+}
+
+TEST_P(Server, AnswersBadRequestsWithAReasonNeverAFault) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    struct Case {
+        const char* what;
+        const char* method;
+        std::string target;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown path", "GET", "/v2/anything", "", 404},
+        {"the root", "GET", "/", "", 404},
+        {"a wrong method", "DELETE", "/v1/players", "", 405},
+        {"a body that is not JSON", "POST", "/v1/players", "{name:", 400},
+        {"a name that is not text", "POST", "/v1/players", R"({"name": 7})", 400},
+        {"an unknown player", "GET", "/v1/players/0123456789abcdef", "", 404},
+        {"an unknown run", "GET", "/v1/runs/0123456789abcdef", "", 404},
+        {"a run id of another shape", "GET", "/v1/runs/..%2f..%2fetc", "", 404},
+        {"a wait too long", "POST", "/v1/runs?wait=99999", "x", 400},
+    };
+    for (const Case& c : cases) {
+        auto headers = p.auth();
+        headers["Idempotency-Key"] = "k";
+        headers["Run-Ticket"] = std::string(32, 'b');
+        const HttpReply r = http(port, c.method, c.target, headers, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        EXPECT_FALSE(jsonField(r.body, "error").empty()) << c.what << ": " << r.body;
+        EXPECT_FALSE(jsonField(r.body, "message").empty()) << c.what;
+    }
+    // Headers past the limit, and bytes that are not HTTP.
+    EXPECT_EQ(http(port, "GET", "/v1/health", {{"X-Big", std::string(20000, 'h')}}).status, 431);
+    EXPECT_NE(rawExchange(port, "\x16\x03\x01 hello\r\n\r\n").find("400"), std::string::npos);
+    EXPECT_EQ(http(port, "GET", "/v1/health").status, 200);
+}
+
+TEST_P(Server, LimitsRequestsPerAddressWithRetryAfter) {
+    startWith({"--time-slack", "100000000", "--rate-per-address", "5", "--accounts-per-minute", "1"});
+    int limited = 0;
+    std::string retryAfter;
+    for (int i = 0; i < 40; ++i) {
+        const HttpReply r = http(port, "GET", "/v1/health");
+        if (r.status == 429) {
+            ++limited;
+            if (auto it = r.headers.find("retry-after"); it != r.headers.end()) retryAfter = it->second;
+            EXPECT_EQ(jsonField(r.body, "error"), "rate_limited");
+        }
+    }
+    EXPECT_GT(limited, 0);
+    EXPECT_FALSE(retryAfter.empty());
+}
+
+TEST_P(Server, RefusesRunsWhoseTimeDoesNotMatchTheirTicket) {
+    startWith({"--time-slack", "0.5", "--rate-per-address", "0", "--rate-per-player", "0"});
+    const Player p = newPlayer(port);
+    const std::string oneSecond = gameRecording({"--seconds", "1", "--tap-every", "0.5", "--seed", "2"});
+    const std::string threeSeconds = shortRun();
+    auto send = [&](const std::string& key, const std::string& t, const std::string& recording) {
+        auto h = p.auth();
+        h["Idempotency-Key"] = key;
+        h["Run-Ticket"] = t;
+        return settled(port, http(port, "POST", "/v1/runs?wait=10", h, recording));
+    };
+    // Made in no time and sent at once: three seconds of play cannot fit a ticket just taken.
+    const HttpReply fast = send("fast", ticket(port, p), threeSeconds);
+    EXPECT_EQ(jsonField(fast.body, "reason"), "too_fast") << fast.body;
+    // One second of play over three seconds of the server's clock: slowed down.
+    const std::string slowTicket = ticket(port, p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const HttpReply slow = send("slow", slowTicket, oneSecond);
+    EXPECT_EQ(jsonField(slow.body, "reason"), "slowed_time") << slow.body;
+    // The same focus loss in the middle: the time away is allowed for.
+    const std::string away =
+        resealed(replaced(oneSecond, "\nframes 1000 60\n", "\nframes 1000 30\nfocus 0\nframes 1000 30\n"));
+    ASSERT_NE(away.find("\nfocus 0\n"), std::string::npos);
+    const std::string awayTicket = ticket(port, p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const HttpReply awayReply = send("away", awayTicket, away);
+    EXPECT_NE(jsonField(awayReply.body, "reason"), "slowed_time") << awayReply.body;
+    // A second of play a second after its ticket: a player's.
+    const std::string fair = ticket(port, p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const HttpReply ok = send("fair", fair, oneSecond);
+    EXPECT_EQ(jsonField(ok.body, "status"), "accepted") << ok.body;
+}
+
+// A recording that keeps a worker busy past its budget costs that worker, not the server.
+TEST_P(Server, KillsAReplayPastItsBudgetAndServesOn) {
+    startWith([] {
+        auto a = noClock;
+        a.insert(a.end(), {"--replay-budget", "0.3", "--max-frames", "16777216"});
+        return a;
+    }());
+    const Player p = newPlayer(port);
+    // Hours of frames in a few bytes: far more than 0.3 s of replaying.
+    std::string hours = shortRun();
+    hours = replaced(hours, "\nframes 1000 60\n", "\nframes 1000 3000000\n");
+    hours = replaced(hours, "\nend 180\n", "\nend 3000120\n");
+    const HttpReply r = submit(port, p, "hours", hours);
+    EXPECT_EQ(jsonField(r.body, "reason"), "replay_failed") << r.body;
+    EXPECT_NE(jsonField(r.body, "message").find("budget"), std::string::npos) << r.body;
+    EXPECT_EQ(http(port, "GET", "/v1/health").status, 200);
+    EXPECT_EQ(jsonField(submit(port, p, "next", shortRun()).body, "status"), "accepted");
+}
+
+// A run answered "queued" is verified after a restart, whatever stopped the server.
+TEST_P(Server, VerifiesAfterARestartWhatItHadQueued) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    auto h = p.auth();
+    h["Idempotency-Key"] = "queued";
+    h["Run-Ticket"] = ticket(port, p);
+    const HttpReply queued = http(port, "POST", "/v1/runs?wait=0", h, botRun(3));
+    ASSERT_TRUE(queued.status == 202 || queued.status == 200) << queued.body;
+    const std::string id = jsonField(queued.body, "id");
+    server.kill(SIGKILL);
+    std::string why;
+    ASSERT_TRUE(server.restart(&why)) << why;
+    port = server.port();
+    std::string status;
+    for (int i = 0; i < 600 && status != "accepted"; ++i) {
+        status = jsonField(http(port, "GET", "/v1/runs/" + id).body, "status");
+        if (status != "accepted") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, "accepted");
+    // The account made before the kill still signs in.
+    EXPECT_EQ(http(port, "POST", "/v1/runs/start", p.auth()).status, 201);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Server, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace hoofbeat::test
