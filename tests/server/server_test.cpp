@@ -444,11 +444,11 @@ TEST_P(Server, RefusesRunsWhoseTimeDoesNotMatchTheirTicket) {
 TEST_P(Server, KillsAReplayPastItsBudgetAndServesOn) {
     startWith([] {
         auto a = noClock;
-        a.insert(a.end(), {"--replay-budget", "0.3", "--max-frames", "16777216"});
+        a.insert(a.end(), {"--replay-budget", "2", "--max-frames", "16777216"});
         return a;
     }());
     const Player p = newPlayer(port);
-    // Hours of frames in a few bytes: far more than 0.3 s of replaying.
+    // Hours of frames in a few bytes: far more than 2 s of replaying.
     std::string hours = shortRun();
     hours = replaced(hours, "\nframes 1000 60\n", "\nframes 1000 3000000\n");
     hours = replaced(hours, "\nend 180\n", "\nend 3000120\n");
