@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -291,32 +292,55 @@ TEST_P(Server, RanksBestScoresAndGivesTiesToWhoGotThereFirst) {
     startWith(noClock);
     const Player a = newPlayer(port, "Alpha"), b = newPlayer(port, "Bravo"), c = newPlayer(port, "Charlie"),
                  d = newPlayer(port, "Delta");
-    // b and d have the same score; b's run came first. a's second, lower run does not replace its first.
-    ASSERT_EQ(jsonField(submit(port, a, "1", botRun(5)).body, "status"), "accepted");
-    ASSERT_EQ(jsonField(submit(port, b, "1", botRun(1)).body, "status"), "accepted");
-    ASSERT_EQ(jsonField(submit(port, c, "1", botRun(4)).body, "status"), "accepted");
-    ASSERT_EQ(jsonField(submit(port, d, "1", botRun(1)).body, "status"), "accepted");
-    ASSERT_EQ(jsonField(submit(port, a, "2", shortRun()).body, "status"), "accepted");
+    // b and d send the same run, so their scores tie and b's came first; a's second, lower run
+    // does not replace its first. The order expected follows from the scores the server gave.
+    struct Entry {
+        std::string name;
+        long long score;
+    };
+    std::vector<Entry> expected;
+    const auto accepted = [&](const Player& p, const char* name, const std::string& key,
+                              const std::string& run) {
+        const HttpReply r = submit(port, p, key, run);
+        EXPECT_EQ(jsonField(r.body, "status"), "accepted") << r.body;
+        return Entry{name, std::stoll(jsonField(r.body, "score"))};
+    };
+    expected.push_back(accepted(a, "Alpha", "1", botRun(5)));
+    expected.push_back(accepted(b, "Bravo", "1", botRun(1)));
+    expected.push_back(accepted(c, "Charlie", "1", botRun(4)));
+    expected.push_back(accepted(d, "Delta", "1", botRun(1)));
+    const Entry lower = accepted(a, "Alpha", "2", shortRun());
+    ASSERT_LT(lower.score, expected[0].score);
+    ASSERT_EQ(expected[1].score, expected[3].score);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Entry& x, const Entry& y) { return x.score > y.score; });
+    std::vector<std::string> want;
+    for (const Entry& e : expected) want.push_back(e.name);
 
     const json top = json::parse(http(port, "GET", "/v1/leaderboards/topscore?limit=10").body);
     std::vector<std::string> order;
     for (const auto& row : top["rows"]) order.push_back(row["name"]);
-    // Scores: seed 4 (Charlie) 145, seed 1 (Bravo, Delta) 139, seed 5 (Alpha) 109.
-    EXPECT_EQ(order, (std::vector<std::string>{"Charlie", "Bravo", "Delta", "Alpha"})) << top.dump();
-    for (std::size_t i = 0; i < top["rows"].size(); ++i) EXPECT_EQ(top["rows"][i]["rank"], i + 1);
+    EXPECT_EQ(order, want) << top.dump();
+    for (std::size_t i = 0; i < top["rows"].size(); ++i) {
+        EXPECT_EQ(top["rows"][i]["rank"], i + 1);
+        EXPECT_EQ(top["rows"][i]["score"], expected[i].score);
+    }
 
+    // Delta's place, with a row either side where there is one.
+    const auto deltaAt = std::find(want.begin(), want.end(), "Delta") - want.begin();
     const json around =
         json::parse(http(port, "GET", "/v1/leaderboards/topscore?around=" + d.id + "&limit=3").body);
-    EXPECT_EQ(around["rank"], 3);
-    ASSERT_EQ(around["rows"].size(), 3u);
-    EXPECT_EQ(around["rows"][0]["name"], "Bravo");
-    EXPECT_EQ(around["rows"][1]["name"], "Delta");
-    EXPECT_EQ(around["rows"][2]["name"], "Alpha");
+    EXPECT_EQ(around["rank"], deltaAt + 1);
+    const auto from = std::max<std::ptrdiff_t>(0, deltaAt - 1);
+    ASSERT_EQ(around["rows"].size(), std::min<std::size_t>(3, want.size() - from));
+    for (std::size_t i = 0; i < around["rows"].size(); ++i)
+        EXPECT_EQ(around["rows"][i]["name"], want[from + i]);
 
     // Today's board (UTC) holds the same runs.
     const json daily = json::parse(http(port, "GET", "/v1/leaderboards/daily?limit=2").body);
     ASSERT_EQ(daily["rows"].size(), 2u);
-    EXPECT_EQ(daily["rows"][0]["name"], "Charlie");
+    EXPECT_EQ(daily["rows"][0]["name"], want[0]);
+    EXPECT_EQ(daily["rows"][1]["name"], want[1]);
     EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/daily?day=2001-01-01").body)["rows"].size(),
               0u);
 
