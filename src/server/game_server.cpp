@@ -260,10 +260,16 @@ HttpResponse GameServer::route(const HttpRequest& req, const std::string& client
     std::smatch match;
     if (req.path == "/v1/health") {
         if (m != "GET") return error(405, "method_not_allowed", "GET only");
+        std::size_t queued = 0;
+        {
+            std::lock_guard lock(queueMutex_);
+            queued = pending_.size();
+        }
         return reply(200, {{"status", "ok"},
                            {"version", programVersion()},
                            {"schema", Store::schemaVersion()},
-                           {"store", store_->dialect()}});
+                           {"store", store_->dialect()},
+                           {"queued", queued}});
     }
     if (req.path == "/v1/players") {
         if (m != "POST") return error(405, "method_not_allowed", "POST only");
