@@ -48,9 +48,12 @@ case $cmd in
       cat "$cluster/initdb.log"
       exit 1
     fi
-    # Tests only: nothing here needs to outlive a power cut.
-    if ! as_owner "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
-        -o "-k $cluster -c listen_addresses='' -c fsync=off -c max_connections=400 -c shared_buffers=32MB" \
+    # Tests only: nothing here needs to outlive a power cut (PG_FSYNC=on for the benchmark, and
+    # PG_CPUS pins the cluster to those cores).
+    pin=()
+    [[ -n ${PG_CPUS:-} ]] && pin=(taskset -c "$PG_CPUS")
+    if ! as_owner "${pin[@]}" "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
+        -o "-k $cluster -c listen_addresses='' -c fsync=${PG_FSYNC:-off} -c max_connections=400 -c shared_buffers=32MB" \
         start >/dev/null; then
       cat "$cluster/server.log"
       exit 1
