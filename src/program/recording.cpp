@@ -409,7 +409,7 @@ std::string tooLarge() {
 }  // namespace
 
 std::uint32_t RealFrameClock::next(double realSeconds) {
-    constexpr std::uint32_t longest = frameUnitsPerSecond / 10;
+    constexpr std::uint32_t longest = longestFrameUnits;
     // Half a millisecond: the wake-up jitter of a loop paced by the display.
     constexpr double steady = frameUnitsPerSecond / 2000.0;
     // The beat is learnt from frames near it; this many frames off it in a row set a new one.

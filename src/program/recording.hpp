@@ -35,7 +35,8 @@ inline constexpr std::uint32_t headlessFrameUnits = 1000;
 // submitted run): a few bytes of a file can claim any number, and a replay keeps every frame's
 // length in memory and spends CPU on every frame and every second it claims.
 //
-// The longest frame a file may hold (1 s); the window loop never runs one longer than 0.1 s.
+// The longest frame a file may hold (1 s): a window's stall is written with its length up to this,
+// and the world steps play by a tenth of a second of it at most.
 inline constexpr std::uint32_t longestFrameUnits = 60000;
 // The most frames a file may hold (77 hours at 60 frames a second, a day at 194).
 inline constexpr std::uint64_t mostRecordedFrames = std::uint64_t(1) << 24;

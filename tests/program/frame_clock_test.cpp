@@ -31,8 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClockCase{"FirstFrameIsHeadlessHoweverLong", {5.0}, hoofbeat::headlessFrameUnits},
                     ClockCase{"AShortFrameIsItsLength", {0.0, 0.05}, perSecond / 20},
                     ClockCase{"AFrameOfExactlyTheCap", {0.0, 0.1}, perSecond / 10},
-                    ClockCase{"AStallIsCappedAtATenth", {0.0, 0.25}, perSecond / 10},
-                    ClockCase{"ALongStallIsCappedAtATenth", {0.0, 30.0}, perSecond / 10},
+                    // A stall keeps its length (the world steps play by a tenth at most and keeps
+                    // the rest on the clock), up to the second a recording may hold.
+                    ClockCase{"AStallKeepsItsLength", {0.0, 0.25}, perSecond / 4},
+                    ClockCase{"ALongStallIsCappedAtASecond", {0.0, 30.0}, perSecond},
                     ClockCase{"AfterAStallNothingIsCaughtUp", {0.0, 30.0, 0.05}, perSecond / 20},
                     ClockCase{"ANegativeLengthCountsAsNone", {0.0, -1.0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });

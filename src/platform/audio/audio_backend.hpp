@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     virtual void resume(Voice voice) = 0;
     virtual void stop(Voice voice) = 0;
     virtual void setVolume(Voice voice, float volume) = 0;
+    // Whether the device still sounds the voice (a paused one counts); nothing where the backend
+    // cannot tell (the silent one, a voice that never had a channel), and the clock decides.
+    virtual std::optional<bool> playing(Voice) const { return std::nullopt; }
     // What the output carried since the last call (nothing from a backend that makes no sound).
     virtual MixMeter takeMixMeter() { return {}; }
 };

@@ -11,7 +11,8 @@ namespace platform {
 
 AudioSource::~AudioSource() { releaseVoice(); }
 
-double AudioSource::now() const { return world().time().unscaledTime(); }
+// The clock, not the sum of the game's steps: a long frame's step is cut, a tune's time is not.
+double AudioSource::now() const { return world().time().realTime(); }
 
 AudioService* AudioSource::service() const { return world().service<AudioService>(); }
 
@@ -21,11 +22,14 @@ void AudioSource::setVolume(float volume) {
 }
 
 AudioSource::State AudioSource::state() const {
-    // The clock decides, not the device: a clip of length L started at t has ended at t + L.
     // A clip that has not arrived holds the source at its start.
-    if (state_ == State::Playing && !playing_->pending() && !playingLoops_ &&
-        now() - startedAt_ >= playing_->length())
-        return State::Stopped;
+    if (state_ != State::Playing || playing_->pending() || playingLoops_) return state_;
+    // Ended when the device has finished it (where the device can tell), or when the clock
+    // says so: a clip of length L started at t has ended at t + L.
+    if (voice_ && registeredWith_)
+        if (const auto sounding = registeredWith_->backend().playing(voice_); sounding && !*sounding)
+            return State::Stopped;
+    if (now() - startedAt_ >= playing_->length()) return State::Stopped;
     return state_;
 }
 

@@ -128,6 +128,12 @@ public:
     void setVolume(Voice voice, float volume) override {
         if (int c = channelOf(voice); c >= 0) Mix_Volume(c, mixerVolume(volume));
     }
+    std::optional<bool> playing(Voice voice) const override {
+        if (voice == 0) return std::nullopt;
+        for (int c = 0; c < channelCount; ++c)
+            if (owners_[c] == voice) return Mix_Playing(c) != 0;
+        return std::nullopt;
+    }
 
 private:
     // On the audio thread, after each mix: the whole output through the limiter.

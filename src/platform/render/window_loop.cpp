@@ -42,7 +42,10 @@ struct PageLoop {
 
 void pageFrame(void* arg) {
     auto& loop = *static_cast<PageLoop*>(arg);
-    constexpr double longestFrame = 0.1;
+    // The world cuts a long frame's step to a tenth of a second and keeps its whole length on
+    // the clock; longer than a second is taken as a second.
+    constexpr double longestFrame = 1.0;
+    loop.world->time().setLongestFrame(0.1f);
     const double now = emscripten_get_now() / 1000.0;
     double dt = loop.first ? 1.0 / 60.0 : now - loop.last;
     loop.first = false;
@@ -122,7 +125,8 @@ void runWindowLoop(World& world) {
     return;
 #endif
     using Clock = std::chrono::steady_clock;
-    constexpr double longestFrame = 0.1;
+    constexpr double longestFrame = 1.0;
+    world.time().setLongestFrame(0.1f);
     auto last = Clock::now();
     bool first = true;
     while (!world.app().quitRequested()) {

@@ -100,7 +100,7 @@ void AdService::show(std::string_view placement, ShowOptions options, const Comp
     }
     showing_ = true;
     placement_ = placement;
-    startedAt_ = world_.time().unscaledTime();
+    startedAt_ = world_.time().realTime();
     callback_ = std::move(options.resultCallback);
     owner_ = owner;
     ++videosShown_;
@@ -133,7 +133,7 @@ void AdService::close(ShowResult result) {
 void AdService::endOfFrame(World& world) {
     if (!showing_) return;
     // The frame of the show counts too: a video of S seconds ends once S real seconds have passed.
-    if (world.time().unscaledTime() - startedAt_ + 1e-6 >= config_.videoSeconds) {
+    if (world.time().realTime() - startedAt_ + 1e-6 >= config_.videoSeconds) {
         close(config_.outcome);
         return;
     }
@@ -190,7 +190,7 @@ void AdService::buildOverlay() {
 void AdService::refreshOverlay() {
     if (!overlay_) return;
     const float seconds = std::max(config_.videoSeconds, 0.0f);
-    const float elapsed = static_cast<float>(world_.time().unscaledTime() - startedAt_);
+    const float elapsed = static_cast<float>(world_.time().realTime() - startedAt_);
     const float fraction = seconds > 0 ? std::clamp(elapsed / seconds, 0.0f, 1.0f) : 1.0f;
     if (auto* r = progress_ ? progress_->get<RectTransform>() : nullptr) r->sizeDelta.x = barWidth * fraction;
     if (auto* t = countdown_ ? countdown_->get<Text>() : nullptr) {

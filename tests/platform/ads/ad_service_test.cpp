@@ -83,6 +83,26 @@ TEST(AdService, AFinishedVideoIsToldAfterItsTimeInALaterFrame) {
     EXPECT_EQ(f.ads->videosShown(), 1);
 }
 
+// A slow machine's frames of 0.3 s each step the game by a tenth of a second only; the video's
+// seconds are the clock's, so a 3 s video lasts about 3 s, not 9.
+TEST(AdService, AVideoLastsItsSecondsOnTheClockWhenFramesAreLong) {
+    AdServiceConfig c;
+    c.videoSeconds = 3.0f;
+    Fixture f(c);
+    f.w.time().setLongestFrame(0.1f);
+    f.ads->initialize("game-1", true);
+    f.ads->show("rewardedVideo", f.recordInto());
+    const double from = f.w.time().realTime(), gameFrom = f.w.time().unscaledTime();
+    int frames = 0;
+    while (f.ads->showing() && frames < 100) {
+        f.w.step(1, 0.3f);
+        ++frames;
+    }
+    EXPECT_LE(frames, 11);
+    EXPECT_NEAR(f.w.time().realTime() - from, 3.0, 0.31);
+    EXPECT_LT(f.w.time().unscaledTime() - gameFrom, 1.2) << "the game itself stepped a tenth a frame";
+}
+
 struct EndCase {
     ShowResult outcome;
     bool initialised;

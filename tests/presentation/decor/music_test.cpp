@@ -161,3 +161,25 @@ TEST_F(MusicDirector, MusicSwitchedOffHoldsTheTuneAndNothingTakesOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a machine that cannot keep up (frames of 0.3 s, each stepping the game by the window's
+// longest step of 0.1 s) the opening tune still ends when its seconds have passed on the clock,
+// and the looping tune comes in at the next once-a-second check, not three times later.
+TEST_F(MusicDirector, OnLongFramesTheLoopComesInWithinASecondOfTheOpeningsEnd) {
+    load("duneday", true);
+    w->time().setLongestFrame(0.1f);
+    const double started = w->time().realTime();
+    while (w->time().realTime() - started < openingDay - 1.0 / 60) w->step(1, 0.3f);
+    const double endedAt = w->time().time();
+    int frames = 0;
+    while (!(src->isPlaying() && src->clip == loop) && frames < 100) {
+        w->step(1, 0.3f);
+        ++frames;
+    }
+    EXPECT_EQ(src->clip, loop);
+    EXPECT_LE(w->time().time() - endedAt, 1.0 + 0.1 + 1e-6) << "in game seconds after the opening's end";
+}
+
+}  // namespace
