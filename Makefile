@@ -47,7 +47,7 @@ golden-runs: release-program
 golden-check: release-program
 	scripts/golden-runs.sh check build/release/hoofbeat
 
-# A PNG of every state of the game at 1280x720 and 2340x1080, in build/screenshots/.
+# A PNG of every state of the game at 1280x720, 2340x1080 and 844x390, in build/screenshots/.
 .PHONY: screenshots
 screenshots: release
 	scripts/screenshots.sh build/screenshots

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Writes a PNG of each state of the game at 1280x720 and at 2340x1080 into build/screenshots/
-# (make screenshots). Each pose is set a few frames in and the picture taken a little later.
+# Writes a PNG of each state of the game at 1280x720, 2340x1080 and 844x390 (a phone held
+# sideways) into build/screenshots/ (make screenshots). Each pose is set a few frames in and the
+# picture taken a little later.
 set -e
 bin=${HOOFBEAT:-build/release/hoofbeat}
 out=${1:-build/screenshots}
@@ -9,7 +10,7 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 poses="intro run-duneday run-dunenight run-waterday run-dark power-dark power-ghost power-crown power-fire
 crash wave end store pause video leaderboard achievements unsaved"
-for size in 1280x720 2340x1080; do
+for size in 1280x720 2340x1080 844x390; do
   for pose in $poses; do
     frames=90
     case $pose in
