@@ -17,6 +17,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/render/display_core.hpp"
+#include "platform/render/true_window_size.hpp"
 
 namespace platform {
 
@@ -191,6 +192,7 @@ Window& Window::install(World& world, WindowConfig config) {
 }
 
 Vec2 Window::sizePixels() const {
+    if (trueSize_) return *trueSize_;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(core_->window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
@@ -213,12 +215,40 @@ std::optional<ScreenRect> Window::place() const {
 
 void Window::setFullscreen(bool fullscreen) {
     if (fullscreen == fullscreen_) return;
+    // The window's own size, to go back to: not every driver and window manager restores it.
+    if (fullscreen) SDL_GetWindowSize(core_->window, &windowedWidth_, &windowedHeight_);
     if (SDL_SetWindowFullscreen(core_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         world_.log().warning(std::string("cannot change to ") + (fullscreen ? "fullscreen" : "a window") +
                              ": " + SDL_GetError());
         return;
     }
     fullscreen_ = fullscreen;
+    if (!fullscreen && windowedWidth_ > 0 && windowedHeight_ > 0)
+        SDL_SetWindowSize(core_->window, windowedWidth_, windowedHeight_);
+    checkTrueSize_ = true;
+}
+
+void Window::followTrueSize() {
+    if (!checkTrueSize_) return;
+    const auto real = trueWindowSize(core_->window);
+    if (!real) {
+        checkTrueSize_ = false;
+        trueSize_.reset();
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(core_->window, &w, &h);
+    const Vec2 told(static_cast<float>(w), static_cast<float>(h));
+    if (*real == told) {
+        // SDL has caught up (or never fell behind): its own size again, and no more asking.
+        trueSize_.reset();
+        checkTrueSize_ = false;
+        return;
+    }
+    if (!trueSize_ || *trueSize_ != *real)
+        world_.log().info("the window is " + std::to_string(int(real->x)) + "x" +
+                          std::to_string(int(real->y)) + " on screen; drawing at that size");
+    trueSize_ = real;
 }
 
 void Window::addEventSink(SdlEventSink* sink) {
@@ -243,6 +273,7 @@ void Window::input(World& world) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(world, &event);
+    followTrueSize();
     // The first second: once the window manager has framed the window, the inside goes where it
     // was asked for, whichever way the manager reads a place (at most one move).
     if (asked_ && framesToSettle_ > 0) {

@@ -96,6 +96,14 @@ private:
     // manager put it (see placeForFrame).
     std::optional<ScreenPoint> asked_;
     int framesToSettle_ = 0;
+    // Where the window system tells the window's true size: after a fullscreen change a window
+    // manager that does not offer fullscreen (twm) leaves the window as it was, while SDL takes
+    // it for the new size until the next resize. The true size then stands in for SDL's, so the
+    // layout and the view follow what is on screen.
+    std::optional<Vec2> trueSize_;
+    bool checkTrueSize_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
+    void followTrueSize();
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/link_opener.hpp"
 #include "platform/render/window_loop.hpp"
+#include "platform/ui/screen_canvas.hpp"
 #include "support/browser_build.hpp"
 #include "support/offscreen.hpp"
 #include "support/test_world.hpp"
@@ -240,4 +241,23 @@ TEST(Window, AStoreLinkNothingIsRegisteredForIsRefusedWithTheReason) {
     if (!testing_support::addOffscreenDisplay(w, 64, 48)) return;
     w.app().openLink("market://details?id=com.hoofbeat.game");
     EXPECT_TRUE(w.log().contains(LogLevel::Info, "nothing opens links in this mode"));
+}
+
+// F11 twice: after each change the screen's layout is the size the window draws at, and the
+// second brings the window's own size back.
+TEST(Window, AfterEachFullscreenChangeTheLayoutIsTheDrawablesSize) {
+    TestWorld w;
+    Renderer* renderer = testing_support::addOffscreenDisplay(w, 320, 180);
+    if (!renderer) return;
+    ScreenCanvas& canvas = ScreenCanvas::install(w);
+    Window& window = *w.service<Window>();
+    w.step(2);
+    EXPECT_EQ(canvas.windowPixels(), Vec2(320, 180));
+    for (bool full : {true, false}) {
+        push(key(SDLK_F11));
+        w.step(3);
+        EXPECT_EQ(window.fullscreen(), full);
+        EXPECT_EQ(canvas.windowPixels(), window.sizePixels()) << (full ? "fullscreen" : "windowed");
+    }
+    EXPECT_EQ(window.sizePixels(), Vec2(320, 180));
 }
