@@ -9,16 +9,19 @@
 #include <string>
 
 #include "pinned.hpp"
+#include "program/json_line.hpp"
 
 namespace {
 
 const std::filesystem::path source = HOOFBEAT_SOURCE_DIR;
 
-// The number after `"key":` in the line, or -1.
-double field(const std::string& line, const std::string& key) {
-    const auto at = line.find("\"" + key + "\":");
-    if (at == std::string::npos) return -1;
-    return std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+// The page test's figures for one slowdown ({"4":{"fps":...,"median":...,"p95":...}}), or
+// nothing when the line holds none.
+hoofbeat::Json figuresOf(const std::string& line, int slowdown) {
+    const auto rates = hoofbeat::parseJsonLine(line);
+    if (!rates || !rates->is_object()) return hoofbeat::Json::object();
+    const auto it = rates->find(std::to_string(slowdown));
+    return it != rates->end() && it->is_object() ? *it : hoofbeat::Json::object();
 }
 
 void pageFrameRate(benchmark::State& state, int slowdown) {
@@ -39,10 +42,11 @@ void pageFrameRate(benchmark::State& state, int slowdown) {
             state.SkipWithError(("the page's frame-rate pass failed: " + r.err.substr(0, 300)).c_str());
             return;
         }
-        const std::string line = r.out.substr(at);
-        state.counters["frames_per_s"] = field(line, "fps");
-        state.counters["work_ms_median"] = field(line, "median");
-        state.counters["work_ms_p95"] = field(line, "p95");
+        const std::size_t from = at + std::string("frame-rate: ").size();
+        const hoofbeat::Json figures = figuresOf(r.out.substr(from, r.out.find('\n', from) - from), slowdown);
+        state.counters["frames_per_s"] = hoofbeat::numberAt(figures, "fps", -1);
+        state.counters["work_ms_median"] = hoofbeat::numberAt(figures, "median", -1);
+        state.counters["work_ms_p95"] = hoofbeat::numberAt(figures, "p95", -1);
     }
 }
 
