@@ -33,11 +33,12 @@ public:
     virtual void awake() {}
     // Set-up: once, before the first frame, or before the first update for one added later.
     virtual void start() {}
-    // The frame hooks. The base versions do nothing but tell the world so, which then stops
-    // calling them on this component: an override must not call them.
-    virtual void update() { unusedHooks_ |= 1u << 0; }
-    virtual void fixedUpdate() { unusedHooks_ |= 1u << 1; }
-    virtual void lateUpdate() { unusedHooks_ |= 1u << 2; }
+    // The frame hooks. The world calls each only on components whose class (or a base of it
+    // below Component) has its own, which it tells from the class when the component is added;
+    // the base versions do nothing, and an override may call them.
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
     // Called when the component starts or stops being active and enabled (after its creation).
@@ -70,7 +71,6 @@ private:
     bool live_ = false;                      // last reported state of onEnable/onDisable
     detail::ComponentKind* kind_ = nullptr;  // its class's answers to lookups by kind
     std::uint64_t order_ = 0;                // creation order in the world, from 1
-    std::uint8_t unusedHooks_ = 0;           // frame hooks found not overridden (bits by World::Hook)
     std::uint8_t listedHooks_ = 0;           // frame hooks whose live list holds it
     std::uint8_t restingHooks_ = 0;          // frame hooks it has asked to be left out of
 };

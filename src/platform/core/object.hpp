@@ -30,6 +30,9 @@ struct ComponentKind {
     // Whether the class has a trigger-enter hook of its own (the physics world skips pairs of
     // colliders whose objects have none).
     bool hearsTriggers = false;
+    // The frame hooks the class has of its own, by bit: update, physics step, after update (in
+    // the order of World's live lists). The world calls no other.
+    std::uint8_t frameHooks = 0;
     // Kinds past this many fall back to a cast per component.
     static constexpr std::size_t capacity = 256;
     enum Answer : std::uint8_t { Unasked, Is, IsNot };
@@ -45,8 +48,12 @@ std::size_t kindQuery() {
 template <class T>
 ComponentKind& kindOf() {
     // A class that leaves the base's hook names it with the base's type.
+    using Hook = void (Component::*)();
     static ComponentKind kind{
-        .hearsTriggers = !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>};
+        .hearsTriggers = !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>,
+        .frameHooks = static_cast<std::uint8_t>((std::is_same_v<decltype(&T::update), Hook> ? 0 : 1) |
+                                                (std::is_same_v<decltype(&T::fixedUpdate), Hook> ? 0 : 2) |
+                                                (std::is_same_v<decltype(&T::lateUpdate), Hook> ? 0 : 4))};
     return kind;
 }
 }  // namespace detail

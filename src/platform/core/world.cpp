@@ -212,13 +212,13 @@ template <class Stage>
 void World::forEachService(unsigned used, Stage stage) {
     // As above, passing over the services whose class leaves this stage to the base.
     for (std::size_t i = 0; i < services_.size(); ++i)
-        if (!(services_[i]->unusedStages_ & used)) stage(*services_[i]);
+        if (services_[i]->stages_ & used) stage(*services_[i]);
 }
 
 void World::list(Component& c) {
     for (int h = 0; h < HookCount; ++h) {
         const unsigned bit = 1u << h;
-        if ((c.listedHooks_ & bit) || (c.unusedHooks_ & bit) || (c.restingHooks_ & bit)) continue;
+        if ((c.listedHooks_ & bit) || !(c.kind_->frameHooks & bit) || (c.restingHooks_ & bit)) continue;
         std::vector<Component*>& items = live_[h].items;
         const auto at = std::lower_bound(items.begin(), items.end(), c.order_,
                                          [](const Component* a, std::uint64_t o) { return a->order_ < o; });
@@ -248,7 +248,6 @@ void World::forEachLive(Hook hook, const char* what, Call call) {
     // the pass have not had their set-up and are skipped.
     LiveList& list = live_[hook];
     const std::uint64_t limit = nextOrder_;
-    const unsigned bit = 1u << hook;
     std::uint64_t after = 0;  // the order of the last one called
     std::uint64_t seen = list.changes;
     std::size_t i = 0;
@@ -269,8 +268,6 @@ void World::forEachLive(Hook hook, const char* what, Call call) {
         } catch (const std::exception& e) {
             log_.error(std::string(what) + " of " + c->object().name() + " failed: " + e.what());
         }
-        // The base hook ran: the component has none of its own, and is never asked again.
-        if (c->unusedHooks_ & bit) unlist(*c, bit);
     }
 }
 

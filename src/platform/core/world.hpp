@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/app/application.hpp"
@@ -73,6 +74,9 @@ public:
     template <class T>
     T& addService(std::unique_ptr<T> service) {
         T& ref = *service;
+        // The stages its class has: known from T when T is what it is; one given as a base of
+        // what it is gets every stage (the base's do nothing).
+        ref.stages_ = typeid(ref) == typeid(T) ? Service::stagesOf<T>() : Service::everyStage;
         services_.push_back(std::move(service));
         // A new service may be the first of some kind: every slot is looked up again.
         serviceSlots_.clear();
@@ -184,7 +188,7 @@ private:
     void updateLive(Component& c);
     void runStarts();
     void unloadScene();
-    // The frame hooks with live lists, in the bit order of Component::unusedHooks_.
+    // The frame hooks with live lists, in the bit order of ComponentKind::frameHooks.
     enum Hook : int { UpdateHook, FixedUpdateHook, LateUpdateHook, HookCount };
     template <class Call>
     void forEachLive(Hook hook, const char* what, Call call);

@@ -280,3 +280,94 @@ TEST(FrameLoop, AChangeMidPassReachesWhatComesLaterInCreationOrderAndNotWhatCame
     w.step();
     EXPECT_EQ(j, (std::vector<std::string>{"a", "b", "c"}));
 }
+
+namespace {
+// Counts its frame hooks; each calls the base's first, as an override may.
+struct CallsTheBase : Component {
+    int updates = 0, steps = 0, lates = 0;
+    void update() override {
+        Component::update();
+        ++updates;
+    }
+    void fixedUpdate() override {
+        Component::fixedUpdate();
+        ++steps;
+    }
+    void lateUpdate() override {
+        Component::lateUpdate();
+        ++lates;
+    }
+};
+// Takes its hooks from a class between it and Component.
+struct InheritsThem : CallsTheBase {};
+
+struct HookCase {
+    const char* name;
+    bool inherited;
+    // Disabled after this many frames and enabled again five frames later (-1: never).
+    int pauseAt;
+    int expected;  // of 20 frames, for each hook
+};
+
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+
+class HooksThatCallTheBase : public testing::TestWithParam<HookCase> {};
+}  // namespace
+
+TEST_P(HooksThatCallTheBase, RunEveryFrameTheComponentIsEnabled) {
+    TestWorld w;
+    Object& o = w.createObject("o");
+    CallsTheBase& c = GetParam().inherited ? o.add<InheritsThem>() : o.add<CallsTheBase>();
+    for (int frame = 0; frame < 20; ++frame) {
+        if (frame == GetParam().pauseAt) c.setEnabled(false);
+        if (frame == GetParam().pauseAt + 5) c.setEnabled(true);
+        w.step(1, 0.02f);  // exactly one physics step
+    }
+    EXPECT_EQ(c.updates, GetParam().expected);
+    EXPECT_EQ(c.steps, GetParam().expected);
+    EXPECT_EQ(c.lates, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HooksThatCallTheBase,
+                         testing::Values(HookCase{"Own", false, -1, 20}, HookCase{"Inherited", true, -1, 20},
+                                         HookCase{"ReEnabled", false, 3, 15},
+                                         HookCase{"InheritedAndReEnabled", true, 3, 15}),
+                         [](const testing::TestParamInfo<HookCase>& i) { return std::string(i.param.name); });
+
+TEST(FrameLoop, AServiceStageThatCallsTheBaseRunsEveryFrame) {
+    struct Counting : Service {
+        int inputs = 0, steps = 0, uis = 0, ends = 0, renders = 0;
+        void input(World& w) override {
+            Service::input(w);
+            ++inputs;
+        }
+        void physicsStep(World& w, float s) override {
+            Service::physicsStep(w, s);
+            ++steps;
+        }
+        void uiEvents(World& w) override {
+            Service::uiEvents(w);
+            ++uis;
+        }
+        void endOfFrame(World& w) override {
+            Service::endOfFrame(w);
+            ++ends;
+        }
+        void render(World& w) override {
+            Service::render(w);
+            ++renders;
+        }
+    };
+    TestWorld w;
+    Counting& s = w.addService(std::make_unique<Counting>());
+    // Added as its base: it is not known what it has, and gets every stage.
+    Counting& asBase = static_cast<Counting&>(w.addService(std::unique_ptr<Service>(new Counting)));
+    w.step(20, 0.02f);
+    for (const Counting* c : {&s, &asBase}) {
+        EXPECT_EQ(c->inputs, 20);
+        EXPECT_EQ(c->steps, 20);
+        EXPECT_EQ(c->uis, 20);
+        EXPECT_EQ(c->ends, 20);
+        EXPECT_EQ(c->renders, 20);
+    }
+}
