@@ -20,7 +20,7 @@ struct Ticker : Component {
     void update() override {
         static const char* names[] = {"Spawn", "Ticktock", "checkMusic", "PlayLoop", "PatternSwitch",
                                       "R5",    "R6",       "R7",         "R8",       "R9"};
-        startRoutine(names[index], 1000.0f, [] {});
+        startRoutine(names[index], 1000.0f, KeepEarliest, [] {});
     }
 };
 
@@ -46,7 +46,7 @@ static void BM_RoutineStartAndStop(benchmark::State& state) {
     struct Holder : Component {};
     auto& h = world.createObject("h").add<Holder>();
     for (auto _ : state) {
-        h.startRoutine("DelaySuperbeamBox", 0.2f, [] {});
+        h.startRoutine("DelaySuperbeamBox", 0.2f, platform::Component::KeepEarliest, [] {});
         h.stopRoutines("DelaySuperbeamBox");
     }
 }

@@ -80,7 +80,8 @@ void menu1::buy(const Item& item) {
         look::setTextColour(storeMessage, refusedText);
         setOutline(storeMessage, refusedOutline);
         look::setText(storeMessage, "NOT ENOUGH COINS!!");
-        startRoutine("hideMessage", hideMessageDelay, [this] { hideMessage(hideMessageDelay); });
+        startRoutine("hideMessage", hideMessageDelay, KeepEarliest,
+                     [this] { hideMessage(hideMessageDelay); });
         return;
     }
 
@@ -105,7 +106,7 @@ void menu1::buy(const Item& item) {
         if (lifeObjectRef) g->heart3->transform().localRotation = lifeObjectRef->transform().localRotation;
     }
 
-    startRoutine("hideMessage", hideMessageDelay, [this] { hideMessage(hideMessageDelay); });
+    startRoutine("hideMessage", hideMessageDelay, KeepEarliest, [this] { hideMessage(hideMessageDelay); });
     checkAll3Powerups();
 }
 

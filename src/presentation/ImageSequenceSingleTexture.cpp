@@ -30,7 +30,7 @@ void ImageSequenceSingleTexture::resetFolder() {
 }
 
 void ImageSequenceSingleTexture::PlayLoop(float delay) {
-    startRoutine("PlayLoop", delay, [this] {
+    startRoutine("PlayLoop", delay, KeepEarliest, [this] {
         // With no frames there is nothing to advance to: the frame on show stays, rather than
         // dividing by zero.
         if (numberOfFrames > 0) {

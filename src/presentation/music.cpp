@@ -36,7 +36,7 @@ void music::start() {
 void music::update() { checkMusic(checkEvery); }
 
 void music::checkMusic(float time) {
-    startRoutine("checkMusic", time, [this] {
+    startRoutine("checkMusic", time, KeepEarliest, [this] {
         check();
         stopRoutines("checkMusic");
     });

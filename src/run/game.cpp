@@ -141,8 +141,8 @@ void game::update() {
     // One start of each per frame: the scheduler keeps only the earliest, so the work happens
     // once per wait and the next wait starts in the frame after it.
     const float spawnDelay = updatetimer;
-    startRoutine("Spawn", spawnDelay, [this, spawnDelay] { Spawn(spawnDelay); });
-    startRoutine("Ticktock", ticktockDelay, [this] { Ticktock(ticktockDelay); });
+    startRoutine("Spawn", spawnDelay, KeepEarliest, [this, spawnDelay] { Spawn(spawnDelay); });
+    startRoutine("Ticktock", ticktockDelay, KeepEarliest, [this] { Ticktock(ticktockDelay); });
 }
 
 bool game::onMessage(std::string_view message, float) {

@@ -32,13 +32,13 @@ void game::PushMessage(std::string_view msg, platform::Colour col) {
         tweens.scaleFrom(*messagebox, popScale, popScale, look::tween(popTime, platform::Ease::Spring));
     look::setCrossFadeAlpha(messagebox, 0);
     look::crossFade(messagebox, 1, fadeInTime);
-    startRoutine("PopMessage", showFor, [this] { PopMessage(showFor); });
+    startRoutine("PopMessage", showFor, KeepEarliest, [this] { PopMessage(showFor); });
 }
 
 void game::PopMessage(float) {
     look::crossFade(messagebox, 0, fadeOutTime);
     stopRoutines("PopMessage");
-    startRoutine("PopMessage2", hideAfterFade, [this] { PopMessage2(hideAfterFade); });
+    startRoutine("PopMessage2", hideAfterFade, KeepEarliest, [this] { PopMessage2(hideAfterFade); });
 }
 
 void game::PopMessage2(float) {

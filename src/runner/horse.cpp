@@ -166,14 +166,14 @@ void horse::ResetThings3() {
 // --- timed routines ---------------------------------------------------------------------------
 
 void horse::Fadein(float delay) {
-    startRoutine("Fadein", delay, [this] {
+    startRoutine("Fadein", delay, KeepEarliest, [this] {
         setColour(white(opaque));
         stopRoutines("Fadein");
     });
 }
 
 void horse::SlowMo(float delay) {
-    startRoutine("SlowMo", delay, [this] {
+    startRoutine("SlowMo", delay, KeepEarliest, [this] {
         world().time().setTimeScale(0);
         setColour(white(invisible));
         stopRoutines("SlowMo");
@@ -181,7 +181,7 @@ void horse::SlowMo(float delay) {
 }
 
 void horse::ResetThings(float delay) {
-    startRoutine("ResetThings", delay, [this] {
+    startRoutine("ResetThings", delay, KeepEarliest, [this] {
         stopRoutines("ResetThings2");
         ResetThings3();
         stopRoutines("ResetThings");
@@ -189,7 +189,7 @@ void horse::ResetThings(float delay) {
 }
 
 void horse::ResetThings2(float delay) {
-    startRoutine("ResetThings2", delay, [this] {
+    startRoutine("ResetThings2", delay, KeepEarliest, [this] {
         ghostmode = false;
         setColour(white(opaque));
         stopRoutines("ResetThings2");
@@ -197,7 +197,7 @@ void horse::ResetThings2(float delay) {
 }
 
 void horse::DelaySuperbeamBox(float delay) {
-    startRoutine("DelaySuperbeamBox", delay, [this] {
+    startRoutine("DelaySuperbeamBox", delay, KeepEarliest, [this] {
         look::setActive(SuperbeamBox, true);
         stopRoutines("DelaySuperbeamBox");
     });

@@ -15,7 +15,7 @@ void landrotate::play() { running_ = true; }
 
 void landrotate::fixedUpdate() {
     if (!running_) return;
-    startRoutine("PatternSwitch", patternWait, [this] { PatternSwitch(); });
+    startRoutine("PatternSwitch", patternWait, KeepEarliest, [this] { PatternSwitch(); });
     axe = {0, 0, 1};
     if (pattern == 1) speed = -originalspeed;
     if (pattern == 2) speed = originalspeed;

@@ -97,7 +97,8 @@ TEST(Setup, TheTipsGoThreeSecondsAfterTheFirstTapStartsThem) {
     rain.loop = true;
     rain.play();
     // As the first tap starts it.
-    g.startRoutine("HideTip", game::hideTipDelay, [&g] { g.HideTip(game::hideTipDelay); });
+    g.startRoutine("HideTip", game::hideTipDelay, platform::Component::KeepEarliest,
+                   [&g] { g.HideTip(game::hideTipDelay); });
     w.run(2.9);
     EXPECT_TRUE(w.shown("intromsg1"));
     EXPECT_TRUE(rain.isEmitting());

@@ -47,9 +47,14 @@ public:
     // A named message; return true when the name is one this component answers.
     virtual bool onMessage(std::string_view /*message*/, float /*value*/) { return false; }
 
-    // Runs body after `delay` seconds of game time, never in the frame that started it. Of all
-    // pending starts of one name on this component only the earliest deadline is kept.
-    void startRoutine(std::string_view name, float delay, std::function<void()> body);
+    // What a start of a timed routine does with the pending starts of its name on this
+    // component. KeepEarliest: of them all, only the one with the earliest deadline stays (every
+    // routine of the game ends by stopping its own name, so no later one could ever run).
+    enum class PendingStarts { KeepEarliest };
+    static constexpr PendingStarts KeepEarliest = PendingStarts::KeepEarliest;
+    // Runs body after `delay` seconds of game time, never in the frame that started it; the rule
+    // says what becomes of the pending starts of the same name.
+    void startRoutine(std::string_view name, float delay, PendingStarts rule, std::function<void()> body);
     // Ends every pending routine of this name on this component.
     void stopRoutines(std::string_view name);
     bool hasRoutine(std::string_view name) const;

@@ -223,7 +223,7 @@ void Component::wakeUpdate() {
     if (started_ && live_) world().list(*this);
 }
 
-void Component::startRoutine(std::string_view name, float delay, std::function<void()> body) {
+void Component::startRoutine(std::string_view name, float delay, PendingStarts, std::function<void()> body) {
     World& w = world();
     // A wait started in a physics step counts from that step's time, not the frame's: routines
     // restarted every step would otherwise lose up to a step and a frame on every wait.

@@ -20,7 +20,7 @@ public:
         journal.push_back("update");
         if (!scheduled) {
             scheduled = true;
-            startRoutine("R", 0.0f, [this] { journal.push_back("routine"); });
+            startRoutine("R", 0.0f, KeepEarliest, [this] { journal.push_back("routine"); });
             TweenOptions opt;
             opt.time = 0.001f;
             opt.target = &object();

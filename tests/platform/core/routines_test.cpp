@@ -13,7 +13,7 @@ public:
     std::vector<double> workTimes;
     std::vector<std::uint64_t> workFrames;
     void update() override {
-        startRoutine("Spawn", wait, [this] {
+        startRoutine("Spawn", wait, KeepEarliest, [this] {
             workTimes.push_back(world().time().time());
             workFrames.push_back(world().time().frameCount());
             stopRoutines("Spawn");
@@ -42,7 +42,7 @@ TEST(Routines, NeverResumesInTheFrameThatStartedIt) {
         std::uint64_t startFrame = 0, ranFrame = 0;
         void start() override {
             startFrame = world().time().frameCount();
-            startRoutine("Now", 0.0f, [this] { ranFrame = world().time().frameCount(); });
+            startRoutine("Now", 0.0f, KeepEarliest, [this] { ranFrame = world().time().frameCount(); });
         }
     };
     TestWorld w;
@@ -59,9 +59,9 @@ TEST(Routines, StopByNameOnlyOnThatComponentAndStoppedNeverRun) {
     auto& a = w.createObject("a").add<Holder>();
     auto& b = w.createObject("b").add<Holder>();
     int ranA = 0, ranB = 0, ranOther = 0;
-    a.startRoutine("X", 0.1f, [&] { ++ranA; });
-    a.startRoutine("Y", 0.1f, [&] { ++ranOther; });
-    b.startRoutine("X", 0.1f, [&] { ++ranB; });
+    a.startRoutine("X", 0.1f, platform::Component::KeepEarliest, [&] { ++ranA; });
+    a.startRoutine("Y", 0.1f, platform::Component::KeepEarliest, [&] { ++ranOther; });
+    b.startRoutine("X", 0.1f, platform::Component::KeepEarliest, [&] { ++ranB; });
     a.stopRoutines("X");
     EXPECT_FALSE(a.hasRoutine("X"));
     EXPECT_TRUE(b.hasRoutine("X"));
@@ -76,7 +76,7 @@ TEST(Routines, TimeScaleZeroFreezesWaits) {
     TestWorld w;
     auto& h = w.createObject("h").add<Holder>();
     int ran = 0;
-    h.startRoutine("Wait", 0.5f, [&] { ++ran; });
+    h.startRoutine("Wait", 0.5f, platform::Component::KeepEarliest, [&] { ++ran; });
     w.run(0.25);
     w.time().setTimeScale(0);
     w.run(5.0);
@@ -94,9 +94,9 @@ TEST(Routines, DueRoutinesRunByDeadlineThenStartOrderAndMayStopEachOther) {
     auto& a = w.createObject("a").add<Holder>();
     auto& b = w.createObject("b").add<Holder>();
     std::vector<std::string> order;
-    b.startRoutine("Late", 0.02f, [&] { order.push_back("b-late"); });
-    a.startRoutine("Same1", 0.01f, [&] { order.push_back("a-same"); });
-    b.startRoutine("Same2", 0.01f, [&] {
+    b.startRoutine("Late", 0.02f, platform::Component::KeepEarliest, [&] { order.push_back("b-late"); });
+    a.startRoutine("Same1", 0.01f, platform::Component::KeepEarliest, [&] { order.push_back("a-same"); });
+    b.startRoutine("Same2", 0.01f, platform::Component::KeepEarliest, [&] {
         order.push_back("b-same");
         b.stopRoutines("Late");  // due in the same frame, but stopped first
     });
@@ -110,9 +110,11 @@ TEST(Routines, EarlierStartOfTheSameNameWins) {
     TestWorld w;
     auto& h = w.createObject("h").add<Holder>();
     std::vector<int> ran;
-    h.startRoutine("R", 1.0f, [&] { ran.push_back(1); });
-    h.startRoutine("R", 0.2f, [&] { ran.push_back(2); });  // earlier deadline replaces
-    h.startRoutine("R", 0.5f, [&] { ran.push_back(3); });  // later: dropped
+    h.startRoutine("R", 1.0f, platform::Component::KeepEarliest, [&] { ran.push_back(1); });
+    h.startRoutine("R", 0.2f, platform::Component::KeepEarliest,
+                   [&] { ran.push_back(2); });  // earlier deadline replaces
+    h.startRoutine("R", 0.5f, platform::Component::KeepEarliest,
+                   [&] { ran.push_back(3); });  // later: dropped
     w.run(2.0);
     EXPECT_EQ(ran, (std::vector<int>{2}));
 }
@@ -128,7 +130,7 @@ TEST(Routines, AWaitStartedInAPhysicsStepCountsFromThatStep) {
             if (startFrame) return;
             stepBegan = world().time().fixedTime();
             startFrame = world().time().frameCount();
-            startRoutine("Step", 0.05f, [this] { ranFrame = world().time().frameCount(); });
+            startRoutine("Step", 0.05f, KeepEarliest, [this] { ranFrame = world().time().frameCount(); });
         }
     };
     TestWorld w;

@@ -56,7 +56,7 @@ TEST(Scenes, UnloadDropsRoutinesTweensAndOwnedCallbacks) {
     int routines = 0, callbacks = 0;
     w.registerScene("main", [&](World& world) {
         auto& c = world.createObject("c").add<Counter>();
-        c.startRoutine("Later", 0.5f, [&] { ++routines; });
+        c.startRoutine("Later", 0.5f, platform::Component::KeepEarliest, [&] { ++routines; });
         TweenOptions slow;
         slow.time = 5;
         world.tweens().scaleFrom(c.object(), 2, 2, slow);
