@@ -714,8 +714,17 @@ void PhysicsWorld::setShortcuts(bool on) {
     if (on == impl_->dynamics.shortcuts) return;
     impl_->dynamics.shortcuts = on;
     // What was kept while they were off (or on) is not to be trusted across the change.
+    forgetKept();
+}
+
+void PhysicsWorld::forgetKept() {
     for (auto& c : impl_->colliders) c->memo.forget();
     for (auto& b : impl_->bodies) b->memo.forget();
+}
+
+bool PhysicsWorld::bulletStepsAsCopied() {
+    static const bool same = libraryStepsAsCopied();
+    return same;
 }
 
 bool PhysicsWorld::hasRoom(const Component& c) const {

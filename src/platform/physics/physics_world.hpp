@@ -42,6 +42,13 @@ public:
     // scratch. Both give the same poses, velocities and contacts to the bit.
     bool shortcuts() const;
     void setShortcuts(bool on);
+    // Drops everything the shortcuts kept: the next step works it all out again.
+    void forgetKept();
+    // Whether the linked Bullet's own passes give the same bits as the shortcuts' copies of them
+    // in this build. Not where that library fuses multiplies and adds into one rounding, as
+    // Debian's arm64 one does and the game's own code never does: there the copies are what
+    // keeps a run the same as on other processors.
+    static bool bulletStepsAsCopied();
     // Steps simulated since this service was made.
     std::uint64_t stepCount() const { return steps_; }
 

@@ -61,6 +61,28 @@ void integrate(const btRigidBody& body, BodyMemo& m, btScalar step, btTransform&
 
 }  // namespace
 
+bool libraryStepsAsCopied() {
+    // A body turning and moving at awkward speeds, integrated by the library's
+    // btRigidBody::predictIntegratedTransform and by the copy compiled here.
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, nullptr);
+    btRigidBody body(info);
+    for (int i = 0; i < 64; ++i) {
+        const btScalar a = btScalar(0.37) * btScalar(i + 1);
+        body.setWorldTransform(btTransform(btQuaternion(btVector3(btSin(a), btCos(a), a), a).normalized(),
+                                           btVector3(a * btScalar(1.3), -a, btScalar(0.7) / a)));
+        body.setLinearVelocity(btVector3(btCos(a) * 3, btSin(a * 2), a));
+        body.setAngularVelocity(btVector3(btSin(a * 3), btScalar(0.3) + a, -btCos(a)));
+        btTransform library, copy;
+        body.predictIntegratedTransform(btScalar(0.02), library);
+        btTransformUtil::integrateTransform(body.getWorldTransform(), body.getLinearVelocity(),
+                                            body.getAngularVelocity(), btScalar(0.02), copy);
+        if (!sameBits(library.getBasis(), copy.getBasis()) ||
+            !sameBits(library.getOrigin(), copy.getOrigin()))
+            return false;
+    }
+    return true;
+}
+
 // A box, sphere or capsule's bounds are its centre less and plus how far it reaches, which stays
 // while it neither turns nor changes shape.
 void ShortcutWorld::updateAabbs() {

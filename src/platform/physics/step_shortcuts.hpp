@@ -8,6 +8,12 @@
 
 namespace platform::physics_detail {
 
+// Whether the linked Bullet library's own passes give the bits the copies below give in this
+// build. Not where the library was compiled to fuse multiplies and adds into one rounding (as
+// Debian's arm64 one is, unlike the game's own code): there the copies are what keeps a run the
+// same as on other processors.
+bool libraryStepsAsCopied();
+
 class ShortcutWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;

@@ -144,13 +144,22 @@ const Scene scenes[] = {
 
 class StepShortcuts : public testing::TestWithParam<Scene> {};
 
-Trace stepped(const Scene& scene, bool shortcuts) {
+enum class Mode {
+    Shortcuts,
+    // The shortcuts with everything they keep dropped before each step.
+    Forgetting,
+    // Bullet's own passes.
+    Off,
+};
+
+Trace stepped(const Scene& scene, Mode mode) {
     PhysicsTestWorld w;
-    w.physics.setShortcuts(shortcuts);
+    w.physics.setShortcuts(mode != Mode::Off);
     Trace t;
     const auto before = scene.build(w, t);
     for (int n = 0; n < 200; ++n) {
         before(w, n);
+        if (mode == Mode::Forgetting) w.physics.forgetKept();
         w.steps();
         for (const auto& o : w.objects()) {
             const std::string name = o->name() + " at step " + std::to_string(n);
@@ -165,14 +174,36 @@ Trace stepped(const Scene& scene, bool shortcuts) {
     return t;
 }
 
-TEST_P(StepShortcuts, GiveEveryPoseVelocityAndContactToTheBit) {
-    const Trace on = stepped(GetParam(), true);
-    const Trace off = stepped(GetParam(), false);
-    ASSERT_EQ(on.what, off.what) << "the same contacts, in the same order";
-    for (std::size_t i = 0; i < on.bits.size(); ++i)
-        ASSERT_EQ(on.bits[i], off.bits[i]) << on.what[i] << " differs with the shortcuts on";
+void expectSame(const Trace& kept, const Trace& fresh, const char* what) {
+    ASSERT_EQ(kept.what, fresh.what) << "the same contacts, in the same order, " << what;
+    for (std::size_t i = 0; i < kept.bits.size(); ++i)
+        ASSERT_EQ(kept.bits[i], fresh.bits[i]) << kept.what[i] << " differs " << what;
     // The scene did something worth comparing: the body met the floor.
-    EXPECT_NE(std::find(on.what.begin(), on.what.end(), "body met floor (point)"), on.what.end());
+    EXPECT_NE(std::find(kept.what.begin(), kept.what.end(), "body met floor (point)"), kept.what.end());
+}
+
+TEST_P(StepShortcuts, KeepNothingThatWorkingItOutAgainWouldChange) {
+    expectSame(stepped(GetParam(), Mode::Shortcuts), stepped(GetParam(), Mode::Forgetting),
+               "from a step that worked everything out again");
+}
+
+TEST_P(StepShortcuts, GiveEveryPoseVelocityAndContactToTheBit) {
+    if (!PhysicsWorld::bulletStepsAsCopied())
+        GTEST_SKIP() << "this build's Bullet library fuses multiplies and adds into one rounding, which the "
+                        "game's code never does: its own passes differ from the shortcuts' copies by a last "
+                        "bit, and the copies keep runs the same as on other processors (the known-good runs "
+                        "check that)";
+    expectSame(stepped(GetParam(), Mode::Shortcuts), stepped(GetParam(), Mode::Off),
+               "with the shortcuts off");
+}
+
+TEST(StepShortcuts, BulletStepsAsCopiedWhereItsLibraryIsBuiltAsTheGameIs) {
+#if defined(__x86_64__) || defined(__EMSCRIPTEN__)
+    // x86-64's baseline has no fused multiply-add, and WebAssembly's has none either.
+    EXPECT_TRUE(PhysicsWorld::bulletStepsAsCopied());
+#else
+    GTEST_SKIP() << "depends on how this processor's Bullet library was compiled";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StepShortcuts, testing::ValuesIn(scenes),
