@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/core/component.hpp"
-#include "platform/core/math.hpp"
 
 namespace hoofbeat {
 
@@ -12,12 +11,6 @@ public:
     platform::Object* cameraTarget = nullptr;
 
     void lateUpdate() override;
-
-private:
-    // The last facing worked out, and the target's place and its own it was worked out from.
-    bool faced_ = false;
-    platform::Quat facing_{1, 0, 0, 0};
-    platform::Vec3 facedTo_{0.0f}, facedFrom_{0.0f};
 };
 
 }  // namespace hoofbeat
