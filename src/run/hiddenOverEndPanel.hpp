@@ -4,9 +4,6 @@
 // seconds would leave running through the panel.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "platform/core/component.hpp"
 
 namespace hoofbeat {
@@ -19,20 +16,6 @@ public:
     game* run = nullptr;
 
     void lateUpdate() override;
-
-private:
-    // What a pass sees: its run, its answer, the world's structure count, and the objects whose
-    // pictures it sets: the controls, and the messages with their children's too.
-    struct Seen {
-        game* run = nullptr;
-        bool over = false;
-        std::uint64_t changes = 0;
-        std::array<platform::Object*, 5> controls{};
-        std::array<platform::Object*, 4> messages{};
-        bool operator==(const Seen&) const = default;
-    };
-    Seen seen_;
-    bool settled_ = false;  // that pass changed nothing
 };
 
 }  // namespace hoofbeat

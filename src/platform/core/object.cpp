@@ -124,7 +124,6 @@ void Object::clearComponents() {
     }
     components_.clear();
     triggerListeners_ = 0;
-    ++world_.structureChanges_;
     clearing_ = false;
 }
 
@@ -134,7 +133,6 @@ void Object::attach(std::unique_ptr<Component> component, detail::ComponentKind&
     if (kind.hearsTriggers) ++triggerListeners_;
     Component& ref = *component;
     components_.push_back(std::move(component));
-    ++world_.structureChanges_;
     world_.registerComponent(ref);
 }
 
@@ -169,7 +167,6 @@ void Object::setParent(Object* parent, bool keepWorld) {
     const Vec3 scale = transform_.lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
-    ++world_.structureChanges_;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         transform_.setPosition(pos);
@@ -204,7 +201,6 @@ bool Object::sendMessage(std::string_view message, float value) const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    ++world().structureChanges_;
     world().updateLive(*this);
 }
 

@@ -142,9 +142,6 @@ public:
     Object* find(std::string_view name) const;
     const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
     std::size_t componentCount() const { return components_.size(); }
-    // Bumped whenever a component is added or goes, is enabled or disabled, or an object changes
-    // parent: the same count at two moments means none of those happened in between.
-    std::uint64_t structureChanges() const { return structureChanges_; }
 
     void registerTemplate(std::string name, TemplateRecipe recipe);
     // The recipe registered under this name, or nullptr: lets one scene part extend a template
@@ -243,7 +240,6 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
-    std::uint64_t structureChanges_ = 0;
     // Per frame hook, the components it runs on: set up, active and enabled, and not known to
     // leave the hook empty, in creation order. Changed as components start, are enabled,
     // disabled, activated or deactivated, so that a pass walks only what it calls.
