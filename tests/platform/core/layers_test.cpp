@@ -49,6 +49,8 @@ const std::map<std::string, std::set<std::string>>& ladder() {
         r["scene"] = with(r["menu"], {"menu"});
         r["program"] = with(r["scene"], {"scene"});
         r["main.cpp"] = with(r["program"], {"program", "assets"});
+        // The other program, hoofbeat-server, checks runs by replaying them with the game's pieces.
+        r["server"] = with(r["program"], {"program"});
         return r;
     }();
     return rules;
