@@ -12,7 +12,9 @@ namespace platform {
 class RenderScale {
 public:
     static constexpr float lowest = 0.5f;
-    static constexpr float step = 0.85f;  // one step down multiplies each side by this
+    // One step down multiplies each side by this: a stretched frame pays for its stretch, so the
+    // steps are few and large.
+    static constexpr float step = 0.72f;
     // Frames between two judgements.
     static constexpr int judgedOver = 30;
 
