@@ -69,6 +69,20 @@ hoofbeat::game* runOf(platform::World& world) {
     return o ? o->get<hoofbeat::game>() : nullptr;
 }
 
+// The run controller of the scene loaded now: a restart loads the scene again, and the last
+// one's controller goes with it.
+struct RunWatch {
+    hoofbeat::game* run = nullptr;
+    std::uint64_t scene = 0;
+    hoofbeat::game* of(platform::World& world) {
+        if (!run || world.scenesLoaded() != scene) {
+            scene = world.scenesLoaded();
+            run = runOf(world);
+        }
+        return run;
+    }
+};
+
 bool live(const hoofbeat::game* run) {
     return run && run->matchStarted && !hoofbeat::game::ended && !hoofbeat::game::paused;
 }
@@ -77,6 +91,7 @@ int peerWork(std::uint64_t seed, int warm, int frames) {
     auto world = gameWorld(seed);
     if (!world) return 1;
     double nextTap = 1.0;
+    RunWatch watch;
     hoofbeat::game* run = nullptr;
     auto* input = world->service<platform::Input>();
     auto frame = [&] {
@@ -86,7 +101,7 @@ int peerWork(std::uint64_t seed, int warm, int frames) {
         }
         if (run) run->lives = std::max(run->lives, 2);
         world->frame(1.0f / 60);
-        if (!run) run = runOf(*world);
+        run = watch.of(*world);
     };
     for (int i = 0; i < warm; ++i) frame();
     const std::uint64_t takes0 = hoofbeat::spawner::takes;
@@ -121,6 +136,7 @@ int replay(const std::string& file) {
     hoofbeat::Session session(*world);
     hoofbeat::restoreSettings(*world, recording->header.settings);
     session.replay(*recording);
+    RunWatch watch;
     hoofbeat::game* run = nullptr;
     // The clock is read only where play starts or stops being live, never inside a stretch.
     double liveCpu = 0, liveWall = 0, cpuAt = 0, wallAt = 0;
@@ -144,7 +160,7 @@ int replay(const std::string& file) {
         }
         liveFrames += now;
         session.runFrame(session.nextFrameUnits(frameUnits));
-        if (!run) run = runOf(*world);
+        run = watch.of(*world);
         if (run) topWave = std::max(topWave, run->level);
     }
     if (wasLive) {
