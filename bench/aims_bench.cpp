@@ -90,6 +90,8 @@ public:
              60, false},
             {"a window at 1280x720, bot play: share of a frame spare (median)", "BM_WindowBotPlayAt1280x720",
              "spare_percent", "%", 100.0 / 3, false},
+            {"WebAssembly under node / native, wall, an hour of bot play replayed",
+             "BM_WebAssemblyAgainstNative", "ratio", "x", 2, true},
             {"peak memory headless, one frame", "BM_HeadlessSpawnToExit", "peak_MB", "MB", 60, true},
             {"peak memory headless, 3 h of play", "BM_EndlessPlayThreeHours", "peak_MB", "MB", 60, true},
             {"headless memory growth, 10 min to 3 h of play", "BM_EndlessPlayThreeHours", "rss_growth_MB",

@@ -306,3 +306,55 @@ BENCHMARK(BM_WindowBotPlayAt2340x1080)->Unit(benchmark::kSecond)->Iterations(1)-
 
 static void BM_WindowBotPlayAt1280x720(benchmark::State& state) { botInAWindow(state, "1280x720"); }
 BENCHMARK(BM_WindowBotPlayAt1280x720)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+namespace {
+
+std::string webBuild() {
+    if (const char* d = std::getenv("HOOFBEAT_WEB_BUILD"); d && *d) return d;
+    return HOOFBEAT_WEB_BUILD_DIR;
+}
+
+}  // namespace
+
+// The browser build's program under node against this one, replaying the same hour of the bot's
+// play headless on this program's cores (the engine compiles the WebAssembly on threads of its
+// own, as a browser does): each one's wall time from its own count, in turns, three times. Needs
+// `make web` (build/web/hoofbeat_node.js, or HOOFBEAT_WEB_BUILD) and node; else not measured.
+static void BM_WebAssemblyAgainstNative(benchmark::State& state) {
+    const fs::path node = webBuild() + "/hoofbeat_node.js";
+    if (!fs::exists(node) || access("/usr/bin/node", X_OK) != 0) {
+        state.SkipWithError("no browser build (make web) or no node: not measured");
+        return;
+    }
+    const std::string rec = scratch("bot-hour.rec").string();
+    if (!bench::runProcess({bench::gameProgram().string(), "--headless", "--bot", "--seconds", "3600",
+                            "--seed", std::to_string(botSeed), "--record", rec})
+             .ok) {
+        state.SkipWithError("the bot's hour could not be recorded");
+        return;
+    }
+    bench::RunOptions o;
+    o.pinnedToOneCore = false;
+    bench::RunOptions web = o;
+    web.env = {"HOOFBEAT_ASSETS=" + webBuild() + "/assets"};
+    std::vector<double> ratio, wasm, native;
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i) {
+            const bench::RunResult n =
+                bench::runProcess({bench::gameProgram().string(), "--headless", "--replay", rec}, o);
+            const bench::RunResult w = bench::runProcess(
+                {"/usr/bin/node", "--no-experimental-fetch", node.string(), "--headless", "--replay", rec},
+                web);
+            if (!n.ok || !w.ok) {
+                state.SkipWithError("a replay failed");
+                return;
+            }
+            native.push_back(bench::jsonField(n.out, "wall_seconds"));
+            wasm.push_back(bench::jsonField(w.out, "wall_seconds"));
+            ratio.push_back(wasm.back() / native.back());
+        }
+    bench::setSpread(state, "ratio", bench::spreadOf(ratio));
+    state.counters["wasm_s"] = bench::spreadOf(wasm).median;
+    state.counters["native_s"] = bench::spreadOf(native).median;
+}
+BENCHMARK(BM_WebAssemblyAgainstNative)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
