@@ -6,9 +6,9 @@
 # - sounds and music as OGG Vorbis (quality 4) instead of WAV (the game loads either);
 # - opaque pictures as JPEG at quality 92 with full-resolution colour (at least 39 dB of PSNR
 #   on the noisiest ground, more on the rest), which the game loads as it does PNG;
-# - the other pictures recompressed by optipng, which changes no pixel;
-# - the font cut down to the code points the game draws (printable ASCII and Latin-1), with
-#   its kerning pairs, and without the hinting the game's renderer does not use.
+# - the other pictures recompressed by optipng, which changes no pixel.
+# (The font stays whole: cutting it to the Latin-1 letters the game draws would save 285 KB of
+# the compressed download, but Debian's subsetter, fonttools, brings in scipy and sympy.)
 # FIRST_DIR/later-files.txt names the files that come later, for the program's start-up check.
 #   web/pack-assets.sh ASSETS_DIR FIRST_DIR LATER_DIR
 set -euo pipefail
@@ -34,11 +34,6 @@ for png in $(cd "$first" && find . -name '*.png' | sort); do
   fi
 done
 find "$first" -name '*.png' -print0 | xargs -0 -r -n 8 optipng -quiet -o2
-
-font="$first/fonts/DejaVuSans-Bold.ttf"
-pyftsubset "$font" --unicodes='U+0020-007E,U+00A0-00FF' --layout-features='*' --legacy-kern \
-  --no-hinting --drop-tables+=FFTM --output-file="$font.cut" 2>/dev/null
-mv "$font.cut" "$font"
 
 # Named as the game's list of files names them.
 : >"$first/later-files.txt"
