@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "program/version.hpp"
 #include "server/display_name.hpp"
@@ -56,6 +55,22 @@ bool isHexOf(const std::string& s, std::size_t size) {
     if (s.size() != size) return false;
     for (char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// "PREFIX" + a 16-digit id + the rest of the path.
+bool splitId(const std::string& path, const std::string& prefix, std::string& id, std::string& rest) {
+    if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + 16) return false;
+    id = path.substr(prefix.size(), 16);
+    rest = path.substr(prefix.size() + 16);
+    return isHexOf(id, 16);
+}
+
+// YYYY-MM-DD in digits.
+bool isDay(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (i != 4 && i != 7 && (s[i] < '0' || s[i] > '9')) return false;
     return true;
 }
 
@@ -224,7 +239,36 @@ void GameServer::finish(const std::string& id, std::int64_t ticketAge, const Rep
     }
 }
 
-HttpResponse GameServer::handle(const HttpRequest& req) {
+std::optional<HttpResponse> GameServer::quick(const HttpRequest& req) {
+    // Only a board's answer already in memory: nothing that could wait on the store.
+    if (req.method != "GET" || req.path.rfind("/v1/leaderboards/", 0) != 0 || req.query.count("around"))
+        return std::nullopt;
+    std::string key = req.path.substr(17);
+    if (key == "daily") {
+        auto day = req.query.find("day");
+        key = day != req.query.end() ? "daily:" + day->second : Store::dailyBoard(nowMicros());
+    } else if (key != "topscore") {
+        return std::nullopt;
+    }
+    const auto limit = req.query.find("limit"), offset = req.query.find("offset");
+    key += "|" + (limit == req.query.end() ? std::string("10") : limit->second) + "|" +
+           (offset == req.query.end() ? std::string("0") : offset->second);
+    const std::uint64_t generation = generation_.load();
+    const auto now = Clock::now();
+    std::optional<HttpResponse> answer;
+    {
+        std::lock_guard lock(boardMutex_);
+        auto it = boards_.find(key);
+        if (it == boards_.end() || it->second.generation != generation ||
+            now - it->second.at >= std::chrono::seconds(1))
+            return std::nullopt;
+        answer = HttpResponse{200, "application/json", it->second.body, {}};
+    }
+    if (double wait = byAddress_.take(clientOf(req)); wait > 0) return tooMany(wait);
+    return answer;
+}
+
+std::string GameServer::clientOf(const HttpRequest& req) const {
     std::string client = req.address;
     if (config_.trustProxy && (client == "127.0.0.1" || client == "::1")) {
         if (auto it = req.headers.find("x-forwarded-for"); it != req.headers.end()) {
@@ -236,6 +280,11 @@ HttpResponse GameServer::handle(const HttpRequest& req) {
             if (!last.empty() && last.size() <= 45) client = last;
         }
     }
+    return client;
+}
+
+HttpResponse GameServer::handle(const HttpRequest& req) {
+    const std::string client = clientOf(req);
     if (double wait = byAddress_.take(client); wait > 0) return tooMany(wait);
     try {
         return route(req, client);
@@ -247,9 +296,6 @@ HttpResponse GameServer::handle(const HttpRequest& req) {
 }
 
 HttpResponse GameServer::route(const HttpRequest& req, const std::string& client) {
-    static const std::regex playerPath("/v1/players/([0-9a-f]{16})(/name|/achievements)?");
-    static const std::regex runPath("/v1/runs/([0-9a-f]{16})(/recording)?");
-    static const std::regex boardPath("/v1/leaderboards/([a-z]{1,16})");
     const std::string& m = req.method;
     // Only the recording's upload may be compressed; nothing else is inflated at all.
     if (auto it = req.headers.find("content-encoding"); it != req.headers.end()) {
@@ -257,7 +303,7 @@ HttpResponse GameServer::route(const HttpRequest& req, const std::string& client
         if (!runUpload || (it->second != "gzip" && it->second != "identity"))
             return error(415, "unsupported_encoding", "only a run's recording may be sent with gzip");
     }
-    std::smatch match;
+    std::string id, rest;
     if (req.path == "/v1/health") {
         if (m != "GET") return error(405, "method_not_allowed", "GET only");
         std::size_t queued = 0;
@@ -275,14 +321,14 @@ HttpResponse GameServer::route(const HttpRequest& req, const std::string& client
         if (m != "POST") return error(405, "method_not_allowed", "POST only");
         return createPlayer(req, client);
     }
-    if (std::regex_match(req.path, match, playerPath)) {
-        const std::string id = match[1];
-        if (match[2] == "/name") {
+    if (splitId(req.path, "/v1/players/", id, rest) &&
+        (rest.empty() || rest == "/name" || rest == "/achievements")) {
+        if (rest == "/name") {
             if (m != "PUT") return error(405, "method_not_allowed", "PUT only");
             return setName(req, id);
         }
         if (m != "GET") return error(405, "method_not_allowed", "GET only");
-        if (match[2] == "/achievements") return achievements(id);
+        if (rest == "/achievements") return achievements(id);
         auto p = store_->player(id);
         if (!p) return error(404, "not_found", "no such player");
         return reply(200, {{"id", p->id}, {"name", p->name}});
@@ -295,13 +341,13 @@ HttpResponse GameServer::route(const HttpRequest& req, const std::string& client
         if (m != "POST") return error(405, "method_not_allowed", "POST only");
         return submitRun(req);
     }
-    if (std::regex_match(req.path, match, runPath)) {
+    if (splitId(req.path, "/v1/runs/", id, rest) && (rest.empty() || rest == "/recording")) {
         if (m != "GET") return error(405, "method_not_allowed", "GET only");
-        return match[2] == "/recording" ? recording(match[1]) : showRun(match[1]);
+        return rest == "/recording" ? recording(id) : showRun(id);
     }
-    if (std::regex_match(req.path, match, boardPath)) {
+    if (req.path.rfind("/v1/leaderboards/", 0) == 0) {
         if (m != "GET") return error(405, "method_not_allowed", "GET only");
-        return board(req, match[1]);
+        return board(req, req.path.substr(17));
     }
     return error(404, "not_found", "no such path; the API's paths start with /v1/");
 }
@@ -446,9 +492,7 @@ HttpResponse GameServer::board(const HttpRequest& req, const std::string& which)
     } else if (which == "daily") {
         name = Store::dailyBoard(nowMicros());
         if (auto it = req.query.find("day"); it != req.query.end()) {
-            static const std::regex day("[0-9]{4}-[0-9]{2}-[0-9]{2}");
-            if (!std::regex_match(it->second, day))
-                return error(400, "bad_request", "day is YYYY-MM-DD (UTC)");
+            if (!isDay(it->second)) return error(400, "bad_request", "day is YYYY-MM-DD (UTC)");
             name = "daily:" + it->second;
         }
     } else {
@@ -468,31 +512,24 @@ HttpResponse GameServer::board(const HttpRequest& req, const std::string& which)
         return reply(200, out);
     }
     if (*offset + *limit <= cachedRows) {
-        // The top rows come from memory until a verdict or a new name changes them.
+        // The top rows' answers come from memory until a verdict or a new name changes them (or
+        // a second passes, for the verdicts of other servers on the same PostgreSQL).
+        const std::string key = name + "|" + std::to_string(*limit) + "|" + std::to_string(*offset);
         const std::uint64_t generation = generation_.load();
         const auto now = Clock::now();
-        std::vector<BoardRow> rows;
-        bool cached = false;
         {
             std::lock_guard lock(boardMutex_);
-            auto it = boards_.find(name);
+            auto it = boards_.find(key);
             if (it != boards_.end() && it->second.generation == generation &&
-                now - it->second.at < std::chrono::seconds(1)) {
-                rows = it->second.rows;
-                cached = true;
-            }
+                now - it->second.at < std::chrono::seconds(1))
+                return {200, "application/json", it->second.body, {}};
         }
-        if (!cached) {
-            rows = store_->board(name, cachedRows, 0);
-            std::lock_guard lock(boardMutex_);
-            if (boards_.size() > 64) boards_.clear();
-            boards_[name] = {generation, now, rows};
-        }
-        const auto size = static_cast<std::int64_t>(rows.size());
-        std::vector<BoardRow> slice(rows.begin() + std::min(*offset, size),
-                                    rows.begin() + std::min(*offset + *limit, size));
-        out["rows"] = rowsJson(slice);
-        return reply(200, out);
+        out["rows"] = rowsJson(store_->board(name, *limit, *offset));
+        HttpResponse r = reply(200, out);
+        std::lock_guard lock(boardMutex_);
+        if (boards_.size() > 1024) boards_.clear();
+        boards_[key] = {generation, now, r.body};
+        return r;
     }
     out["rows"] = rowsJson(store_->board(name, *limit, *offset));
     return reply(200, out);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -54,11 +55,16 @@ public:
     // unverified; false with the reason.
     bool start(std::string* error);
     HttpResponse handle(const HttpRequest& request);
+    // The answer to a request that needs nothing but memory (a board answered a moment ago),
+    // given on the socket's thread; nullopt for every other request.
+    std::optional<HttpResponse> quick(const HttpRequest& request);
     void stop();
 
 private:
     struct Waiter;
     HttpResponse route(const HttpRequest& req, const std::string& client);
+    // The client's address: the peer's, or the proxy's word for it (--trust-proxy).
+    std::string clientOf(const HttpRequest& req) const;
     HttpResponse createPlayer(const HttpRequest& req, const std::string& client);
     HttpResponse setName(const HttpRequest& req, const std::string& player);
     HttpResponse startRun(const HttpRequest& req);
@@ -89,12 +95,12 @@ private:
     std::thread dispatcher_;
     std::map<std::string, std::shared_ptr<Waiter>> waiters_;
 
-    // The top rows of each board, kept until a verdict changes a board (or a second passes, for
-    // the other servers' verdicts on a shared PostgreSQL).
+    // The answers of each board's top rows (by board, limit and offset), kept until a verdict changes a board
+    // (or a second passes, for the other servers' verdicts on a shared PostgreSQL).
     struct CachedBoard {
         std::uint64_t generation = 0;
         std::chrono::steady_clock::time_point at;
-        std::vector<BoardRow> rows;
+        std::string body;
     };
     std::mutex boardMutex_;
     std::map<std::string, CachedBoard> boards_;

@@ -44,6 +44,7 @@ struct HttpServer::State {
     HttpLimits limits;
     Handler handler;
     Logger logger;
+    QuickHandler quick;
     asio::io_context ioc;
     tcp::acceptor acceptor{ioc};
     asio::thread_pool handlers;
@@ -51,8 +52,12 @@ struct HttpServer::State {
     std::mutex stopMutex;
     bool stopped = false;
 
-    State(HttpLimits l, Handler h, Logger g)
-        : limits(l), handler(std::move(h)), logger(std::move(g)), handlers(std::max(1u, l.handlerThreads)) {}
+    State(HttpLimits l, Handler h, Logger g, QuickHandler q)
+        : limits(l),
+          handler(std::move(h)),
+          logger(std::move(g)),
+          quick(std::move(q)),
+          handlers(std::max(1u, l.handlerThreads)) {}
 
     void accept();
 };
@@ -135,6 +140,17 @@ private:
         req->body = std::move(raw.body());
         req->address = address();
         const bool keepAlive = raw.keep_alive();
+        if (state_.quick) {
+            std::optional<HttpResponse> answer;
+            try {
+                answer = state_.quick(*req);
+            } catch (const std::exception&) {
+            }
+            if (answer) {
+                write(*req, std::move(*answer), keepAlive);
+                return;
+            }
+        }
         // The handler may block (the store, a wait for a verdict): off the socket threads.
         asio::post(state_.handlers, [self = shared_from_this(), req, keepAlive] {
             HttpResponse res;
@@ -247,8 +263,8 @@ void HttpServer::State::accept() {
     });
 }
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler, Logger logger)
-    : state_(std::make_unique<State>(limits, std::move(handler), std::move(logger))) {}
+HttpServer::HttpServer(HttpLimits limits, Handler handler, Logger logger, QuickHandler quick)
+    : state_(std::make_unique<State>(limits, std::move(handler), std::move(logger), std::move(quick))) {}
 
 HttpServer::~HttpServer() { stop(); }
 

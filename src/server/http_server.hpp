@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,10 @@ public:
     // Called once per answered request (the log line): the request, the status, milliseconds.
     using Logger = std::function<void(const HttpRequest&, int status, double ms)>;
 
-    HttpServer(HttpLimits limits, Handler handler, Logger logger);
+    // A handler that answers on the socket's thread, never blocking, or passes (nullopt).
+    using QuickHandler = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+
+    HttpServer(HttpLimits limits, Handler handler, Logger logger, QuickHandler quick = {});
     ~HttpServer();
     // Binds (port 0: any free port); false with the reason.
     bool listen(const std::string& host, std::uint16_t port, std::string* error);

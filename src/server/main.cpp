@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
                           loggable(r.path).c_str(), status, ms);
             std::lock_guard lock(logMutex);
             std::fputs(line, stderr);
-        });
+        },
+        [&](const HttpRequest& r) { return server.quick(r); });
     if (!http.listen(host, static_cast<std::uint16_t>(port), &error)) {
         std::fprintf(stderr, "hoofbeat-server: %s\n", error.c_str());
         server.stop();
