@@ -33,6 +33,7 @@ bench-deps:
 
 bench: release bench-deps
 	./build/release/bench/hoofbeat_bench
+	scripts/server-bench.sh build/release
 
 # The known-good runs (tests/run/golden_runs.txt), which every build's tests play and compare.
 # golden-runs writes their lines again from the release program: only for a change that means
@@ -133,6 +134,13 @@ format-check:
 KILLS ?= 200
 test-kill: release
 	scripts/kill-test.sh $(KILLS) build/release/hoofbeat
+
+# The server killed at random moments under load, then checked for everything it answered for
+# (CI runs 3 kills on the dev build).
+SERVER_KILLS ?= 20
+.PHONY: test-kill-server
+test-kill-server: dev
+	scripts/server-kill-test.sh $(SERVER_KILLS) build/dev
 
 test-damage: release
 	scripts/damage-corpus.sh build/release/hoofbeat
