@@ -135,6 +135,12 @@ int main(int argc, char** argv) {
     auto* dailyOpt = cli.add_option("--daily", dailyText,
                                     "Play the daily run of this day (YYYY-MM-DD, in UTC) from the start")
                          ->excludes(seedOpt);
+    cli.add_option("--ghost", opt.ghost,
+                   "Race the first run of this recording on its track: its horse runs beside yours, "
+                   "see-through, touching nothing")
+        ->check(nonEmpty("a file name"))
+        ->excludes(seedOpt)
+        ->excludes(dailyOpt);
     hoofbeat::SimulationOptions sim;
     auto* simulateOpt =
         cli.add_option("--simulate", sim.runs,
@@ -149,8 +155,9 @@ int main(int argc, char** argv) {
     simulateOpt->needs(reportOpt);
     (void)jobsOpt;
     // What a recording fixes cannot be asked for again beside it.
-    for (const char* fixed : {"--record", "--bot", "--simulate", "--seed", "--daily", "--tap-every",
-                              "--signed-in", "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
+    for (const char* fixed :
+         {"--record", "--bot", "--simulate", "--seed", "--daily", "--ghost", "--tap-every", "--signed-in",
+          "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
         replayOpt->excludes(cli.get_option(fixed));
     try {
         cli.parse(argc, argv);

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/app/log.hpp"
+#include "platform/core/world.hpp"
+#include "platform/store/settings_store.hpp"
+
 namespace hoofbeat {
 
 std::uint64_t dailySeed(int day) {
@@ -44,6 +48,70 @@ int utcToday() {
     const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     const std::chrono::year_month_day date{days};
     return int(date.year()) * 10000 + int(unsigned(date.month())) * 100 + int(unsigned(date.day()));
+}
+
+}  // namespace hoofbeat
+
+namespace hoofbeat {
+
+int dailyDayOf(platform::World& world) {
+    const int today = world.app().today();
+    if (today == 0) return 0;
+    if (world.runSeed() == dailySeed(today)) return today;
+    return 0;
+}
+
+std::optional<std::uint64_t> restartSeed(platform::World& world) {
+    if (const int day = dailyDayOf(world)) return dailySeed(day);
+    return std::nullopt;
+}
+
+namespace {
+constexpr const char* createTable =
+    "CREATE TABLE IF NOT EXISTS daily_best (day INTEGER NOT NULL, score INTEGER NOT NULL, recording TEXT NOT "
+    "NULL)";
+}  // namespace
+
+std::optional<DailyBest> dailyBest(platform::SettingsStore& store, int day, bool withRecording) {
+    platform::Database& db = store.database();
+    if (!db.isOpen() || day == 0) return std::nullopt;
+    platform::Statement rows =
+        db.prepare(withRecording ? "SELECT day, score, recording FROM daily_best WHERE day = ?1 LIMIT 1"
+                                 : "SELECT day, score, '' FROM daily_best WHERE day = ?1 LIMIT 1");
+    if (!rows.ok()) return std::nullopt;  // no table yet: nothing kept
+    rows.bind(1, std::int64_t(day));
+    if (!rows.step()) return std::nullopt;
+    DailyBest best;
+    best.day = static_cast<int>(rows.columnInt(0));
+    best.score = static_cast<int>(rows.columnInt(1));
+    best.recording = rows.columnText(2);
+    return best;
+}
+
+bool keepDailyBest(platform::SettingsStore& store, const DailyBest& best) {
+    platform::Database& db = store.database();
+    if (!db.isOpen()) return false;
+    if (best.recording.size() > largestKeptRun) {
+        store.log().info("the daily run was not kept: its recording is larger than " +
+                         std::to_string(largestKeptRun / 1024) + " KB");
+        return false;
+    }
+    if (!db.exec(createTable) || !db.exec("BEGIN IMMEDIATE")) {
+        store.log().error("the daily run was not kept: " + db.error());
+        return false;
+    }
+    platform::Statement drop = db.prepare("DELETE FROM daily_best");
+    platform::Statement add =
+        db.prepare("INSERT INTO daily_best (day, score, recording) VALUES (?1, ?2, ?3)");
+    const bool ok =
+        drop.ok() && drop.run() && add.ok() &&
+        add.bind(1, std::int64_t(best.day)).bind(2, std::int64_t(best.score)).bind(3, best.recording).run() &&
+        db.exec("COMMIT");
+    if (!ok) {
+        store.log().error("the daily run was not kept: " + db.error());
+        db.exec("ROLLBACK");
+    }
+    return ok;
 }
 
 }  // namespace hoofbeat

@@ -19,6 +19,9 @@ inline constexpr std::string_view WindowY = "WindowY";
 inline constexpr std::string_view WindowWidth = "WindowWidth";
 inline constexpr std::string_view WindowHeight = "WindowHeight";
 
+// 1: no ghost races beside the player in a daily run (absent or anything else: ghosts shown).
+inline constexpr std::string_view GhostOff = "GhostOff";
+
 inline constexpr int achievementCount = 23;
 // "achv1" ... "achv23": 1 once that achievement has been reported.
 inline std::string achievement(int number) { return "achv" + std::to_string(number); }

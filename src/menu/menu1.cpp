@@ -1,5 +1,7 @@
 #include "menu/menu1.hpp"
 
+#include "common/daily.hpp"
+
 #include "common/buttons.hpp"
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
@@ -118,7 +120,8 @@ void menu1::update() {
 
 void menu1::LoadLevel1Button() {
     world().time().setTimeScale(1);
-    world().app().loadScene("main");
+    // After a daily run, the day's track again: the player races it anew.
+    world().app().loadScene("main", restartSeed(world()));
 }
 
 std::string menu1::rateUsLink(const std::string& package) { return "market://details?id=" + package; }

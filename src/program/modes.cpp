@@ -20,6 +20,7 @@
 #include "platform/render/window_loop.hpp"
 #include "program/bot.hpp"
 #include "program/game_services.hpp"
+#include "program/ghost_path.hpp"
 #include "program/report.hpp"
 #include "program/screenshot_poses.hpp"
 #include "program/session.hpp"
@@ -147,6 +148,8 @@ std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64
 Run prepare(ProgramOptions opt, Display display) {
     Run run;
     int today = utcToday();
+    std::optional<Recording> ghost;
+    dailyghost::path = nullptr;
     if (!opt.replay.empty()) {
         std::string why;
         run.recording = readRecording(opt.replay, &why);
@@ -165,6 +168,18 @@ Run prepare(ProgramOptions opt, Display display) {
     } else if (opt.daily) {
         today = *opt.daily;
         opt.seed = dailySeed(today);
+    } else if (!opt.ghost.empty()) {
+        // Racing a recording: on its track, as it was on its day.
+        std::string why;
+        const auto file = readRecording(opt.ghost, &why);
+        ghost = file ? runOf(*file, 0) : std::nullopt;
+        if (!ghost) {
+            fail("cannot race " + opt.ghost + ": " + (why.empty() ? "it holds no run" : why));
+            run.status = 2;
+            return run;
+        }
+        opt.seed = ghost->header.seed;
+        if (ghost->header.day) today = ghost->header.day;
     } else {
         opt.seed = launchSeed(opt, display == Display::Window);
     }
@@ -270,6 +285,34 @@ Run prepare(ProgramOptions opt, Display display) {
             run.session->watchInputs([bot](const platform::Input::Event& e) { bot->watch(e); });
         }
     }
+    RecordingHeader header;
+    header.program = programVersion();
+    header.mode = modeName(display);
+    header.seed = opt.seed;
+    header.day = today;
+    header.window = {window.width, window.height};
+    if (auto* opened = world.service<platform::Window>())
+        header.window = {opened->config().width, opened->config().height};
+    header.services = opt.services;
+    header.ads = opt.ads;
+    // The ghost: the run given with --ghost, else the day's best kept here. A new best races
+    // the next daily runs (unless --ghost fixed the ghost).
+    if (ghost) {
+        dailyghost::path = ghostPathOf(*ghost, &error);
+        if (!dailyghost::path) world.log().warning("no ghost races from " + opt.ghost + ": " + error);
+    } else if (auto best = dailyBest(world.store(), today)) {
+        if (auto recording = parseRecording(best->recording, &error))
+            dailyghost::path = ghostPathOf(*recording);
+        else
+            world.log().warning("the day's best run kept here cannot be raced: " + error);
+    }
+    if (!run.recording) {
+        const bool fixedGhost = ghost.has_value();
+        run.session->keepDailyRuns(header, [fixedGhost](const std::string& text) {
+            if (fixedGhost) return;
+            if (auto recording = parseRecording(text, nullptr)) dailyghost::path = ghostPathOf(*recording);
+        });
+    }
     if (!opt.record.empty()) {
         const std::uint64_t frames = framesToRun(opt, run, 0);
         if (frames > mostRecordedFrames || frames > mostRecordedUnits / headlessFrameUnits) {
@@ -279,16 +322,7 @@ Run prepare(ProgramOptions opt, Display display) {
             run.status = 2;
             return run;
         }
-        RecordingHeader h;
-        h.program = programVersion();
-        h.mode = modeName(display);
-        h.seed = opt.seed;
-        h.day = today;
-        h.window = {window.width, window.height};
-        if (auto* opened = world.service<platform::Window>())
-            h.window = {opened->config().width, opened->config().height};
-        h.services = opt.services;
-        h.ads = opt.ads;
+        RecordingHeader h = header;
         h.settings = settingsOf(world);
         if (!run.session->record(opt.record, h, &error)) {
             fail(error);

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "common/daily.hpp"
+#include "common/game_state.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/ui/screen_canvas.hpp"
+#include "presentation/score.hpp"
 #include "program/report.hpp"
+#include "run/game.hpp"
 
 namespace hoofbeat {
 
@@ -38,6 +42,25 @@ bool Session::record(const std::string& file, const RecordingHeader& header, std
 
 void Session::addPlayer(Player player) { players_.push_back(std::move(player)); }
 
+void Session::keepDailyRuns(const RecordingHeader& header, std::function<void(const std::string&)> kept) {
+    keepHeader_ = header;
+    kept_ = std::move(kept);
+}
+
+void Session::endDailyRun() {
+    std::unique_ptr<RecordingWriter> writer = std::move(runWriter_);
+    if (!writer || writer->overflowed()) return;
+    writer->finish({});
+    const platform::Object* controller = world_.find("maingame");
+    const game* run = controller ? controller->get<game>() : nullptr;
+    const platform::Object* display = run ? run->currentscore : nullptr;
+    const score* s = display ? display->get<score>() : nullptr;
+    DailyBest now{runDay_, s ? s->currentscore : 0, writer->text()};
+    const auto best = dailyBest(world_.store(), runDay_, false);
+    if (best && best->score >= now.score) return;
+    if (keepDailyBest(world_.store(), now) && kept_) kept_(now.recording);
+}
+
 void Session::watchInputs(std::function<void(const platform::Input::Event&)> watcher) {
     watchers_.push_back(std::move(watcher));
 }
@@ -48,12 +71,11 @@ std::uint32_t Session::nextFrameUnits(std::uint32_t otherwise) const {
 }
 
 void Session::observe(const platform::Input::Event& event) {
-    if (recorder_) {
-        Happening h;
-        h.frame = framesRun_;
-        h.event = event;
-        recorder_->happening(h);
-    }
+    Happening h;
+    h.frame = framesRun_;
+    h.event = event;
+    if (recorder_) recorder_->happening(h);
+    if (runWriter_) runWriter_->happening(h);
     for (const auto& watch : watchers_) watch(event);
 }
 
@@ -67,6 +89,26 @@ void Session::runStarted(std::uint64_t seed) {
     if (auto* services = world_.service<platform::GameServices>()) h.signedIn = services->isSignedIn();
     h.settings = settingsOf(world_);
     if (recorder_) recorder_->happening(h);
+    // A daily run is kept from here on, in memory, until it ends.
+    runWriter_.reset();
+    runDay_ = dailyDayOf(world_);
+    if (keepHeader_ && runDay_ && !replay_) {
+        RecordingHeader header = *keepHeader_;
+        header.seed = seed;
+        header.day = runDay_;
+        header.services.startSignedIn = h.signedIn;
+        header.settings = h.settings;
+        runWriter_ = std::make_unique<RecordingWriter>();
+        runWriter_->openInMemory(header, largestKeptRun);
+        h.frame = 0;
+        runWriter_->happening(h);
+        if (auto* canvas = world_.service<platform::ScreenCanvas>()) {
+            Happening size;
+            size.kind = Happening::Kind::Size;
+            size.size = canvas->windowPixels();
+            runWriter_->happening(size);
+        }
+    }
     // The game draws each run's seed as it did when recording: a seed unlike the recorded one
     // is a replay gone its own way.
     if (replay_) {
@@ -108,16 +150,22 @@ void Session::runFrame(std::uint32_t units) {
         for (const Player& play : players_) play(world_);
     }
     // The screen size the coming frame lays out for and hit-tests presses against.
-    if (recorder_ && canvas && canvas->windowPixels() != lastSize_) {
+    if ((recorder_ || runWriter_) && canvas && canvas->windowPixels() != lastSize_) {
         lastSize_ = canvas->windowPixels();
         Happening h;
         h.frame = framesRun_;
         h.kind = Happening::Kind::Size;
         h.size = lastSize_;
-        recorder_->happening(h);
+        if (recorder_) recorder_->happening(h);
+        if (runWriter_) runWriter_->happening(h);
     }
     world_.frame(frameSeconds(units));
     if (recorder_) recorder_->frame(units);
+    if (runWriter_) {
+        runWriter_->frame(units);
+        // The run is over: kept if it is the day's best.
+        if (gamestate::ended) endDailyRun();
+    }
     ++framesRun_;
 }
 

@@ -35,6 +35,10 @@ public:
     // Writes the run down as it goes; false (with the reason in *error) if the file cannot be made.
     bool record(const std::string& file, const RecordingHeader& header, std::string* error);
     void addPlayer(Player player);
+    // Keeps each daily run's recording, from its scene load to its end, and the day's best in the
+    // settings file (see dailyBest); `header` is what those recordings start from (the seed, day,
+    // sign-in and settings are each run's own). `kept` hears of every new best, with its recording.
+    void keepDailyRuns(const RecordingHeader& header, std::function<void(const std::string&)> kept = {});
     // Every input event the run receives, as the input stage applies it (the autoplayer's watch
     // for a player who wants to take over).
     void watchInputs(std::function<void(const platform::Input::Event&)> watcher);
@@ -70,6 +74,12 @@ private:
     std::uint64_t seed_ = 1;
     bool recordingFailed_ = false;
     bool warnedRun_ = false;
+    // The daily run under way, written down in memory until it ends.
+    std::optional<RecordingHeader> keepHeader_;
+    std::function<void(const std::string&)> kept_;
+    std::unique_ptr<RecordingWriter> runWriter_;
+    int runDay_ = 0;
+    void endDailyRun();
     std::size_t nextRun_ = 0;  // the replay's next run line to hold a run's start against
 };
 

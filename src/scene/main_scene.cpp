@@ -54,6 +54,7 @@ void registerMainScene(platform::World& world) {
         // director's set-up must see the music setting as the controller and the menu leave it.
         buildDecor(w, run);
         wire(w, run);
+        buildGhost(w, run);
     });
 }
 

@@ -5,6 +5,7 @@
 // credits and the game services' leaderboard and achievements screens.
 #include <functional>
 
+#include "menu/dailyrun.hpp"
 #include "menu/menu1.hpp"
 #include "menu/socialscreens.hpp"
 #include "platform/audio/audio_service.hpp"
@@ -200,6 +201,24 @@ void buildMenu(platform::World& w, game& run) {
     scene::labelledButton(w, "achievementsbutton", intro, {rightEdge, {-150, -85}, rowSize}, tex("ui/button"),
                           "ACHIEVEMENTS", 26, [&m] { m.showAchievements(); });
 
+    // The daily run: the day's track for everyone, and whether a ghost of the best run races on it.
+    auto& daily = holder.add<dailyrun>();
+    daily.maingame = &run.object();
+    Object& dailyButton =
+        scene::labelledButton(w, "dailybutton", intro, {leftEdge, {150, -180}, rowSize}, tex("ui/button"),
+                              "DAILY RUN", 26, [&daily] { daily.DailyButton(); });
+    daily.buttonLabel = dailyButton.findChild("label");
+    daily.ghostToggle = &toggleRow(w, tex, "ghosttoggle", intro, {-150, -150}, "GHOST",
+                                   [&daily](bool on) { daily.toggleGhost(on); });
+    daily.caption =
+        &scene::label(w, "dailycaption", intro, {middle, {0, 75}, {560, 40}}, "", 30, colours::yellow);
+    if (auto* t = daily.caption->get<platform::Text>()) {
+        t->outline = true;
+        t->outlineColour = {0.1f, 0.05f, 0.2f, 1};
+        t->outlineDistance = {2, 2};
+        t->minFontSize = 16;
+    }
+
     scene::labelledButton(w, "creditsbutton", intro, {bottom, {-230, 40}, {200, 56}}, tex("ui/button"),
                           "CREDITS", 26, [&m] { m.openCreditPanel(); });
     scene::labelledButton(w, "rateusbutton", intro, {bottom, {0, 40}, {200, 56}}, tex("ui/button"), "RATE US",
@@ -237,6 +256,9 @@ void buildMenu(platform::World& w, game& run) {
         totalText.colour = menu1::bonusColour;
         totalText.outline = true;
         total.setActive(false);
+        daily.standing = &scene::label(w, "dailystanding", *panel, {middle, {0, -100}, {760, 44}}, "", 30,
+                                       colours::yellow);
+        daily.standing->setActive(false);
     }
     // --- the pause menu: restart at once ----------------------------------------------------------
     if (Object* menu = run.inGamePanel)

@@ -23,10 +23,12 @@
 #include "presentation/shownWith.hpp"
 #include "run/game.hpp"
 #include "run/shownInPlay.hpp"
+#include "runner/dailyghost.hpp"
 #include "runner/groundscript.hpp"
 #include "runner/horse.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
+#include "scene/track_scene.hpp"
 #include "track/deleter.hpp"
 
 namespace hoofbeat {
@@ -275,6 +277,20 @@ void buildRunner(platform::World& w, game& run) {
     }
     buildButtons(w, run, tex);
     buildContactPieces(w, run, tex);
+}
+
+void buildGhost(platform::World& w, game& run) {
+    Object& o = w.createObject("dailyghost");
+    o.transform().localPosition = {runner_layout::x, runner_layout::standY, 0};
+    // A pale, cool copy of the horse's picture.
+    auto look = platform::Material::create("dailyghost", {0.85f, 0.95f, 1.0f, 0.6f}, nullptr);
+    look->renderMode = platform::RenderMode::Transparent;
+    look->lit = false;
+    o.add<platform::MeshRenderer>(platform::Mesh::quad(runner_layout::pictureSize), look);
+    auto& ghost = o.add<dailyghost>();
+    ghost.maingame = &run.object();
+    ghost.horse = run.horse;
+    ghost.travelX = track_layout::travelX;
 }
 
 }  // namespace hoofbeat

@@ -19,6 +19,9 @@ void buildScreen(platform::World& world, game& run);
 // the ground plane.
 void buildTrack(platform::World& world, game& run);
 // The runner with its body, look, effects and sounds, and its buttons.
+// The ghost of a recorded run beside the runner (shown only when one races this run); made
+// after everything else, so that nothing of the run's order changes with it.
+void buildGhost(platform::World& w, game& run);
 void buildRunner(platform::World& world, game& run);
 // The music director and the small decorations: scrolling world textures, the sky glow, the pause
 // menu's drifting stars.

@@ -100,6 +100,22 @@ public:
 
     static constexpr int poolSize = 58;
 
+    // The pool's class-wide lists and counts as they stand, and put back: for whoever plays
+    // another world in between (a ghost's replay) and must leave this one's pool as it was.
+    struct PoolState {
+        std::vector<Object*> free, used;
+        std::uint64_t takes = 0, returns = 0;
+        bool lamp2spawned = false;
+    };
+    static PoolState savePool() { return {PoolFree, PoolUsed, takes, returns, lamp2spawned}; }
+    static void restorePool(PoolState s) {
+        PoolFree = std::move(s.free);
+        PoolUsed = std::move(s.used);
+        takes = s.takes;
+        returns = s.returns;
+        lamp2spawned = s.lamp2spawned;
+    }
+
 private:
     void populatePool();
     runstate* run() const;

@@ -60,6 +60,7 @@ public:
 
     // The connection, for pieces that keep tables of their own in the same file.
     Database& database() { return db_; }
+    Log& log() { return log_; }
 
 private:
     // Foreign: a store in write-ahead-log mode, or with a log beside it, moved aside as damage is.
