@@ -19,7 +19,8 @@ void setText(Object* o, const std::string& text) {
 
 std::string dailyrun::standingText(int score, bool hadBest, int best) {
     if (!hadBest) return "TODAY'S FIRST DAILY RUN: " + std::to_string(score) + " TO BEAT";
-    if (score > best) return "NEW DAILY BEST! " + std::to_string(score) + " (WAS " + std::to_string(best) + ")";
+    if (score > best)
+        return "NEW DAILY BEST! " + std::to_string(score) + " (WAS " + std::to_string(best) + ")";
     if (score == best) return "DAILY BEST EQUALLED: " + std::to_string(best);
     return "DAILY BEST " + std::to_string(best) + ": " + std::to_string(best - score) + " SHORT";
 }
@@ -37,7 +38,8 @@ void dailyrun::start() {
     }
     if (caption) {
         caption->setActive(day_ != 0);
-        setText(caption, "DAILY RUN " + dateText(day_) + (hadBest_ ? "   BEST " + std::to_string(best_) : ""));
+        setText(caption,
+                "DAILY RUN " + dateText(day_) + (hadBest_ ? "   BEST " + std::to_string(best_) : ""));
     }
 }
 

@@ -23,7 +23,7 @@ struct GhostPath {
         double time = 0;  // game time since the first tap
         platform::Vec3 position{0.0f};
     };
-    std::uint64_t seed = 0;  // the track it ran on: the ghost races only runs of this seed
+    std::uint64_t seed = 0;   // the track it ran on: the ghost races only runs of this seed
     std::vector<Pose> poses;  // in time order, the first at the first tap (0)
     bool ended = false;       // its run ended (at the last pose)
 };

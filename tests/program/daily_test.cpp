@@ -63,8 +63,8 @@ struct Seen {
 // A player on this data folder (its settings), who first plays `before` seconds of an
 // ordinary run's intro, presses DAILY RUN, and then taps every 0.6 s: the track it meets, frame
 // by frame from the daily run's load.
-std::vector<std::vector<Seen>> dailyTrack(const std::vector<std::pair<std::string, int>>& settings, double before,
-                                          std::uint64_t launchSeed) {
+std::vector<std::vector<Seen>> dailyTrack(const std::vector<std::pair<std::string, int>>& settings,
+                                          double before, std::uint64_t launchSeed) {
     hoofbeat::resetClassWideState();
     platform::WorldConfig config;
     config.seed = launchSeed;
@@ -98,7 +98,8 @@ std::vector<std::vector<Seen>> dailyTrack(const std::vector<std::pair<std::strin
 TEST(Daily, TwoDataFoldersPlayingTheDaysRunMeetTheSameTrack) {
     // One player with coins, a top score, the music off and the ghost off, who idled in an
     // ordinary run first; another on a fresh installation who pressed DAILY RUN at once.
-    const auto seasoned = dailyTrack({{"Coins", 750}, {"Score", 99}, {"Music", 0}, {"GhostOff", 1}}, 2.5, 12345);
+    const auto seasoned =
+        dailyTrack({{"Coins", 750}, {"Score", 99}, {"Music", 0}, {"GhostOff", 1}}, 2.5, 12345);
     const auto fresh = dailyTrack({}, 0.2, 1);
     ASSERT_EQ(seasoned.size(), fresh.size());
     std::size_t objects = 0;
@@ -163,9 +164,10 @@ TEST(Daily, TheEndPanelSaysWhereTheRunStands) {
         int best;
         const char* says;
     };
-    for (const Case c : {Case{12, false, 0, "TODAY'S FIRST DAILY RUN: 12 TO BEAT"},
-                         Case{50, true, 42, "NEW DAILY BEST! 50 (WAS 42)"},
-                         Case{42, true, 42, "DAILY BEST EQUALLED: 42"}, Case{30, true, 42, "DAILY BEST 42: 12 SHORT"}})
+    for (const Case c :
+         {Case{12, false, 0, "TODAY'S FIRST DAILY RUN: 12 TO BEAT"},
+          Case{50, true, 42, "NEW DAILY BEST! 50 (WAS 42)"}, Case{42, true, 42, "DAILY BEST EQUALLED: 42"},
+          Case{30, true, 42, "DAILY BEST 42: 12 SHORT"}})
         EXPECT_EQ(hoofbeat::dailyrun::standingText(c.score, c.hadBest, c.best), c.says);
 }
 
@@ -188,7 +190,8 @@ TEST(Daily, TheDaysBestRunIsKeptAndOnlyABetterOneReplacesIt) {
         // A kept best, as if an earlier run had made it.
         EXPECT_TRUE(hoofbeat::keepDailyBest(store, {day, 1, "not a recording"}));
         // Too large a recording is refused, and the best kept stays.
-        EXPECT_FALSE(hoofbeat::keepDailyBest(store, {day, 5, std::string(hoofbeat::largestKeptRun + 1, 'x')}));
+        EXPECT_FALSE(
+            hoofbeat::keepDailyBest(store, {day, 5, std::string(hoofbeat::largestKeptRun + 1, 'x')}));
         const auto kept = hoofbeat::dailyBest(store, day);
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->score, 1);
