@@ -36,11 +36,30 @@ void RenderScale::frameShown(double sinceLastSeconds, double drawingSeconds, dou
     const double drawing = median(drawing_);
     intervals_.clear();
     drawing_.clear();
+    if (holdWhole_ > 0) {
+        --holdWhole_;
+        return;
+    }
     // Late: the typical frame came more than a tenth after its time, and drawing is what takes
     // it (a frame mostly spent elsewhere is not helped by fewer pixels).
-    if (interval > 1.1 * targetSeconds && drawing > 0.5 * targetSeconds) {
-        set(scale_ * step);
-    } else if (scale_ < 1 && interval <= 1.05 * targetSeconds) {
+    const bool late = interval > 1.1 * targetSeconds && drawing > 0.5 * targetSeconds;
+    if (tried_) {
+        tried_ = false;
+        // The first judgement below whole: drawing must have got cheaper by a tenth, or the
+        // stretch cost what it saved.
+        if (drawing > 0.9 * drawingWhole_) {
+            scale_ = 1;
+            holdWhole_ = heldWhole;
+            return;
+        }
+    }
+    if (late && scale_ > lowest) {
+        if (scale_ >= 1) {
+            drawingWhole_ = drawing;
+            tried_ = true;
+        }
+        set(lowest);
+    } else if (!late && scale_ < 1 && interval <= 1.05 * targetSeconds) {
         // Room to spare: one step up costs about 1 / step^2 more pixels to fill; taken only when
         // the drawing so grown still leaves a fifth of the frame.
         const double grown = drawing / (step * step);

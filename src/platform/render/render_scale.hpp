@@ -1,7 +1,10 @@
 // The 3D pass's render scale: in a window the world is drawn at a fraction of the window's
 // pixels into a frame of its own and stretched onto the screen, under the screen's layers drawn
-// at full size. The scale lowers by itself while frames come late and rises again while drawing
-// leaves time to spare; where the GPU keeps up it stays at 1 and nothing is stretched.
+// at full size. While frames come late the scale goes down to its lowest at once (a stretched
+// frame pays for the stretch, so small steps down help little), and it rises a step at a time
+// while drawing leaves time to spare; where the GPU keeps up it stays at 1 and nothing is
+// stretched, and where stretching saves nothing (a software renderer filling the stretch costs
+// what it saves) it goes back to 1 and stays there a while.
 #pragma once
 
 #include <chrono>
@@ -12,11 +15,12 @@ namespace platform {
 class RenderScale {
 public:
     static constexpr float lowest = 0.5f;
-    // One step down multiplies each side by this: a stretched frame pays for its stretch, so the
-    // steps are few and large.
+    // One step up multiplies each side by 1 / this.
     static constexpr float step = 0.72f;
     // Frames between two judgements.
     static constexpr int judgedOver = 30;
+    // Judgements the scale stays whole once stretching was found to save nothing.
+    static constexpr int heldWhole = 20;
 
     // HOOFBEAT_RENDER_SCALE=F (0.25 to 1) fixes the scale and stops the adapting.
     RenderScale();
@@ -36,6 +40,9 @@ private:
     bool adapting_ = false;
     bool fixed_ = false;
     std::vector<double> intervals_, drawing_;
+    double drawingWhole_ = -1;  // the drawing time whole, when late frames last took it down
+    bool tried_ = false;        // the first judgement since it came down is still to come
+    int holdWhole_ = 0;
 };
 
 }  // namespace platform

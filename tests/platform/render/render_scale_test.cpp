@@ -27,9 +27,9 @@ TEST(RenderScale, FollowsThePaceOfTheFrames) {
         float expected;
     } cases[] = {
         {"on time with drawing to spare stays whole", 1, 5, frame, 0.004, 1},
-        {"late because drawing takes the frame lowers a step a judgement", 1, 2, 0.025, 0.024,
-         RenderScale::step * RenderScale::step},
-        {"late for long lowers no further than the lowest", 1, 40, 0.05, 0.05, RenderScale::lowest},
+        {"late because drawing takes the frame goes down to the lowest", 1, 1, 0.025, 0.024,
+         RenderScale::lowest},
+        {"late for long lowers no further than the lowest", 0.6f, 40, 0.05, 0.04, RenderScale::lowest},
         {"late while drawing is quick (the time goes elsewhere) stays", 1, 5, 0.025, 0.003, 1},
         {"on time with drawing to spare rises back to whole", 0.6f, 10, frame, 0.003, 1},
         {"on time with drawing near the frame's length holds", 0.6f, 5, frame, 0.012, 0.6f},
@@ -41,6 +41,20 @@ TEST(RenderScale, FollowsThePaceOfTheFrames) {
         scale.setAdapting(true);
         EXPECT_NEAR(after(scale, c.judgements, c.since, c.drawing), c.expected, 1e-5) << c.what;
     }
+}
+
+TEST(RenderScale, GoesBackWholeWhereStretchingSavesNothing) {
+    RenderScale scale;
+    scale.setAdapting(true);
+    // Late and drawing-bound: down to the lowest.
+    EXPECT_EQ(after(scale, 1, 0.025, 0.024), RenderScale::lowest);
+    // Drawn small it takes as long (the stretch cost what it saved): whole again, and held so
+    // through late frames for a while.
+    EXPECT_EQ(after(scale, 1, 0.025, 0.023), 1.0f);
+    EXPECT_EQ(after(scale, RenderScale::heldWhole, 0.025, 0.024), 1.0f);
+    // Then it tries again; drawing small now saves: it stays down.
+    EXPECT_EQ(after(scale, 1, 0.025, 0.024), RenderScale::lowest);
+    EXPECT_EQ(after(scale, 1, 0.02, 0.012), RenderScale::lowest);
 }
 
 TEST(RenderScale, StaysWhereItIsWhenNotAdapting) {
