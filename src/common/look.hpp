@@ -1,12 +1,16 @@
 // Small helpers for the looks the game switches on scene objects: text labels, their colours and
 // cross-fades, particle effects, materials and lights. Each takes the object a scene reference
 // points at and does nothing when the reference (or the piece it looks for) is absent, so a test
-// world can leave out what a behaviour does not touch.
+// world can leave out what a behaviour does not touch. In the dev build (assertions on) the first
+// null reference each call site hands a helper is told on stderr, once, with the call site: a
+// reference the scene never wired would otherwise go unseen.
 #pragma once
 
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.hpp"
 #include "platform/core/tweens.hpp"
@@ -22,32 +26,34 @@ class World;
 namespace hoofbeat::look {
 
 using platform::Object;
+// Where a helper was called from (filled in by the call).
+using Site = std::source_location;
 
-void setActive(Object* o, bool active);
+void setActive(Object* o, bool active, Site at = Site::current());
 
 // The Text label on the object.
-void setText(Object* o, std::string text);
-std::string text(const Object* o);
-void setTextColour(Object* o, platform::Colour colour);
-platform::Colour textColour(const Object* o);
+void setText(Object* o, std::string text, Site at = Site::current());
+std::string text(const Object* o, Site at = Site::current());
+void setTextColour(Object* o, platform::Colour colour, Site at = Site::current());
+platform::Colour textColour(const Object* o, Site at = Site::current());
 
 // The cross-fade alpha of the object's screen graphic, set at once or faded over game time.
-void setCrossFadeAlpha(Object* o, float alpha);
-void crossFade(Object* o, float alpha, float seconds);
-float crossFadeAlpha(const Object* o);
+void setCrossFadeAlpha(Object* o, float alpha, Site at = Site::current());
+void crossFade(Object* o, float alpha, float seconds, Site at = Site::current());
+float crossFadeAlpha(const Object* o, Site at = Site::current());
 
 // The object's particle effect.
-void playParticles(Object* o);
-void stopParticles(Object* o);
+void playParticles(Object* o, Site at = Site::current());
+void stopParticles(Object* o, Site at = Site::current());
 
 // The material of the object's mesh renderer.
-void setMainTexture(Object* o, const platform::TexturePtr& texture);
-platform::TexturePtr mainTexture(const Object* o);
-void setMaterialFloat(Object* o, std::string_view property, float value);
+void setMainTexture(Object* o, const platform::TexturePtr& texture, Site at = Site::current());
+platform::TexturePtr mainTexture(const Object* o, Site at = Site::current());
+void setMaterialFloat(Object* o, std::string_view property, float value, Site at = Site::current());
 void setMaterialColour(const std::shared_ptr<platform::Material>& material, platform::Colour colour);
 
 // The object's light.
-void setLight(Object* o, float intensity, platform::Colour colour);
+void setLight(Object* o, float intensity, platform::Colour colour, Site at = Site::current());
 
 // Tween options with no completion message.
 inline platform::TweenOptions tween(float time, platform::Ease ease,
@@ -58,6 +64,10 @@ inline platform::TweenOptions tween(float time, platform::Ease ease,
     o.loop = loop;
     return o;
 }
+
+// The call sites that have handed a helper a null reference so far, as "file:line" (empty
+// outside the dev build).
+std::vector<std::string> nullReferenceSites();
 
 // A named controller button (or the keyboard key feeding it) went down this frame.
 bool buttonDown(platform::World& world, platform::Input::Key button);
