@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -427,6 +428,53 @@ TEST_P(Server, LimitsRequestsPerAddressWithRetryAfter) {
     }
     EXPECT_GT(limited, 0);
     EXPECT_FALSE(retryAfter.empty());
+}
+
+TEST_P(Server, LimitsRequestsPerPlayerWhateverTheAddress) {
+    startWith({"--time-slack", "100000000", "--rate-per-address", "0", "--rate-per-player", "2",
+               "--accounts-per-minute", "0"});
+    const Player ann = newPlayer(port), bob = newPlayer(port);
+    int limited = 0;
+    std::string retryAfter;
+    for (int i = 0; i < 20; ++i) {
+        const HttpReply r = http(port, "POST", "/v1/runs/start", ann.auth());
+        if (r.status == 429) {
+            ++limited;
+            if (auto it = r.headers.find("retry-after"); it != r.headers.end()) retryAfter = it->second;
+        }
+    }
+    EXPECT_GT(limited, 0);
+    EXPECT_FALSE(retryAfter.empty());
+    // Another player from the same address is not held back by the first one's requests.
+    EXPECT_EQ(http(port, "POST", "/v1/runs/start", bob.auth()).status, 201);
+}
+
+TEST_P(Server, AnswersBusyPastItsConnectionsAndRecovers) {
+    startWith([] {
+        auto a = noClock;
+        a.insert(a.end(), {"--max-connections", "3"});
+        return a;
+    }());
+    {
+        // Three connections held open, sending nothing.
+        boost::asio::io_context ioc;
+        std::vector<boost::asio::ip::tcp::socket> held;
+        for (int i = 0; i < 3; ++i) {
+            held.emplace_back(ioc);
+            held.back().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string fourth = rawExchange(port, "");
+        EXPECT_NE(fourth.find(" 503 "), std::string::npos) << fourth;
+        EXPECT_NE(fourth.find("\"busy\""), std::string::npos) << fourth;
+    }
+    // Once they are closed the server takes connections again.
+    std::string status;
+    for (int i = 0; i < 50 && status != "ok"; ++i) {
+        status = jsonField(http(port, "GET", "/v1/health").body, "status");
+        if (status != "ok") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, "ok");
 }
 
 TEST_P(Server, RefusesRunsWhoseTimeDoesNotMatchTheirTicket) {
