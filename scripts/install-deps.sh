@@ -13,6 +13,8 @@ packages=(
   # hoofbeat-server: HTTP on Boost.Beast, JSON, SHA-256, gzip, PostgreSQL's client library, and
   # PostgreSQL's server for the throwaway cluster its tests run against
   libboost-dev nlohmann-json3-dev libssl-dev zlib1g-dev libpq-dev postgresql
+  # the game's link to that server: cpp-httplib's client (with TLS)
+  libcpp-httplib-dev
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri

@@ -18,6 +18,7 @@
 #include "platform/render/window_loop.hpp"
 #include "platform/services/ad_service.hpp"
 #include "platform/services/game_services.hpp"
+#include "platform/services/online_client.hpp"
 #include "program/modes.hpp"
 #include "program/options.hpp"
 #include "program/simulation.hpp"
@@ -92,6 +93,15 @@ int main(int argc, char** argv) {
     cli.add_option("--sign-in-outcome", outcomeText,
                    "How game-services sign-ins end: success (default), failure or cancelled")
         ->check(CLI::IsMember({"success", "failure", "cancelled"}));
+    cli.add_option("--services", opt.services.server,
+                   "The game-services server, http://HOST[:PORT] or https://HOST[:PORT], for a game in a "
+                   "window (default: the local profile; headless runs and replays always use it)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                std::string why;
+                return platform::OnlineClient::checkAddress(text, &why) ? "" : why;
+            },
+            "URL"));
     std::string adOutcomeText = "finished";
     cli.add_option("--ad-outcome", adOutcomeText,
                    "How test videos end when left to run: finished (default), skipped or failed")
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
     // What a recording fixes cannot be asked for again beside it.
     for (const char* fixed :
          {"--record", "--bot", "--simulate", "--seed", "--daily", "--ghost", "--tap-every", "--signed-in",
-          "--sign-in-outcome", "--ad-outcome", "--ad-seconds", "--no-ads"})
+          "--sign-in-outcome", "--services", "--ad-outcome", "--ad-seconds", "--no-ads"})
         replayOpt->excludes(cli.get_option(fixed));
     try {
         cli.parse(argc, argv);
@@ -170,7 +180,7 @@ int main(int argc, char** argv) {
         std::cerr
             << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
                " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
-               " [--signed-in] [--sign-in-outcome success|failure|cancelled]"
+               " [--signed-in] [--sign-in-outcome success|failure|cancelled] [--services URL]"
                " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
                " [--bot] [--record FILE | --replay FILE] [--log-level error|warn|info|debug]"
                " | --simulate N [--jobs J] [--seconds S] --report FILE.html\n";

@@ -184,6 +184,11 @@ Run prepare(ProgramOptions opt, Display display) {
         opt.seed = launchSeed(opt, display == Display::Window);
     }
 
+    // Only play in a window talks to a server: headless runs, screenshots and replays keep to the
+    // local profile and need no network. The server's account decides who is signed in.
+    if (display != Display::Window || !opt.replay.empty()) opt.services.server.clear();
+    if (!opt.services.server.empty()) opt.services.startSignedIn = false;
+
     // A replay keeps nothing unless pointed at a data folder; nor do headless runs and
     // screenshots. Only play in a window uses the player's folder by default.
     fs::path storePath = ":memory:";

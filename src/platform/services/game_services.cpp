@@ -4,7 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/app/quoted.hpp"
 #include "platform/core/world.hpp"
+#include "platform/services/online_client.hpp"
+
+#if __has_include(<nlohmann/json.hpp>)
+#include <nlohmann/json.hpp>
+#endif
 
 namespace platform {
 
@@ -27,6 +33,39 @@ constexpr const char* upsertScore =
     "ON CONFLICT(board) DO UPDATE SET best = MAX(best, excluded.best)";
 constexpr const char* selectProgress = "SELECT progress FROM profile_achievements WHERE id = ?1";
 constexpr const char* selectScore = "SELECT best FROM profile_scores WHERE board = ?1";
+// The account on each server this installation has signed in to, by the server's root.
+constexpr const char* createAccounts =
+    "CREATE TABLE IF NOT EXISTS online_accounts (server TEXT PRIMARY KEY NOT NULL, player TEXT NOT NULL, "
+    "token TEXT NOT NULL)";
+constexpr const char* selectAccount = "SELECT player, token FROM online_accounts WHERE server = ?1";
+constexpr const char* upsertAccount =
+    "INSERT INTO online_accounts (server, player, token) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT(server) DO UPDATE SET player = excluded.player, token = excluded.token";
+constexpr const char* deleteAccount = "DELETE FROM online_accounts WHERE server = ?1";
+
+bool hexDigits(std::string_view text, std::size_t count) {
+    if (text.size() != count) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// The server's error code of an answer, for the log ("" when the body has none).
+std::string errorCode(const std::string& body) {
+#if __has_include(<nlohmann/json.hpp>)
+    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) {
+        std::string code = j["error"].get<std::string>();
+        // Only a code of the server's own shape reaches the log.
+        bool plain = !code.empty() && code.size() <= 40;
+        for (char c : code) plain = plain && ((c >= 'a' && c <= 'z') || c == '_');
+        if (plain) return code;
+    }
+#else
+    (void)body;
+#endif
+    return "";
+}
 
 bool tableExists(Database& db, std::string_view name) {
     Statement st = db.prepare("SELECT 1 FROM sqlite_schema WHERE name = ?1");
@@ -63,6 +102,31 @@ std::optional<SignInOutcome> parseSignInOutcome(std::string_view text) {
 GameServices::GameServices(World& world, GameServicesConfig config)
     : world_(world), config_(config), signedIn_(config.startSignedIn), alive_(std::make_shared<bool>(true)) {
     profileKept_ = prepareProfile();
+    if (!config_.server.empty()) {
+        std::string why;
+        const std::optional<std::string> root = OnlineClient::checkAddress(config_.server, &why);
+        if (!root) {
+            world_.log().warning("game services: the server address " + quotedText(config_.server) + " " +
+                                 why + "; playing with the local profile");
+        } else if (!OnlineClient::available()) {
+            world_.log().warning(
+                "game services: this build cannot reach a server; playing with the local profile");
+        } else {
+            config_.server = *root;
+            online_ = std::make_unique<OnlineClient>(
+                *root, OnlineTimeouts{config_.connectSeconds, config_.readSeconds});
+            Database& db = world_.store().database();
+            accountKept_ = db.isOpen() && db.exec(createAccounts) && db.prepare(selectAccount).ok() &&
+                           db.prepare(upsertAccount).ok();
+            if (!accountKept_)
+                world_.log().warning(
+                    "game services: cannot keep an account in the settings database; "
+                    "signing in to " +
+                    *root + " will fail");
+            // A start signed in means nothing to a server: its account decides.
+            signedIn_ = false;
+        }
+    }
 }
 
 GameServices::~GameServices() = default;
@@ -131,7 +195,100 @@ void GameServices::activate() {
     debug("active");
 }
 
+void GameServices::input(World&) {
+    if (online_) online_->deliver();
+}
+
+bool GameServices::playerIdShape(std::string_view text) { return hexDigits(text, 16); }
+
+bool GameServices::tokenShape(std::string_view text, std::string_view player) {
+    return text.size() == player.size() + 1 + 64 && text.substr(0, player.size()) == player &&
+           text[player.size()] == '.' && hexDigits(text.substr(player.size() + 1), 64);
+}
+
+std::optional<OnlineAccount> GameServices::account() const {
+    if (!online_ || !accountKept_) return std::nullopt;
+    Statement st = world_.store().database().prepare(selectAccount);
+    st.bind(1, config_.server);
+    if (!st.ok() || !st.step()) return std::nullopt;
+    OnlineAccount a{st.columnText(0), st.columnText(1)};
+    // A damaged row is no account: the next sign-in makes a new one.
+    if (!playerIdShape(a.player) || !tokenShape(a.token, a.player)) return std::nullopt;
+    return a;
+}
+
+bool GameServices::keepAccount(const OnlineAccount& a) {
+    Statement st = world_.store().database().prepare(upsertAccount);
+    st.bind(1, config_.server).bind(2, a.player).bind(3, a.token);
+    return st.ok() && st.run();
+}
+
+void GameServices::forgetAccount() {
+    Statement st = world_.store().database().prepare(deleteAccount);
+    st.bind(1, config_.server);
+    if (st.ok()) st.run();
+}
+
+void GameServices::endSignIn(bool success, const std::string& why) {
+    if (success) signedIn_ = true;
+    debug(std::string("sign-in ended: ") + (success ? "success" : "failure"));
+    if (!success) world_.log().info("game services: signing in to " + config_.server + " failed: " + why);
+    std::vector<Waiting> waiting;
+    waiting.swap(signInsWaiting_);
+    for (Waiting& w : waiting)
+        if (w.done) world_.post([done = std::move(w.done), success] { done(success); }, w.owner);
+}
+
+void GameServices::signInOnline() {
+    if (!accountKept_) {
+        // Told in a later frame like every other outcome.
+        world_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) endSignIn(false, "no account can be kept on this device");
+        });
+        return;
+    }
+    if (const std::optional<OnlineAccount> known = account()) {
+        HttpRequest req{"GET", "/v1/players/" + known->player, {}, "", ""};
+        const std::string player = known->player;
+        online_->send(std::move(req), [this, player](const HttpAnswer& a) {
+            if (a.status == 200) return endSignIn(true, "");
+            // The server does not know the player (its store was started afresh): the next
+            // sign-in makes a new account.
+            if (a.status == 404) forgetAccount();
+            endSignIn(false, a.status == 0
+                                 ? a.error
+                                 : "answered " + std::to_string(a.status) + " " + errorCode(a.body));
+        });
+        return;
+    }
+    HttpRequest req{"POST", "/v1/players", {}, "{}", "application/json"};
+    online_->send(std::move(req), [this](const HttpAnswer& a) {
+        if (a.status != 201)
+            return endSignIn(false, a.status == 0
+                                        ? a.error
+                                        : "answered " + std::to_string(a.status) + " " + errorCode(a.body));
+        OnlineAccount made;
+#if __has_include(<nlohmann/json.hpp>)
+        const nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
+        if (j.is_object() && j.contains("id") && j["id"].is_string() && j.contains("token") &&
+            j["token"].is_string())
+            made = {j["id"].get<std::string>(), j["token"].get<std::string>()};
+#endif
+        if (!playerIdShape(made.player) || !tokenShape(made.token, made.player))
+            return endSignIn(false, "the new account's answer was not understood");
+        if (!keepAccount(made)) return endSignIn(false, "the new account could not be kept on this device");
+        endSignIn(true, "");
+    });
+}
+
 void GameServices::signIn(Done done, const Component* owner) {
+    if (online_ && !signedIn_) {
+        debug("sign-in started");
+        signInsWaiting_.push_back({std::move(done), owner});
+        // One request at a time: two first sign-ins must not make two accounts.
+        if (signInsWaiting_.size() == 1) signInOnline();
+        return;
+    }
     // A player already signed in stays so; otherwise the outcome chosen now is told later.
     const SignInOutcome outcome = signedIn_ ? SignInOutcome::Success : config_.signInOutcome;
     debug("sign-in started");

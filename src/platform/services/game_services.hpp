@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/service.hpp"
 
@@ -30,6 +31,22 @@ std::optional<SignInOutcome> parseSignInOutcome(std::string_view text);
 struct GameServicesConfig {
     bool startSignedIn = false;
     SignInOutcome signInOutcome = SignInOutcome::Success;
+    // The root of a game-services server ("http://127.0.0.1:8080"), checked by
+    // OnlineClient::checkAddress; empty for the local profile alone. With a server, sign-ins ask
+    // it: the first makes an account, whose id and token stay in the settings database.
+    std::string server;
+    // How long a request may take to connect and to be answered (seconds).
+    double connectSeconds = 5.0;
+    double readSeconds = 15.0;
+};
+
+class OnlineClient;
+
+// The account this installation holds on one server. The token is a secret: never logged,
+// shown or written anywhere but the settings database.
+struct OnlineAccount {
+    std::string player;
+    std::string token;
 };
 
 // What the game hands the client when it initialises it. The local profile needs no settings of
@@ -55,11 +72,25 @@ public:
     void activate();
     bool active() const { return active_; }
 
+    // The server link, or null for the local profile alone (also when the server's address is
+    // unusable, which the log says).
+    OnlineClient* online() { return online_.get(); }
+    // The account kept for the server in use, if any.
+    std::optional<OnlineAccount> account() const;
+    // Whether `text` has the shape of a player id (16 lowercase hex digits) or of a token for it.
+    static bool playerIdShape(std::string_view text);
+    static bool tokenShape(std::string_view text, std::string_view player);
+
+    // Runs the server's answers that came in since the last frame.
+    void input(World& world) override;
+
     // Sets how the sign-ins started from now on end.
     void setSignInOutcome(SignInOutcome outcome) { config_.signInOutcome = outcome; }
     SignInOutcome signInOutcome() const { return config_.signInOutcome; }
     // Starts a sign-in of the local player; in a later frame the player is signed in (Success)
-    // and then `done` gets true, or false for a failure or a cancel. A completion posted for an
+    // and then `done` gets true, or false for a failure or a cancel. With a server, the outcome is
+    // the server's: true once it has made or known the account, false when it refuses or cannot
+    // be reached; sign-ins started while one is on its way end with it. A completion posted for an
     // owner is dropped if the owner's scene is unloaded first; the sign-in itself still ends.
     void signIn(Done done, const Component* owner = nullptr);
     // Whether the local player is signed in now (a pending sign-in does not count yet).
@@ -100,6 +131,10 @@ public:
 
 private:
     bool prepareProfile();
+    void signInOnline();
+    void endSignIn(bool success, const std::string& why);
+    bool keepAccount(const OnlineAccount& account);
+    void forgetAccount();
     void finish(Done done, bool success, const Component* owner, std::string what);
     void debug(const std::string& line);
 
@@ -114,6 +149,13 @@ private:
     int leaderboardScreens_ = 0;
     int achievementsScreens_ = 0;
     std::string lastLeaderboard_;
+    std::unique_ptr<OnlineClient> online_;
+    bool accountKept_ = false;
+    struct Waiting {
+        Done done;
+        const Component* owner;
+    };
+    std::vector<Waiting> signInsWaiting_;
     // Completions posted by the client check it, so none runs after the client is gone.
     std::shared_ptr<bool> alive_;
 };

@@ -1,0 +1,250 @@
+// The game's services client against the real hoofbeat-server on loopback: sign-in, its account
+// kept across launches, refusals, and servers that answer late or never while frames go on.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/services/game_services.hpp"
+#include "platform/services/online_client.hpp"
+#include "platform/store/database.hpp"
+#include "server_fixture.hpp"
+#include "support/services_world.hpp"
+
+using namespace hoofbeat::test;
+using platform::GameServices;
+using platform::GameServicesConfig;
+using testing_support::ServicesWorld;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+GameServicesConfig at(std::uint16_t port, double readSeconds = 15.0) {
+    GameServicesConfig c;
+    c.server = "http://127.0.0.1:" + std::to_string(port);
+    c.connectSeconds = 2.0;
+    c.readSeconds = readSeconds;
+    return c;
+}
+
+// Frames at their fixed length, with a short real pause each, until the sign-in is told or
+// `seconds` of real time pass. The outcome: 1, 0, or -1 when it was not told.
+int signInOutcome(ServicesWorld& s, double seconds = 10.0) {
+    int told = -1;
+    s.client().signIn([&](bool ok) { told = ok ? 1 : 0; });
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (told < 0 && Clock::now() < until) {
+        s.world().step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return told;
+}
+
+// A loopback socket that takes connections into its backlog and never answers them; or, with
+// `answerAfter`, accepts one, waits, and answers it with a new account.
+class SilentServer {
+public:
+    explicit SilentServer(double answerAfter = -1) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        if (answerAfter >= 0)
+            answerer_ = std::thread([this, answerAfter] {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) return;
+                char buf[4096];
+                (void)::recv(c, buf, sizeof buf, 0);
+                const auto until = Clock::now() + std::chrono::duration<double>(answerAfter);
+                while (!stop_ && Clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const std::string id = "0123456789abcdef";
+                const std::string body = "{\"id\":\"" + id + "\",\"token\":\"" + id + "." +
+                                         std::string(64, 'a') + "\",\"name\":\"\"}";
+                const std::string reply =
+                    "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                ::close(c);
+            });
+    }
+    ~SilentServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        if (answerer_.joinable()) answerer_.join();
+        ::close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread answerer_;
+};
+
+// A loopback port nothing listens on.
+std::uint16_t closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class Online : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(server.start("sqlite", {}, &why)) << why;
+    }
+    ServerProcess server;
+};
+
+}  // namespace
+
+TEST(OnlineAddress, OnlyAServerRootIsTaken) {
+    struct Case {
+        const char* url;
+        bool taken;
+    };
+    const Case cases[] = {{"http://127.0.0.1:8080", true},
+                          {"https://games.example.org", true},
+                          {"http://localhost:8080/", true},
+                          {"ftp://host", false},
+                          {"http://", false},
+                          {"http://host:0", false},
+                          {"http://host:65536", false},
+                          {"http://host/v1", false},
+                          {"http://user@host", false},
+                          {"http://host:80x", false},
+                          {"127.0.0.1:8080", false},
+                          {"http://ho st", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::OnlineClient::checkAddress(c.url).has_value(), c.taken) << c.url;
+    EXPECT_EQ(*platform::OnlineClient::checkAddress("http://localhost:8080/"), "http://localhost:8080");
+}
+
+TEST_F(Online, FirstSignInMakesAnAccountAndLaterOnesUseIt) {
+    ServicesWorld s(at(server.port()));
+    ASSERT_NE(s.client().online(), nullptr);
+    EXPECT_FALSE(s.client().account());
+    EXPECT_EQ(signInOutcome(s), 1);
+    EXPECT_TRUE(s.client().isSignedIn());
+    const auto made = s.client().account();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(GameServices::playerIdShape(made->player));
+    // The server knows the player.
+    EXPECT_EQ(http(server.port(), "GET", "/v1/players/" + made->player).status, 200);
+    // The token works for what needs it.
+    EXPECT_EQ(
+        http(server.port(), "POST", "/v1/runs/start", {{"Authorization", "Bearer " + made->token}}).status,
+        201);
+    // The token never reaches the settings, which recordings copy.
+    for (const auto& [key, value] : s.world().store().values())
+        EXPECT_EQ(key.find(made->token), std::string::npos);
+
+    // A later launch on the same data signs in as the same player.
+    s.reopen(at(server.port()));
+    EXPECT_FALSE(s.client().isSignedIn());
+    EXPECT_EQ(signInOutcome(s), 1);
+    ASSERT_TRUE(s.client().account());
+    EXPECT_EQ(s.client().account()->player, made->player);
+    // Nor does the token reach the server's log.
+    EXPECT_EQ(server.log().find(made->token.substr(17)), std::string::npos);
+}
+
+TEST_F(Online, TwoSignInsAtOnceMakeOneAccount) {
+    ServicesWorld s(at(server.port()));
+    int told = 0;
+    s.client().signIn([&](bool ok) { told += ok; });
+    s.client().signIn([&](bool ok) { told += ok; });
+    EXPECT_EQ(signInOutcome(s), 1);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(s.client().online()->pending(), 0);
+}
+
+TEST_F(Online, APlayerTheServerDoesNotKnowFailsOnceThenGetsANewAccount) {
+    ServicesWorld s(at(server.port()));
+    {
+        platform::Statement st = s.world().store().database().prepare(
+            "INSERT INTO online_accounts (server, player, token) VALUES (?1, ?2, ?3)");
+        st.bind(1, at(server.port()).server)
+            .bind(2, "00000000000000ff")
+            .bind(3, "00000000000000ff." + std::string(64, 'b'));
+        ASSERT_TRUE(st.run());
+    }
+    EXPECT_EQ(signInOutcome(s), 0);
+    EXPECT_FALSE(s.client().isSignedIn());
+    EXPECT_FALSE(s.client().account());
+    EXPECT_EQ(signInOutcome(s), 1);
+    ASSERT_TRUE(s.client().account());
+    EXPECT_NE(s.client().account()->player, "00000000000000ff");
+}
+
+TEST(OnlineUnreachable, ANoServerFailsTheSignIn) {
+    ServicesWorld s(at(closedPort()));
+    EXPECT_EQ(signInOutcome(s), 0);
+    EXPECT_FALSE(s.client().isSignedIn());
+    EXPECT_FALSE(s.client().account());
+}
+
+// Frames go on at their pace while the server says nothing; the sign-in ends when the read
+// times out, and a world closed in the middle of a request closes at once.
+TEST(OnlineUnreachable, AServerThatNeverAnswersStallsNoFrame) {
+    SilentServer silent;
+    {
+        ServicesWorld s(at(silent.port(), 2.0));
+        int told = -1;
+        s.client().signIn([&](bool ok) { told = ok; });
+        const auto start = Clock::now();
+        s.world().step(120);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+        EXPECT_EQ(told, -1);
+        EXPECT_EQ(signInOutcome(s, 10.0), 0);
+    }
+    ServicesWorld s(at(silent.port(), 30.0));
+    s.client().signIn({});
+    s.world().step(10);
+    const auto start = Clock::now();
+    s.close();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+}
+
+TEST(OnlineUnreachable, AServerThatAnswersAfterFiveSecondsSignsInThen) {
+    SilentServer slow(5.0);
+    ServicesWorld s(at(slow.port()));
+    int told = -1;
+    s.client().signIn([&](bool ok) { told = ok; });
+    const auto start = Clock::now();
+    int frames = 0;
+    double longest = 0;
+    while (told < 0 && Clock::now() - start < std::chrono::seconds(12)) {
+        const auto before = Clock::now();
+        s.world().step();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 4.9);
+    EXPECT_GT(frames, 200);   // frames ran all along
+    EXPECT_LT(longest, 0.5);  // and none waited for the server
+    EXPECT_TRUE(s.client().isSignedIn());
+}
