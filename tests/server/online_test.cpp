@@ -1,14 +1,19 @@
 // The game's services client against the real hoofbeat-server on loopback: sign-in, its account
 // kept across launches, refusals, and servers that answer late or never while frames go on.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -106,6 +111,96 @@ std::uint16_t closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+// hoofbeat-server on one fixed loopback port and one SQLite file, so that it can stop and start
+// again where a client that knows its address finds it.
+class FixedServer {
+public:
+    FixedServer() : dir_(testing_support::freshTempDir("online-server")), port_(closedPort()) {}
+    ~FixedServer() {
+        stop();
+        std::filesystem::remove_all(dir_);
+    }
+    bool start() {
+        const std::string portFile = (dir_ / ("port" + std::to_string(++launches_))).string();
+        const std::vector<std::string> args = {HOOFBEAT_SERVER_PROGRAM,
+                                               "--db",
+                                               (dir_ / "server.db").string(),
+                                               "--listen",
+                                               "127.0.0.1:" + std::to_string(port_),
+                                               "--port-file",
+                                               portFile,
+                                               "--workers",
+                                               "2",
+                                               "--quiet",
+                                               "--time-slack",
+                                               "100000000",
+                                               "--rate-per-address",
+                                               "0",
+                                               "--rate-per-player",
+                                               "0",
+                                               "--accounts-per-minute",
+                                               "0"};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            if (std::filesystem::exists(portFile) && http(port_, "GET", "/v1/health").status == 200)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    std::filesystem::path dir_;
+    std::uint16_t port_;
+    pid_t pid_ = -1;
+    int launches_ = 0;
+};
+
+// Frames until pred() holds or `seconds` of real time pass.
+bool framesUntil(ServicesWorld& s, const std::function<bool()>& pred, double seconds = 20.0) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred() && Clock::now() < until) {
+        s.world().step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+std::string ticketFor(ServicesWorld& s) {
+    std::string ticket;
+    bool told = false;
+    s.client().takeTicket([&](std::string t) {
+        ticket = std::move(t);
+        told = true;
+    });
+    framesUntil(s, [&] { return told; });
+    return ticket;
+}
+
+// Three seconds of taps in a window, as the game records them.
+const std::string& shortRun() {
+    static const std::string run = gameRecording({"--seconds", "3", "--tap-every", "0.5", "--seed", "5"});
+    return run;
 }
 
 class Online : public ::testing::Test {
@@ -247,4 +342,69 @@ TEST(OnlineUnreachable, AServerThatAnswersAfterFiveSecondsSignsInThen) {
     EXPECT_GT(frames, 200);   // frames ran all along
     EXPECT_LT(longest, 0.5);  // and none waited for the server
     EXPECT_TRUE(s.client().isSignedIn());
+}
+
+TEST(OnlineRuns, ARunIsOnTheBoardAForgedOneIsRefusedAndRunsWaitWhileOffline) {
+    FixedServer server;
+    ASSERT_TRUE(server.start());
+    ServicesWorld s(at(server.port()));
+    std::vector<GameServices::RunVerdict> verdicts;
+    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
+        if (v.status != "queued") verdicts.push_back(v);
+    };
+    ASSERT_EQ(signInOutcome(s), 1);
+    const std::string player = s.client().account()->player;
+
+    // A run played: its ticket at the start, its recording at the end; on the board.
+    const std::string ticket = ticketFor(s);
+    ASSERT_EQ(ticket.size(), 32u);
+    const std::string id = s.client().submitRun(shortRun(), ticket);
+    ASSERT_EQ(id.size(), 32u);
+    ASSERT_TRUE(framesUntil(s, [&] { return !verdicts.empty(); }));
+    EXPECT_EQ(verdicts[0].id, id);
+    EXPECT_EQ(verdicts[0].status, "accepted");
+    EXPECT_EQ(s.client().queuedRuns(), 0);
+    const std::string board = http(server.port(), "GET", "/v1/leaderboards/topscore?limit=10").body;
+    EXPECT_NE(board.find("\"" + player + "\""), std::string::npos) << board;
+
+    // A score edited into the recording: refused, and not kept to be sent again.
+    std::string forged = shortRun();
+    const std::size_t where = forged.find("\"score\":");
+    ASSERT_NE(where, std::string::npos);
+    forged.insert(where + 8, "9");
+    s.client().submitRun(forged, ticketFor(s));
+    ASSERT_TRUE(framesUntil(s, [&] { return verdicts.size() == 2; }));
+    EXPECT_EQ(verdicts[1].status, "refused");
+    EXPECT_EQ(verdicts[1].reason, "result_differs");
+    EXPECT_EQ(s.client().queuedRuns(), 0);
+
+    // The server goes away between a run's start and its end: the run waits, in the settings
+    // file, across a restart of the game, and goes once the server is back.
+    const std::string late = ticketFor(s);
+    server.stop();
+    const std::string waitingId = s.client().submitRun(shortRun(), late);
+    EXPECT_TRUE(framesUntil(s, [&] { return s.client().online()->pending() == 0; }));
+    EXPECT_EQ(s.client().queuedRuns(), 1);
+    s.reopen(at(server.port()));
+    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
+        if (v.status != "queued") verdicts.push_back(v);
+    };
+    EXPECT_EQ(s.client().queuedRuns(), 1);
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(signInOutcome(s), 1);
+    ASSERT_TRUE(framesUntil(s, [&] { return verdicts.size() == 3; }));
+    EXPECT_EQ(verdicts[2].id, waitingId);
+    EXPECT_EQ(verdicts[2].status, "accepted");
+    EXPECT_EQ(s.client().queuedRuns(), 0);
+}
+
+TEST(OnlineRuns, TheQueueKeepsTheNewestRuns) {
+    ServicesWorld s(at(closedPort()));
+    for (int i = 0; i < GameServices::queueLimit + 5; ++i)
+        s.client().submitRun("run " + std::to_string(i), "");
+    EXPECT_EQ(s.client().queuedRuns(), GameServices::queueLimit);
+    platform::Statement st =
+        s.world().store().database().prepare("SELECT recording FROM online_runs ORDER BY seq LIMIT 1");
+    ASSERT_TRUE(st.ok() && st.step());
+    EXPECT_EQ(st.columnText(0), "run 5");
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include "platform/app/quoted.hpp"
 #include "platform/core/world.hpp"
@@ -42,6 +44,19 @@ constexpr const char* upsertAccount =
     "INSERT INTO online_accounts (server, player, token) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(server) DO UPDATE SET player = excluded.player, token = excluded.token";
 constexpr const char* deleteAccount = "DELETE FROM online_accounts WHERE server = ?1";
+// Runs waiting for the server, oldest first.
+constexpr const char* createRuns =
+    "CREATE TABLE IF NOT EXISTS online_runs (seq INTEGER PRIMARY KEY AUTOINCREMENT, server TEXT NOT NULL, "
+    "id TEXT NOT NULL, ticket TEXT NOT NULL, recording TEXT NOT NULL)";
+constexpr const char* insertRun =
+    "INSERT INTO online_runs (server, id, ticket, recording) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* trimRuns =
+    "DELETE FROM online_runs WHERE server = ?1 AND seq NOT IN (SELECT seq FROM online_runs WHERE server = ?1 "
+    "ORDER BY seq DESC LIMIT ?2)";
+constexpr const char* oldestRun =
+    "SELECT seq, id, ticket, recording FROM online_runs WHERE server = ?1 ORDER BY seq LIMIT 1";
+constexpr const char* countRuns = "SELECT COUNT(*) FROM online_runs WHERE server = ?1";
+constexpr const char* deleteRun = "DELETE FROM online_runs WHERE seq = ?1";
 
 bool hexDigits(std::string_view text, std::size_t count) {
     if (text.size() != count) return false;
@@ -50,16 +65,20 @@ bool hexDigits(std::string_view text, std::size_t count) {
     return true;
 }
 
+// A code of the server's own shape (lowercase letters and underscores), or "" for anything else.
+std::string plainCode(const std::string& code) {
+    bool plain = !code.empty() && code.size() <= 40;
+    for (char c : code) plain = plain && ((c >= 'a' && c <= 'z') || c == '_');
+    return plain ? code : "";
+}
+
 // The server's error code of an answer, for the log ("" when the body has none).
 std::string errorCode(const std::string& body) {
 #if __has_include(<nlohmann/json.hpp>)
     const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
     if (j.is_object() && j.contains("error") && j["error"].is_string()) {
-        std::string code = j["error"].get<std::string>();
         // Only a code of the server's own shape reaches the log.
-        bool plain = !code.empty() && code.size() <= 40;
-        for (char c : code) plain = plain && ((c >= 'a' && c <= 'z') || c == '_');
-        if (plain) return code;
+        return plainCode(j["error"].get<std::string>());
     }
 #else
     (void)body;
@@ -117,7 +136,8 @@ GameServices::GameServices(World& world, GameServicesConfig config)
                 *root, OnlineTimeouts{config_.connectSeconds, config_.readSeconds});
             Database& db = world_.store().database();
             accountKept_ = db.isOpen() && db.exec(createAccounts) && db.prepare(selectAccount).ok() &&
-                           db.prepare(upsertAccount).ok();
+                           db.prepare(upsertAccount).ok() && db.exec(createRuns) &&
+                           db.prepare(insertRun).ok() && db.prepare(oldestRun).ok();
             if (!accountKept_)
                 world_.log().warning(
                     "game services: cannot keep an account in the settings database; "
@@ -195,8 +215,117 @@ void GameServices::activate() {
     debug("active");
 }
 
-void GameServices::input(World&) {
-    if (online_) online_->deliver();
+void GameServices::input(World& world) {
+    if (!online_) return;
+    online_->deliver();
+    if (signedIn_ && !sendingRun_ && world.time().unscaledTime() - lastSendTry_ >= retrySeconds &&
+        queuedRuns() > 0)
+        sendQueuedRuns();
+}
+
+void GameServices::takeTicket(std::function<void(std::string)> done) {
+    const std::optional<OnlineAccount> a = signedIn_ ? account() : std::nullopt;
+    if (!a) {
+        world_.post([done = std::move(done)] { done(""); });
+        return;
+    }
+    HttpRequest req{
+        "POST", "/v1/runs/start", {{"Authorization", "Bearer " + a->token}}, "", "application/json"};
+    online_->send(std::move(req), [done = std::move(done)](const HttpAnswer& answer) {
+        std::string ticket;
+#if __has_include(<nlohmann/json.hpp>)
+        const nlohmann::json j = nlohmann::json::parse(answer.body, nullptr, false);
+        if (answer.status == 201 && j.is_object() && j.contains("ticket") && j["ticket"].is_string())
+            ticket = j["ticket"].get<std::string>();
+#endif
+        if (!hexDigits(ticket, 32)) ticket.clear();
+        done(ticket);
+    });
+}
+
+std::string GameServices::submitRun(const std::string& recording, const std::string& ticket) {
+    if (!online_ || !accountKept_) return "";
+    // The run's id: the key that makes a resend count once. Not from the game's random source,
+    // whose draws belong to play.
+    std::random_device rd;
+    char id[33];
+    std::snprintf(id, sizeof id, "%08x%08x%08x%08x", rd(), rd(), rd(), rd());
+    Database& db = world_.store().database();
+    Statement st = db.prepare(insertRun);
+    st.bind(1, config_.server).bind(2, std::string_view(id)).bind(3, ticket).bind(4, recording);
+    if (!st.ok() || !st.run()) {
+        world_.log().warning("game services: cannot keep a run for the server: " + db.error());
+        return "";
+    }
+    Statement trim = db.prepare(trimRuns);
+    trim.bind(1, config_.server).bind(2, std::int64_t{queueLimit});
+    if (trim.ok()) trim.run();
+    sendQueuedRuns();
+    return id;
+}
+
+int GameServices::queuedRuns() const {
+    if (!online_ || !accountKept_) return 0;
+    Statement st = world_.store().database().prepare(countRuns);
+    st.bind(1, config_.server);
+    return st.ok() && st.step() ? static_cast<int>(st.columnInt(0)) : 0;
+}
+
+void GameServices::sendQueuedRuns() {
+    if (!online_ || sendingRun_ || !signedIn_) return;
+    lastSendTry_ = world_.time().unscaledTime();
+    sendNextRun();
+}
+
+void GameServices::sendNextRun() {
+    const std::optional<OnlineAccount> a = account();
+    Statement st = world_.store().database().prepare(oldestRun);
+    st.bind(1, config_.server);
+    if (!a || !st.ok() || !st.step()) {
+        sendingRun_ = false;
+        return;
+    }
+    const std::int64_t seq = st.columnInt(0);
+    const std::string id = st.columnText(1);
+    HttpRequest req{
+        "POST",
+        "/v1/runs?wait=5",
+        {{"Authorization", "Bearer " + a->token}, {"Idempotency-Key", id}, {"Run-Ticket", st.columnText(2)}},
+        st.columnText(3),
+        "text/plain"};
+    sendingRun_ = true;
+    online_->send(std::move(req), [this, seq, id](const HttpAnswer& answer) {
+        const bool verdict = answer.status == 200 || answer.status == 202;
+        const bool refused = answer.status >= 400 && answer.status < 500 && answer.status != 429 &&
+                             answer.status != 401 && answer.status != 408;
+        if (!verdict && !refused) {
+            // Not reached, busy or failing: the run waits for the next try.
+            sendingRun_ = false;
+            if (answer.status == 0) debug("the server cannot be reached; runs wait");
+            return;
+        }
+        Statement del = world_.store().database().prepare(deleteRun);
+        del.bind(1, seq);
+        if (del.ok()) del.run();
+        RunVerdict v{id, verdict ? "queued" : "refused", "", 0};
+#if __has_include(<nlohmann/json.hpp>)
+        const nlohmann::json j = nlohmann::json::parse(answer.body, nullptr, false);
+        if (j.is_object()) {
+            if (verdict && j.contains("status") && j["status"].is_string())
+                v.status = j["status"].get<std::string>();
+            if (j.contains("reason") && j["reason"].is_string())
+                v.reason = plainCode(j["reason"].get<std::string>());
+            if (!verdict && j.contains("error") && j["error"].is_string())
+                v.reason = plainCode(j["error"].get<std::string>());
+            if (j.contains("score") && j["score"].is_number_integer())
+                v.score = j["score"].get<std::int64_t>();
+        }
+#endif
+        world_.log().info("game services: run " + id + " " + v.status +
+                          (v.reason.empty() ? "" : " (" + v.reason + ")"));
+        if (onVerdict) onVerdict(v);
+        sendNextRun();
+    });
 }
 
 bool GameServices::playerIdShape(std::string_view text) { return hexDigits(text, 16); }
@@ -231,6 +360,7 @@ void GameServices::forgetAccount() {
 
 void GameServices::endSignIn(bool success, const std::string& why) {
     if (success) signedIn_ = true;
+    if (success) sendQueuedRuns();
     debug(std::string("sign-in ended: ") + (success ? "success" : "failure"));
     if (!success) world_.log().info("game services: signing in to " + config_.server + " failed: " + why);
     std::vector<Waiting> waiting;

@@ -81,6 +81,29 @@ public:
     static bool playerIdShape(std::string_view text);
     static bool tokenShape(std::string_view text, std::string_view player);
 
+    // Runs played against a server. A run takes a start ticket as it begins; `done` gets it, or
+    // an empty text when signed out or the server cannot give one.
+    void takeTicket(std::function<void(std::string ticket)> done);
+    // Queues a finished run's recording with its ticket under a fresh run id (returned) and
+    // sends the queue. The queue lives in the settings database, the newest queueLimit runs,
+    // until the server has answered for each: a run is sent until the server gives a verdict or
+    // refuses it, and counts once however often it is sent.
+    static constexpr int queueLimit = 16;
+    std::string submitRun(const std::string& recording, const std::string& ticket);
+    // Sends the runs that wait, one at a time, while signed in; again every retrySeconds of
+    // game time while any wait.
+    void sendQueuedRuns();
+    static constexpr double retrySeconds = 30.0;
+    int queuedRuns() const;
+    // What the server said about a run sent: "accepted", "refused" or "queued" (verdict later).
+    struct RunVerdict {
+        std::string id;
+        std::string status;
+        std::string reason;
+        std::int64_t score = 0;
+    };
+    std::function<void(const RunVerdict&)> onVerdict;
+
     // Runs the server's answers that came in since the last frame.
     void input(World& world) override;
 
@@ -149,7 +172,10 @@ private:
     int leaderboardScreens_ = 0;
     int achievementsScreens_ = 0;
     std::string lastLeaderboard_;
+    void sendNextRun();
     std::unique_ptr<OnlineClient> online_;
+    bool sendingRun_ = false;
+    double lastSendTry_ = -1e9;
     bool accountKept_ = false;
     struct Waiting {
         Done done;
