@@ -1,6 +1,7 @@
 #include "menu/socialscreens.hpp"
 
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "common/colours.hpp"
@@ -12,6 +13,8 @@
 #include "runner/achievements.hpp"
 
 namespace hoofbeat {
+
+static std::string boardText(const platform::GameServices& client);
 
 namespace {
 constexpr platform::Colour unlockedMark{0.2f, 0.62f, 0.3f, 1};
@@ -45,15 +48,48 @@ void socialscreens::update() {
         leaderboardsSeen_ = client->leaderboardScreensShown();
         openLeaderboard();
     }
+    // The server's board drawn again when an answer changes it while the screen shows.
+    if (client->online() && client->boardVersion() != boardSeen_ && leaderboardPanel &&
+        leaderboardPanel->activeSelf()) {
+        boardSeen_ = client->boardVersion();
+        look::setText(leaderboardText, boardText(*client));
+    }
     if (client->achievementsScreensShown() != achievementsSeen_) {
         achievementsSeen_ = client->achievementsScreensShown();
         openAchievements();
     }
 }
 
+// The server's board as lines: its top rows, then the player's rank and the rows around it.
+static std::string boardText(const platform::GameServices& client) {
+    const platform::GameServices::Board& b = client.board();
+    const std::optional<platform::OnlineAccount> me = client.account();
+    std::string text;
+    if (b.offline) text += "OFFLINE" + std::string(b.loaded ? ": THE LAST BOARD" : "") + "\n";
+    if (!b.loaded) return text.empty() ? "LOADING..." : text;
+    const auto line = [&](const platform::GameServices::BoardRow& r) {
+        const bool you = me && r.player == me->player;
+        text +=
+            std::to_string(r.rank) + ".   " + (you ? "YOU" : r.name) + "   " + std::to_string(r.score) + "\n";
+    };
+    for (const auto& r : b.top) line(r);
+    if (b.top.empty()) text += "NO SCORE YET\n";
+    if (b.rank > static_cast<int>(b.top.size())) {
+        text += "...\n";
+        for (const auto& r : b.around) line(r);
+    }
+    return text;
+}
+
 void socialscreens::openLeaderboard() {
     closeScreens();
     auto* client = world().service<platform::GameServices>();
+    if (client && client->online()) {
+        boardSeen_ = client->boardVersion();
+        look::setText(leaderboardText, boardText(*client));
+        look::setActive(leaderboardPanel, true);
+        return;
+    }
     const auto best = client ? client->bestScore(GPGSIds::leaderboard_topscore) : std::nullopt;
     // The local profile holds one player: the board is that player's best.
     look::setText(leaderboardText, best ? "1.   YOU   " + std::to_string(*best) : "NO SCORE YET");

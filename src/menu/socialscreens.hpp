@@ -46,6 +46,7 @@ private:
 
     int leaderboardsSeen_ = 0;
     int achievementsSeen_ = 0;
+    int boardSeen_ = 0;
     int page_ = 0;
 };
 

@@ -367,6 +367,17 @@ TEST(OnlineRuns, ARunIsOnTheBoardAForgedOneIsRefusedAndRunsWaitWhileOffline) {
     const std::string board = http(server.port(), "GET", "/v1/leaderboards/topscore?limit=10").body;
     EXPECT_NE(board.find("\"" + player + "\""), std::string::npos) << board;
 
+    // The leaderboard screen fetches the board: the player on it with the run's score.
+    s.client().showLeaderboard("topscore");
+    ASSERT_TRUE(
+        framesUntil(s, [&] { return s.client().boardVersion() > 0 && s.client().online()->pending() == 0; }));
+    ASSERT_TRUE(s.client().board().loaded);
+    EXPECT_FALSE(s.client().board().offline);
+    ASSERT_FALSE(s.client().board().top.empty());
+    EXPECT_EQ(s.client().board().top[0].player, player);
+    EXPECT_EQ(s.client().board().top[0].score, verdicts[0].score);
+    EXPECT_EQ(s.client().board().rank, 1);
+
     // A score edited into the recording: refused, and not kept to be sent again.
     std::string forged = shortRun();
     const std::size_t where = forged.find("\"score\":");
@@ -383,6 +394,12 @@ TEST(OnlineRuns, ARunIsOnTheBoardAForgedOneIsRefusedAndRunsWaitWhileOffline) {
     const std::string late = ticketFor(s);
     server.stop();
     const std::string waitingId = s.client().submitRun(shortRun(), late);
+    // The board while offline: said so, with the last one it had.
+    const int version = s.client().boardVersion();
+    s.client().refreshBoard();
+    ASSERT_TRUE(framesUntil(s, [&] { return s.client().boardVersion() > version; }));
+    EXPECT_TRUE(s.client().board().offline);
+    EXPECT_EQ(s.client().board().top.size(), 1u);
     EXPECT_TRUE(framesUntil(s, [&] { return s.client().online()->pending() == 0; }));
     EXPECT_EQ(s.client().queuedRuns(), 1);
     s.reopen(at(server.port()));

@@ -471,11 +471,71 @@ void GameServices::reportScore(std::string_view leaderboard, std::int64_t score,
     finish(std::move(done), ok, owner, std::move(what));
 }
 
+void GameServices::refreshBoard() {
+    const std::optional<OnlineAccount> a = account();
+    if (!online_ || boardLoading_) return;
+    boardLoading_ = true;
+    online_->send({"GET", "/v1/leaderboards/topscore?limit=5", {}, "", ""}, [this, a](const HttpAnswer& top) {
+        const auto rowsOf = [](const std::string& body, int* rank) {
+            std::vector<BoardRow> rows;
+#if __has_include(<nlohmann/json.hpp>)
+            const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+            if (!j.is_object() || !j.contains("rows") || !j["rows"].is_array()) return rows;
+            if (rank && j.contains("rank") && j["rank"].is_number_integer()) *rank = j["rank"].get<int>();
+            for (const auto& r : j["rows"]) {
+                if (rows.size() >= 20 || !r.is_object()) break;
+                BoardRow row;
+                if (r.contains("rank") && r["rank"].is_number_integer()) row.rank = r["rank"].get<int>();
+                if (r.contains("score") && r["score"].is_number_integer())
+                    row.score = r["score"].get<std::int64_t>();
+                if (r.contains("player") && r["player"].is_string())
+                    row.player = r["player"].get<std::string>();
+                if (r.contains("run") && r["run"].is_string()) row.run = r["run"].get<std::string>();
+                if (r.contains("name") && r["name"].is_string())
+                    for (char c : r["name"].get<std::string>())
+                        if (row.name.size() < 24) row.name += (c >= ' ' && c <= '~') ? c : '?';
+                if (!playerIdShape(row.player)) continue;
+                if (row.name.empty()) row.name = "PLAYER " + row.player.substr(0, 4);
+                rows.push_back(std::move(row));
+            }
+#else
+            (void)body;
+            (void)rank;
+#endif
+            return rows;
+        };
+        if (top.status != 200) {
+            // The last board stays, said to be offline.
+            boardLoading_ = false;
+            board_.offline = true;
+            ++boardVersion_;
+            return;
+        }
+        board_.top = rowsOf(top.body, nullptr);
+        board_.loaded = true;
+        board_.offline = false;
+        if (!a) {
+            boardLoading_ = false;
+            ++boardVersion_;
+            return;
+        }
+        online_->send({"GET", "/v1/leaderboards/topscore?around=" + a->player + "&limit=2", {}, "", ""},
+                      [this, rowsOf](const HttpAnswer& around) {
+                          boardLoading_ = false;
+                          board_.rank = 0;
+                          board_.around.clear();
+                          if (around.status == 200) board_.around = rowsOf(around.body, &board_.rank);
+                          ++boardVersion_;
+                      });
+    });
+}
+
 void GameServices::showLeaderboard(std::string_view leaderboard) {
     if (!signedIn_) {
         world_.log().info("game services: the leaderboard screen needs a signed-in player");
         return;
     }
+    refreshBoard();
     ++leaderboardScreens_;
     lastLeaderboard_ = leaderboard;
     world_.log().debug("game services: leaderboard screen asked for " + lastLeaderboard_ +

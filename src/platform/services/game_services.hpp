@@ -104,6 +104,28 @@ public:
     };
     std::function<void(const RunVerdict&)> onVerdict;
 
+    // The server's top-score board as last fetched: its top rows, the player's rank and the rows
+    // around it; `offline` when the last fetch could not reach the server (the rows are then
+    // those of the last board it had). Fetched again by each leaderboard screen asked for.
+    struct BoardRow {
+        int rank = 0;
+        std::string name;  // printable ASCII only, as the screen can draw it
+        std::int64_t score = 0;
+        std::string player;
+        std::string run;
+    };
+    struct Board {
+        std::vector<BoardRow> top;
+        std::vector<BoardRow> around;
+        int rank = 0;  // 0: not on the board
+        bool loaded = false;
+        bool offline = false;
+    };
+    const Board& board() const { return board_; }
+    // Counts the board's changes, so that a screen knows when to draw it again.
+    int boardVersion() const { return boardVersion_; }
+    void refreshBoard();
+
     // Runs the server's answers that came in since the last frame.
     void input(World& world) override;
 
@@ -173,6 +195,9 @@ private:
     int achievementsScreens_ = 0;
     std::string lastLeaderboard_;
     void sendNextRun();
+    Board board_;
+    int boardVersion_ = 0;
+    bool boardLoading_ = false;
     std::unique_ptr<OnlineClient> online_;
     bool sendingRun_ = false;
     double lastSendTry_ = -1e9;
