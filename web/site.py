@@ -15,6 +15,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -50,6 +51,13 @@ def main():
                 contents[name] = f.read()
         except OSError as e:
             sys.exit(f'web/site.py: {e}')
+    # emscripten's packager names each data package with a random id, which only a cache the
+    # page does not use reads: a fixed one keeps the same build the same bytes (and version).
+    for name in ('hoofbeat.js', 'later.js'):
+        fixed = re.sub(rb'"package_uuid": ?"[0-9a-f-]*"', b'"package_uuid":"hoofbeat"', contents[name])
+        if fixed != contents[name]:
+            contents[name] = fixed
+            write(os.path.join(site, name), fixed)
 
     version = hashlib.sha256()
     for name in FILES:
