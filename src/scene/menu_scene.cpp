@@ -256,8 +256,15 @@ void buildMenu(platform::World& w, game& run) {
         totalText.colour = menu1::bonusColour;
         totalText.outline = true;
         total.setActive(false);
-        daily.standing = &scene::label(w, "dailystanding", *panel, {middle, {0, -100}, {760, 44}}, "", 30,
+        // Under the panel, clear of its own lines.
+        daily.standing = &scene::label(w, "dailystanding", *panel, {middle, {0, -262}, {760, 44}}, "", 30,
                                        colours::yellow);
+        if (auto* t = daily.standing->get<platform::Text>()) {
+            t->outline = true;
+            t->outlineColour = {0.1f, 0.05f, 0.2f, 1};
+            t->outlineDistance = {2, 2};
+            t->minFontSize = 16;
+        }
         daily.standing->setActive(false);
     }
     // --- the pause menu: restart at once ----------------------------------------------------------
