@@ -70,16 +70,16 @@ struct FollowerMemo {
     Quat turnRot{1, 0, 0, 0};
     Vec3 turnCentre{0.0f};
     Vec3 turnScale{1.0f};
-    btMatrix3x3 turnBasis;
+    btMatrix3x3 turnBasis = btMatrix3x3::getIdentity();
     Vec3 turnOffset{0.0f};
     // How far its bounds reach from its centre, for its shape at its rotation.
     bool reachKnown = false;
-    btVector3 reach;
+    btVector3 reach{0, 0, 0};
     // Solids only: the spin Bullet last worked out from two poses of this one rotation (whatever
     // moved it, not turning gives the same spin again), and the step it took.
     bool spinKnown = false;
-    btMatrix3x3 spinBasis;
-    btVector3 spin;
+    btMatrix3x3 spinBasis = btMatrix3x3::getIdentity();
+    btVector3 spin{0, 0, 0};
     float spinStep = 0.0f;
 
     void forget() { *this = FollowerMemo{}; }
@@ -95,7 +95,7 @@ struct BodyMemo {
     bool turnKnown = false;
     btScalar turnStep = 0;
     btVector3 turnSpin{0, 0, 0};
-    btMatrix3x3 turnFrom, turnTo;
+    btMatrix3x3 turnFrom = btMatrix3x3::getIdentity(), turnTo = btMatrix3x3::getIdentity();
 
     void forget() { *this = BodyMemo{}; }
 };
