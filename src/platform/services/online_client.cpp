@@ -1,6 +1,7 @@
 #include "platform/services/online_client.hpp"
 
 #include <cctype>
+#include <chrono>
 
 #if defined(HOOFBEAT_HAS_HTTP_CLIENT)
 #include <httplib.h>
@@ -125,8 +126,12 @@ OnlineClient::~OnlineClient() {
     }
     wake_.notify_all();
 #if defined(HOOFBEAT_HAS_HTTP_CLIENT)
-    // Ends a read or write in progress at once rather than at its timeout.
-    transport_->client.stop();
+    // Ends a read or write in progress at once rather than at its timeout; again until the worker
+    // is out, as a request that had not opened its socket yet is not stopped by the first.
+    while (!workerDone_) {
+        transport_->client.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     worker_.join();
 #endif
 }
@@ -161,6 +166,10 @@ int OnlineClient::deliver() {
 }
 
 void OnlineClient::work() {
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag = true; }
+    } done{workerDone_};
     for (;;) {
         Job job;
         {

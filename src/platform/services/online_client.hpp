@@ -4,6 +4,7 @@
 // Authorization header carries the player's token.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -83,6 +84,7 @@ private:
     std::deque<Job> waiting_;
     std::deque<Job> answered_;
     bool stopping_ = false;
+    std::atomic<bool> workerDone_{false};
     struct Transport;
     std::unique_ptr<Transport> transport_;
     std::thread worker_;
