@@ -265,6 +265,33 @@ TEST_F(Online, FirstSignInMakesAnAccountAndLaterOnesUseIt) {
     EXPECT_EQ(server.log().find(made->token.substr(17)), std::string::npos);
 }
 
+TEST_F(Online, APlayerSetsTheNameTheBoardShows) {
+    ServicesWorld s(at(server.port()));
+    const auto named = [&](const std::string& name) {
+        std::string reason = "?";
+        s.client().setDisplayName(name, [&](std::string r) { reason = std::move(r); });
+        framesUntil(s, [&] { return reason != "?"; });
+        return reason;
+    };
+    EXPECT_EQ(named("Ann"), "signed_out");
+    ASSERT_EQ(signInOutcome(s), 1);
+    const std::string player = s.client().account()->player;
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {{"Ann", ""}, {"x", "bad_name"}, {"A\x01nn", "bad_name"}, {"Bea", ""}};
+    for (const Case& c : cases) EXPECT_EQ(named(c.name), c.reason) << c.name;
+    EXPECT_NE(http(server.port(), "GET", "/v1/players/" + player).body.find("\"Bea\""), std::string::npos);
+    // Another player cannot take it, whatever its case.
+    ServicesWorld other(at(server.port()));
+    ASSERT_EQ(signInOutcome(other), 1);
+    std::string reason = "?";
+    other.client().setDisplayName("bEA", [&](std::string r) { reason = std::move(r); });
+    framesUntil(other, [&] { return reason != "?"; });
+    EXPECT_EQ(reason, "name_taken");
+}
+
 TEST_F(Online, TwoSignInsAtOnceMakeOneAccount) {
     ServicesWorld s(at(server.port()));
     int told = 0;

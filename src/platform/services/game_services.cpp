@@ -530,6 +530,33 @@ void GameServices::refreshBoard() {
     });
 }
 
+void GameServices::setDisplayName(const std::string& name, std::function<void(std::string)> done) {
+    const std::optional<OnlineAccount> a = signedIn_ ? account() : std::nullopt;
+    if (!a) {
+        world_.post([done = std::move(done)] { done("signed_out"); });
+        return;
+    }
+    std::string body = "{}";
+#if __has_include(<nlohmann/json.hpp>)
+    // The server checks the name; the text is only carried, escaped as JSON.
+    body = nlohmann::json{{"name", name}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+#endif
+    HttpRequest req{"PUT",
+                    "/v1/players/" + a->player + "/name",
+                    {{"Authorization", "Bearer " + a->token}},
+                    std::move(body),
+                    "application/json"};
+    online_->send(std::move(req), [this, done = std::move(done)](const HttpAnswer& answer) {
+        if (answer.status == 200) {
+            ++boardVersion_;
+            return done("");
+        }
+        if (answer.status == 0) return done("offline");
+        const std::string code = errorCode(answer.body);
+        done(code.empty() ? "refused" : code);
+    });
+}
+
 void GameServices::showLeaderboard(std::string_view leaderboard) {
     if (!signedIn_) {
         world_.log().info("game services: the leaderboard screen needs a signed-in player");

@@ -122,6 +122,9 @@ public:
         bool offline = false;
     };
     const Board& board() const { return board_; }
+    // Asks the server to show the player as `name` on its boards; `done` gets "" when it did, or
+    // the server's reason ("bad_name", "name_taken", "offline", "signed_out").
+    void setDisplayName(const std::string& name, std::function<void(std::string reason)> done);
     // Counts the board's changes, so that a screen knows when to draw it again.
     int boardVersion() const { return boardVersion_; }
     void refreshBoard();
