@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +25,28 @@ class World;
 namespace hoofbeat::look {
 
 using platform::Object;
-// Where a helper was called from (filled in by the call).
-using Site = std::source_location;
+// Where a helper was called from, filled in by the call. The compiler's builtins rather than
+// std::source_location, which the browser build's standard library does not have yet.
+class Site {
+public:
+    static constexpr Site current(const char* file = __builtin_FILE(),
+                                  const char* function = __builtin_FUNCTION(),
+                                  unsigned line = __builtin_LINE()) noexcept {
+        Site at;
+        at.file_ = file;
+        at.function_ = function;
+        at.line_ = line;
+        return at;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+    constexpr unsigned line() const noexcept { return line_; }
+
+private:
+    const char* file_ = "";
+    const char* function_ = "";
+    unsigned line_ = 0;
+};
 
 void setActive(Object* o, bool active, Site at = Site::current());
 
