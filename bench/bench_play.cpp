@@ -25,10 +25,10 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/json_line.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "track/spawner.hpp"
@@ -55,7 +55,7 @@ std::unique_ptr<platform::World> gameWorld(std::uint64_t seed) {
     config.seed = seed;
     auto world = std::make_unique<platform::World>(config);
     std::string error;
-    if (!hoofbeat::addGameServices(*world, false, {}, &error)) {
+    if (!hoofbeat::addWorldServices(*world, false, {}, &error)) {
         std::fprintf(stderr, "hoofbeat_benchplay: %s\n", error.c_str());
         return nullptr;
     }

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/core/world.hpp"
-#include "program/game_services.hpp"
 #include "program/json_line.hpp"
 #include "program/tapper.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "track/spawner.hpp"
@@ -72,7 +72,7 @@ Figures play(long slices, double* sliceUs) {
     config.echoLog = false;
     auto world = std::make_unique<platform::World>(config);
     std::string error;
-    if (!hoofbeat::addGameServices(*world, false, platform::WindowConfig{}, &error)) {
+    if (!hoofbeat::addWorldServices(*world, false, platform::WindowConfig{}, &error)) {
         std::fprintf(stderr, "hoofbeat_endless: %s\n", error.c_str());
         return f;
     }

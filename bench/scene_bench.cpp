@@ -12,7 +12,7 @@
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window.hpp"
-#include "program/game_services.hpp"
+#include "program/world_services.hpp"
 #include "scene/main_scene.hpp"
 
 namespace {
@@ -46,7 +46,7 @@ std::unique_ptr<platform::World> gameWorld(bool display, std::string& error) {
     platform::WindowConfig window;
     window.offscreen = true;
     window.vsync = false;
-    if (!hoofbeat::addGameServices(*world, display, window, &error)) return nullptr;
+    if (!hoofbeat::addWorldServices(*world, display, window, &error)) return nullptr;
     hoofbeat::registerMainScene(*world);
     world->loadScene("main");
     return world;

@@ -22,9 +22,9 @@
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 
@@ -82,7 +82,7 @@ public:
         config.headless = true;
         config.echoLog = false;
         world_ = std::make_unique<platform::World>(config);
-        hoofbeat::addGameServices(*world_, false);
+        hoofbeat::addWorldServices(*world_, false);
         hoofbeat::registerMainScene(*world_);
         world_->loadScene("main");
         session_ = std::make_unique<hoofbeat::Session>(*world_);

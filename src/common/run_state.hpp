@@ -11,7 +11,7 @@
 
 namespace hoofbeat {
 
-class runstate : public platform::Component {
+class RunState : public platform::Component {
 public:
     // The wave, its length in points, the score it began at, and whether its lamp is due.
     int level = 1;

@@ -1,5 +1,5 @@
 // What the run controller's tap and power buttons ask of the runner. The runner implements it and
-// the controller reaches it as get<runnercontrols>(), so the run folder needs no runner header
+// the controller reaches it as get<RunnerControls>(), so the run folder needs no runner header
 // while the runner's contact rules build on the run state.
 #pragma once
 
@@ -13,7 +13,7 @@ class Object;
 
 namespace hoofbeat {
 
-class runnercontrols : public platform::Component {
+class RunnerControls : public platform::Component {
 public:
     // On the ground: takes off along `up` with `force` over one physics step (gallop stopped,
     // jump look, turn, sound) and returns true. In the air or otherwise: false, nothing done.

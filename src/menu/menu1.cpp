@@ -5,7 +5,7 @@
 #include "common/buttons.hpp"
 #include "common/look.hpp"
 #include "common/settings_keys.hpp"
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"

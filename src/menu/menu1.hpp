@@ -18,7 +18,7 @@ namespace hoofbeat {
 using platform::Object;
 
 class game;
-class socialscreens;
+class SocialScreens;
 
 class menu1 : public platform::Component {
 public:
@@ -119,7 +119,7 @@ private:
     bool matchWasOn_ = false;
     // The run controller on maingame and the screens beside this menu, looked up once.
     platform::CachedGet<game> runOf_;
-    platform::CachedGet<socialscreens> screensOf_;
+    platform::CachedGet<SocialScreens> screensOf_;
 };
 
 }  // namespace hoofbeat

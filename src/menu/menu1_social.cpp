@@ -5,7 +5,7 @@
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/ui/toggle.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 
 namespace hoofbeat {
 

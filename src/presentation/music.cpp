@@ -14,7 +14,7 @@ void music::start() {
     if (!src) return;
     src->setVolume(volume);
     // The run controller's set-up comes first (it is created first), so this is the first theme.
-    const runstate* run = maingame ? maingame->get<runstate>() : nullptr;
+    const RunState* run = maingame ? maingame->get<RunState>() : nullptr;
     const Theme theme = run ? run->backgroundname : Theme::None;
     if (theme == Theme::DuneDay) {
         src->clip = music1;

@@ -51,7 +51,7 @@ void score::update() {
     tweens.scaleFrom(object(), popScale, popScale, pop);
     if (scoreshadower) tweens.scaleFrom(*scoreshadower, popScale, popScale, pop);
 
-    const runstate* run = runOf_(maingame);
+    const RunState* run = runOf_(maingame);
     if (!run || !scorefloodmask) return;
     if (std::int64_t(currentscore) > std::int64_t(run->scoreSwitchAt) + run->levelsize) return;
     scorefloodmask->transform().localPosition.y =

@@ -14,7 +14,7 @@ namespace hoofbeat {
 
 using platform::Object;
 
-class runstate;
+class RunState;
 
 class score : public platform::Component {
 public:
@@ -48,7 +48,7 @@ public:
 
 private:
     // The run state on maingame, looked up once (see CachedGet).
-    platform::CachedGet<runstate> runOf_;
+    platform::CachedGet<RunState> runOf_;
 };
 
 }  // namespace hoofbeat

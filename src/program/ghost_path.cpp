@@ -1,9 +1,9 @@
 #include "program/ghost_path.hpp"
 
 #include "platform/core/world.hpp"
-#include "program/game_services.hpp"
 #include "program/options.hpp"
 #include "program/session.hpp"
+#include "program/world_services.hpp"
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
@@ -17,8 +17,8 @@ std::shared_ptr<const GhostPath> ghostPathOf(const Recording& recording, std::st
         return nullptr;
     }
     ClassWideState before = saveClassWideState();
-    auto racing = std::move(dailyghost::path);
-    dailyghost::path = nullptr;  // no ghost within the ghost's own run
+    auto racing = std::move(DailyGhost::path);
+    DailyGhost::path = nullptr;  // no ghost within the ghost's own run
     resetClassWideState();
 
     auto path = std::make_shared<GhostPath>();
@@ -30,7 +30,7 @@ std::shared_ptr<const GhostPath> ghostPathOf(const Recording& recording, std::st
         config.echoLog = false;
         platform::World world(config);
         world.app().setToday(run->header.day);
-        addGameServices(world, false, {}, nullptr, run->header.services, run->header.ads);
+        addWorldServices(world, false, {}, nullptr, run->header.services, run->header.ads);
         registerMainScene(world);
         world.loadScene("main");
         restoreSettings(world, run->header.settings);
@@ -52,7 +52,7 @@ std::shared_ptr<const GhostPath> ghostPathOf(const Recording& recording, std::st
         }
     }
     restoreClassWideState(std::move(before));
-    dailyghost::path = std::move(racing);
+    DailyGhost::path = std::move(racing);
     if (path->poses.empty()) {
         if (why) *why = "its run never started";
         return nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "program/recording.hpp"
-#include "runner/dailyghost.hpp"
+#include "runner/daily_ghost.hpp"
 
 namespace hoofbeat {
 

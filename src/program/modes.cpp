@@ -19,7 +19,6 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/window_loop.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/ghost_path.hpp"
 #include "program/report.hpp"
 #include "program/screenshot_poses.hpp"
@@ -28,6 +27,7 @@
 #include "program/tapper.hpp"
 #include "program/version.hpp"
 #include "program/window_place_setting.hpp"
+#include "program/world_services.hpp"
 #include "scene/main_scene.hpp"
 
 namespace hoofbeat {
@@ -149,7 +149,7 @@ Run prepare(ProgramOptions opt, Display display) {
     Run run;
     int today = utcToday();
     std::optional<Recording> ghost;
-    dailyghost::path = nullptr;
+    DailyGhost::path = nullptr;
     if (!opt.replay.empty()) {
         std::string why;
         run.recording = readRecording(opt.replay, &why);
@@ -248,7 +248,7 @@ Run prepare(ProgramOptions opt, Display display) {
         return run;
     }
     std::string error;
-    if (!addGameServices(world, display != Display::None, window, &error, opt.services, opt.ads)) {
+    if (!addWorldServices(world, display != Display::None, window, &error, opt.services, opt.ads)) {
         fail(error);
         run.status = 1;
         return run;
@@ -303,11 +303,11 @@ Run prepare(ProgramOptions opt, Display display) {
     // The ghost: the run given with --ghost, else the day's best kept here. A new best races
     // the next daily runs (unless --ghost fixed the ghost).
     if (ghost) {
-        dailyghost::path = ghostPathOf(*ghost, &error);
-        if (!dailyghost::path) world.log().warning("no ghost races from " + opt.ghost + ": " + error);
+        DailyGhost::path = ghostPathOf(*ghost, &error);
+        if (!DailyGhost::path) world.log().warning("no ghost races from " + opt.ghost + ": " + error);
     } else if (auto best = dailyBest(world.store(), today)) {
         if (auto recording = parseRecording(best->recording, &error))
-            dailyghost::path = ghostPathOf(*recording);
+            DailyGhost::path = ghostPathOf(*recording);
         else
             world.log().warning("the day's best run kept here cannot be raced: " + error);
     }
@@ -315,7 +315,7 @@ Run prepare(ProgramOptions opt, Display display) {
         const bool fixedGhost = ghost.has_value();
         run.session->keepDailyRuns(header, [fixedGhost](const std::string& text) {
             if (fixedGhost) return;
-            if (auto recording = parseRecording(text, nullptr)) dailyghost::path = ghostPathOf(*recording);
+            if (auto recording = parseRecording(text, nullptr)) DailyGhost::path = ghostPathOf(*recording);
         });
     }
     if (!opt.record.empty()) {

@@ -21,12 +21,12 @@
 #include "platform/core/world.hpp"
 #include "program/balance_report.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/recording.hpp"
 #include "program/report.hpp"
 #include "program/session.hpp"
 #include "program/stop_signals.hpp"
 #include "program/version.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "track/mover.hpp"
@@ -120,7 +120,7 @@ RunRecord simulateRun(std::uint64_t seed, double seconds) {
     config.headless = true;
     config.echoLog = false;
     platform::World world(config);
-    addGameServices(world, false);
+    addWorldServices(world, false);
     registerMainScene(world);
     world.loadScene("main");
     Session session(world);

@@ -27,8 +27,8 @@ namespace hoofbeat {
 using platform::Object;
 
 // The class-wide state (paused, ended, musicON, sfxON, allcoins) comes from gamestate, the state
-// the track and the presentation read from runstate.
-class game : public runstate, public gamestate {
+// the track and the presentation read from RunState.
+class game : public RunState, public gamestate {
 public:
     // --- run state: a fresh component, and so fresh values, with every scene load ----------
     // The first tap has come.
@@ -46,10 +46,10 @@ public:
     // The dark power doubles each coin.
     bool multiplier = false;
     // The wave (level, levelsize, scoreSwitchAt, lamp2ready) and the theme on show
-    // (backgroundname) come from runstate.
+    // (backgroundname) come from RunState.
 
     // --- scene references, all set by the scene, grouped by what the player sees ----------
-    // The track: the runner (horse, from runstate) and the spawners the spawn tick drives.
+    // The track: the runner (horse, from RunState) and the spawners the spawn tick drives.
     std::vector<Object*> spawners;
     // The themed world: the surfaces a theme retextures, its light, and the textures it picks.
     Object* background1 = nullptr;

@@ -55,7 +55,7 @@ void game::chakraBtn() {
         if (chakrabuttonClone) w.tweens().scaleFrom(*chakrabuttonClone, 1.2f, 1.2f, pop);
     }
 
-    runnercontrols* runner = horse ? horse->get<runnercontrols>() : nullptr;
+    RunnerControls* runner = horse ? horse->get<RunnerControls>() : nullptr;
     if (!runner) return;
     const platform::Vec3 up = object().transform().up();
 
@@ -83,7 +83,7 @@ void game::chakra2Btn() {
     if (paused || ended || currentChakra == Power::None) return;
     look::setActive(tap2, false);
     look::setActive(chakra2button, false);
-    if (runnercontrols* runner = horse ? horse->get<runnercontrols>() : nullptr)
+    if (RunnerControls* runner = horse ? horse->get<RunnerControls>() : nullptr)
         runner->firePower(currentChakra);
     currentChakra = Power::None;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 
 namespace hoofbeat {
 

@@ -4,7 +4,7 @@
 #include "common/sound.hpp"
 #include "platform/core/world.hpp"
 #include "platform/physics/collision.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 #include "runner/horse.hpp"
 
 namespace hoofbeat {

@@ -7,7 +7,7 @@
 #include "platform/render/light.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 #include "run/game.hpp"
 #include "runner/groundscript.hpp"
 #include "track/spawner.hpp"

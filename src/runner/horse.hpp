@@ -33,7 +33,7 @@ inline constexpr Named<RunnerState> runnerStateNames[] = {{RunnerState::Running,
                                                           {RunnerState::Jumping, "jumping"}};
 constexpr std::string_view text(RunnerState s) { return textOf(runnerStateNames, s); }
 
-class horse : public runnercontrols {
+class horse : public RunnerControls {
 public:
     Object* scoreboard = nullptr;
     Object* spawner0 = nullptr;
@@ -84,7 +84,7 @@ public:
     // Back on the ground: running, the jump chain cleared.
     void resetHorsy();
 
-    // The tap and power buttons' part (runnercontrols).
+    // The tap and power buttons' part (RunnerControls).
     bool takeOff(platform::Vec3 up, float force) override;
     bool inAir() const override;
     void airJump(platform::Vec3 up, float force, platform::Object* burst) override;

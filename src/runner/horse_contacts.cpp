@@ -17,8 +17,8 @@
 #include "presentation/score.hpp"
 #include "presentation/scroll.hpp"
 #include "run/game.hpp"
-#include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
 

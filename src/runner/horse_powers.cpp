@@ -2,7 +2,7 @@
 #include "common/look.hpp"
 #include "platform/core/world.hpp"
 #include "platform/ui/rect_transform.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 #include "run/game.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"

@@ -2,7 +2,7 @@
 
 #include "common/scene_refs.hpp"
 #include "menu/menu1.hpp"
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/core/world.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
@@ -28,7 +28,7 @@ void wire(platform::World& w, game& run) {
     if (run.horse) wireIfThere(w, run.horse->get<horse>());
     if (Object* menu = w.find("menu")) {
         wireIfThere(w, menu->get<menu1>());
-        wireIfThere(w, menu->get<socialscreens>());
+        wireIfThere(w, menu->get<SocialScreens>());
     }
 }
 

@@ -5,9 +5,9 @@
 // credits and the game services' leaderboard and achievements screens.
 #include <functional>
 
-#include "menu/dailyrun.hpp"
+#include "menu/daily_run.hpp"
 #include "menu/menu1.hpp"
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/core/world.hpp"
 #include "platform/render/particle_system.hpp"
@@ -17,7 +17,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/toggle.hpp"
-#include "presentation/activeWith.hpp"
+#include "presentation/active_with.hpp"
 #include "run/game.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
@@ -133,7 +133,7 @@ void storeItem(platform::World& w, scene::Textures& tex, const char* name, Objec
     nextRunText.outlineColour = boughtShade;
     nextRunText.outlineDistance = {2, 2};
     nextRun.setActive(false);
-    auto& swap = b.add<activeWith>();
+    auto& swap = b.add<ActiveWith>();
     swap.other = &tick;
     swap.whileActive = {&nextRun};
     swap.whileInactive = {&coin, &priceLabel};
@@ -157,7 +157,7 @@ void buildMenu(platform::World& w, game& run) {
     scene::Textures tex(w);
     Object& holder = w.createObject("menu");
     menu1& m = holder.add<menu1>();
-    auto& screens = holder.add<socialscreens>();
+    auto& screens = holder.add<SocialScreens>();
 
     m.gameIdAndroid = "hoofbeat-android";
     m.packageId = "com.hoofbeat.game";
@@ -202,7 +202,7 @@ void buildMenu(platform::World& w, game& run) {
                           "ACHIEVEMENTS", 26, [&m] { m.showAchievements(); });
 
     // The daily run: the day's track for everyone, and whether a ghost of the best run races on it.
-    auto& daily = holder.add<dailyrun>();
+    auto& daily = holder.add<DailyRun>();
     daily.maingame = &run.object();
     Object& dailyButton =
         scene::labelledButton(w, "dailybutton", intro, {leftEdge, {150, -180}, rowSize}, tex("ui/button"),
@@ -296,7 +296,7 @@ void buildMenu(platform::World& w, game& run) {
     // the pages turn with the buttons beside CLOSE.
     Object& list = *achievements.findChild("panel");
     scene::label(w, "pagecaption", list, {{0.5f, 1}, {0, -100}, {1000, 36}}, "", 26, colours::yellow);
-    for (int i = 0; i < socialscreens::rowsPerPage; ++i) {
+    for (int i = 0; i < SocialScreens::rowsPerPage; ++i) {
         static constexpr const char* names[] = {"row1", "row2", "row3", "row4",
                                                 "row5", "row6", "row7", "row8"};
         const float x = i < 4 ? -284.0f : 284.0f, y = 150.0f - 100.0f * float(i % 4);

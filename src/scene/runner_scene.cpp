@@ -18,12 +18,12 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
-#include "presentation/cameraFollow.hpp"
-#include "presentation/shownWith.hpp"
+#include "presentation/camera_follow.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
+#include "presentation/shown_with.hpp"
 #include "run/game.hpp"
-#include "run/shownInPlay.hpp"
-#include "runner/dailyghost.hpp"
+#include "run/shown_in_play.hpp"
+#include "runner/daily_ghost.hpp"
 #include "runner/groundscript.hpp"
 #include "runner/horse.hpp"
 #include "scene/scene_helpers.hpp"
@@ -203,7 +203,7 @@ void buildButtons(platform::World& w, game& run, scene::Textures& tex) {
     Object& bar = scene::image(w, "progressbar1", root, {{0.5f, 1}, {0, -148}, {horse::powerBarWidth, 3}},
                                tex("ui/powerbar"), colours::yellow);
     bar.transform().localScale = {barScaleX, barScaleY, 1};
-    track.add<shownWith>().other = &bar;
+    track.add<ShownWith>().other = &bar;
 
     Object& x2 = scene::label(w, "multiplierGUI", root, {{0.5f, 1}, {-200, -68}, {130, 90}}, "x2", 72,
                               colours::yellow);
@@ -228,7 +228,7 @@ void buildContactPieces(platform::World& w, game& run, scene::Textures& tex) {
     arrowLook->renderMode = platform::RenderMode::Transparent;
     arrowLook->lit = false;
     arrow.add<platform::MeshRenderer>(platform::Mesh::quad({1.2f, 1.2f}), arrowLook);
-    arrow.add<shownInPlay>().run = &run;
+    arrow.add<ShownInPlay>().run = &run;
 
     Object& stars = w.createObject("starrain");
     stars.transform().localPosition = {4, 16, 2};
@@ -271,7 +271,7 @@ void buildRunner(platform::World& w, game& run) {
     Object& runner = buildHorse(w, run, tex);
     // The camera rises with a jump that would leave the top of the view.
     if (Object* camera = w.find("Main Camera")) {
-        auto& follow = camera->add<cameraFollow>();
+        auto& follow = camera->add<CameraFollow>();
         follow.target = &runner;
         follow.targetHeadroom = runner_layout::pictureSize.y / 2;
     }
@@ -287,7 +287,7 @@ void buildGhost(platform::World& w, game& run) {
     look->renderMode = platform::RenderMode::Transparent;
     look->lit = false;
     o.add<platform::MeshRenderer>(platform::Mesh::quad(runner_layout::pictureSize), look);
-    auto& ghost = o.add<dailyghost>();
+    auto& ghost = o.add<DailyGhost>();
     ghost.maingame = &run.object();
     ghost.horse = run.horse;
     ghost.travelX = track_layout::travelX;

@@ -8,13 +8,13 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
-#include "presentation/floodFill.hpp"
-#include "presentation/platedText.hpp"
+#include "presentation/flood_fill.hpp"
+#include "presentation/plated_text.hpp"
 #include "presentation/save_notice.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "run/hiddenOverEndPanel.hpp"
-#include "run/pauseWhenAway.hpp"
+#include "run/hidden_over_end_panel.hpp"
+#include "run/pause_when_away.hpp"
 #include "scene/scene_helpers.hpp"
 #include "scene/scene_parts.hpp"
 
@@ -40,8 +40,8 @@ void buildScreen(platform::World& w, game& run) {
     scene::Textures tex(w);
     Object& screen = w.createObject("screen");
     screen.add<platform::Canvas>();
-    screen.add<pauseWhenAway>().run = &run;
-    screen.add<hiddenOverEndPanel>().run = &run;
+    screen.add<PauseWhenAway>().run = &run;
+    screen.add<HiddenOverEndPanel>().run = &run;
 
     // Coins, top left.
     scene::image(w, "coinicon", screen, {topLeft, {56, -48}, {60, 60}}, tex("ui/coin"));
@@ -61,7 +61,7 @@ void buildScreen(platform::World& w, game& run) {
     Object& fill =
         scene::image(w, "wavefill", gauge, {{0.5f, 0}, {-barWidth / 2, 12}, {0, 10}}, nullptr, floodLine);
     fill.get<platform::RectTransform>()->pivot = {0, 0.5f};
-    auto& filler = fill.add<floodFill>();
+    auto& filler = fill.add<FloodFill>();
     filler.mask = &mask;
     filler.width = barWidth;
     auto shown = scene::shadowedLabel(w, "currentscore", "scoreshadow", gauge, {middle, {0, 10}, {240, 96}},
@@ -107,7 +107,7 @@ void buildScreen(platform::World& w, game& run) {
     auto& bannerText = *banner.get<platform::Text>();
     bannerText.outline = true;
     bannerText.outlineDistance = {3, 3};
-    plate.add<platedText>().label = &banner;
+    plate.add<PlatedText>().label = &banner;
     Object& burst = w.createObject("messageboxParticles");
     burst.transform().localPosition = {0, 5.6f, -11};
     auto& sparks = burst.add<platform::ParticleSystem>();
@@ -150,7 +150,7 @@ void buildScreen(platform::World& w, game& run) {
     Object& saveWarning = scene::label(w, "savewarning", screen, noticePlace, "PROGRESS IS NOT BEING SAVED",
                                        36, colours::yellow);
     saveWarning.get<platform::Text>()->outline = true;
-    noticePlate.add<platedText>().label = &saveWarning;
+    noticePlate.add<PlatedText>().label = &saveWarning;
     screen.add<SaveNotice>().label = &saveWarning;
 }
 

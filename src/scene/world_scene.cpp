@@ -53,7 +53,7 @@ void buildWorld(platform::World& w, game& run) {
     // right edge and leave beyond the left one, at every width up to 21:9. Looking a little down,
     // it puts the runner's hooves about three quarters of the way down the screen: the strip of
     // near ground below the track is where the thumbs' buttons sit, clear of everything that comes
-    // at the runner. A jump that rises past the top of the view is followed (cameraFollow).
+    // at the runner. A jump that rises past the top of the view is followed (CameraFollow).
     Object& camera = w.createObject("Main Camera");
     camera.transform().localPosition = {0, 8.0f, -19.75f};
     camera.transform().setLocalEulerAngles({5.5f, 0, 0});

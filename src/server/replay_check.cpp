@@ -7,11 +7,11 @@
 
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
-#include "program/game_services.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
 #include "program/version.hpp"
-#include "runner/GPGSIds.hpp"
+#include "program/world_services.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "scene/main_scene.hpp"
 
 namespace hoofbeat::server {
@@ -101,7 +101,7 @@ ReplayVerdict judge(const std::string& text, const ReplayLimits& limits) {
     config.headless = true;
     config.echoLog = false;
     platform::World world(config);
-    if (!addGameServices(world, false, {}, &why, h.services, h.ads))
+    if (!addWorldServices(world, false, {}, &why, h.services, h.ads))
         return ReplayVerdict::refused("replay_failed", why);
     registerMainScene(world);
     world.loadScene("main");

@@ -43,7 +43,7 @@ spawner::~spawner() {
     }
 }
 
-runstate* spawner::run() const { return runOf_(maingame); }
+RunState* spawner::run() const { return runOf_(maingame); }
 
 void spawner::start() {
     counter = 1;
@@ -129,7 +129,7 @@ void spawner::GetFromPool(std::string_view kind) { place(valueOf(poolKindNames, 
 
 void spawner::place(std::optional<PoolKind> type) {
     if (type == PoolKind::Empty) return;
-    runstate* g = run();
+    RunState* g = run();
     platform::Random& rnd = world().random();
     Object& self = object();
     Object* anchor = &self;
@@ -236,7 +236,7 @@ void spawner::ReturnToPool(Object* instance) {
 
 void spawner::Spawn() {
     if (gamestate::paused) return;
-    runstate* g = run();
+    RunState* g = run();
     platform::Random& rnd = world().random();
     const bool floorSpawner = level == 1;
     const int wave = g ? g->level : 1;

@@ -18,7 +18,7 @@ namespace hoofbeat {
 
 using platform::Object;
 
-class runstate;
+class RunState;
 
 // What a spawn tick may take from the pool. A pooled object's tag is its kind's text; "empty"
 // takes nothing.
@@ -118,7 +118,7 @@ public:
 
 private:
     void populatePool();
-    runstate* run() const;
+    RunState* run() const;
     // A take of a kind, or (none) of a kind the pool holds no object of.
     void place(std::optional<PoolKind> kind);
     Object* firstFree(std::optional<PoolKind> kind, const std::vector<Object*>& skip = {}) const;
@@ -136,7 +136,7 @@ private:
     float lastfloorPosition = 0;
     bool ownsPool_ = false;
     // The run state on maingame, looked up once (see CachedGet).
-    platform::CachedGet<runstate> runOf_;
+    platform::CachedGet<RunState> runOf_;
 };
 
 }  // namespace hoofbeat

@@ -12,10 +12,10 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
 #include "program/version.hpp"
+#include "program/world_services.hpp"
 #include "run/class_wide_state.hpp"
 #include "scene/main_scene.hpp"
 
@@ -67,7 +67,7 @@ public:
     explicit Play(const platform::GameServicesConfig& services = {},
                   const platform::AdServiceConfig& ads = {}, std::uint64_t seed = 1)
         : world_(config(seed)) {
-        hoofbeat::addGameServices(world_, false, {}, nullptr, services, ads);
+        hoofbeat::addWorldServices(world_, false, {}, nullptr, services, ads);
         hoofbeat::registerMainScene(world_);
         world_.loadScene("main");
         session_ = std::make_unique<hoofbeat::Session>(world_);

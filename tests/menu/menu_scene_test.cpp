@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menu/menu1.hpp"
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -19,7 +19,7 @@
 #include "platform/ui/text.hpp"
 #include "presentation/score.hpp"
 #include "run/game.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "runner/horse.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
@@ -447,9 +447,9 @@ TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
     auto* canvas = w.service<platform::ScreenCanvas>();
     std::set<std::string> titles;
     int ticks = 0;
-    for (int page = 0; page < hoofbeat::socialscreens::pageCount(); ++page) {
+    for (int page = 0; page < hoofbeat::SocialScreens::pageCount(); ++page) {
         if (page > 0) click(child(&list, "nextbutton"));
-        for (int i = 1; i <= hoofbeat::socialscreens::rowsPerPage; ++i) {
+        for (int i = 1; i <= hoofbeat::SocialScreens::rowsPerPage; ++i) {
             Object& row = child(&list, ("row" + std::to_string(i)).c_str());
             if (!row.activeInHierarchy()) continue;
             const std::string title = child(&row, "title").get<platform::Text>()->text;
@@ -491,9 +491,9 @@ TEST_F(MenuScene, TheAchievementsScreenListsAllWithTheUnlockedMarked) {
     EXPECT_EQ(titles.count("YOU'LL PROBABLY GET FIRED FROM WORK"), 1u);
     // The pages turn round.
     click(child(&list, "nextbutton"));
-    EXPECT_EQ(w.find("menu")->get<hoofbeat::socialscreens>()->page(), 0);
+    EXPECT_EQ(w.find("menu")->get<hoofbeat::SocialScreens>()->page(), 0);
     click(child(&list, "previousbutton"));
-    EXPECT_EQ(w.find("menu")->get<hoofbeat::socialscreens>()->page(), 2);
+    EXPECT_EQ(w.find("menu")->get<hoofbeat::SocialScreens>()->page(), 2);
 }
 
 // Every label's text stays inside its rectangle, with the largest numbers the game can hold: the

@@ -2,7 +2,7 @@
 // buttons.
 #include <gtest/gtest.h>
 
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "support/menu_world.hpp"
 
 namespace {

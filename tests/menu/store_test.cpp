@@ -12,7 +12,7 @@
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "run/game.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/menu_world.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/text.hpp"
 #include "run/game.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "support/menu_world.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "platform/core/world.hpp"
 #include "program/bot.hpp"
-#include "program/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "support/browser_build.hpp"
@@ -31,7 +31,7 @@ struct BotRun {
 BotRun playUntilWave(std::uint64_t seed, int wave, double seconds) {
     platform::WorldConfig config = testing_support::testConfig(seed);
     platform::World world(config);
-    hoofbeat::addGameServices(world, false);
+    hoofbeat::addWorldServices(world, false);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
     hoofbeat::Session session(world);
@@ -121,7 +121,7 @@ TEST(Bot, APlayersKeyOrPressEndsTheAttractModeButItsOwnDoNot) {
 TEST(Bot, RestartsAfterARunThroughTheEndPanel) {
     // A seed whose first run ends early (most of the bot's runs outlast the loop below).
     platform::World world(testing_support::testConfig(3));
-    hoofbeat::addGameServices(world, false);
+    hoofbeat::addWorldServices(world, false);
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
     hoofbeat::Session session(world);

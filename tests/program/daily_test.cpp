@@ -10,20 +10,20 @@
 
 #include "common/daily.hpp"
 #include "common/settings_keys.hpp"
-#include "menu/dailyrun.hpp"
+#include "menu/daily_run.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
-#include "program/game_services.hpp"
 #include "program/ghost_path.hpp"
 #include "program/modes.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
 #include "program/tapper.hpp"
+#include "program/world_services.hpp"
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
-#include "runner/dailyghost.hpp"
+#include "runner/daily_ghost.hpp"
 #include "scene/main_scene.hpp"
 #include "support/test_world.hpp"
 #include "track/spawner.hpp"
@@ -71,7 +71,7 @@ std::vector<std::vector<Seen>> dailyTrack(const std::vector<std::pair<std::strin
     config.echoLog = false;
     platform::World w(config);
     w.app().setToday(day);
-    EXPECT_TRUE(hoofbeat::addGameServices(w, false));
+    EXPECT_TRUE(hoofbeat::addWorldServices(w, false));
     hoofbeat::registerMainScene(w);
     w.loadScene("main");
     hoofbeat::restoreSettings(w, settings);
@@ -134,14 +134,14 @@ TEST(Daily, TheGhostChangesNothingOfTheRun) {
     alone.bot = true;
     alone.seconds = 40;
     const std::string without = headlessLine(alone);
-    EXPECT_EQ(hoofbeat::dailyghost::path, nullptr);
+    EXPECT_EQ(hoofbeat::DailyGhost::path, nullptr);
     ProgramOptions raced = alone;
     raced.daily.reset();
     raced.ghost = best.string();
     const std::string with = headlessLine(raced);
-    ASSERT_NE(hoofbeat::dailyghost::path, nullptr) << "the ghost should have raced";
-    EXPECT_EQ(hoofbeat::dailyghost::path->seed, hoofbeat::dailySeed(day));
-    EXPECT_GT(hoofbeat::dailyghost::path->poses.size(), 1000u);
+    ASSERT_NE(hoofbeat::DailyGhost::path, nullptr) << "the ghost should have raced";
+    EXPECT_EQ(hoofbeat::DailyGhost::path->seed, hoofbeat::dailySeed(day));
+    EXPECT_GT(hoofbeat::DailyGhost::path->poses.size(), 1000u);
     EXPECT_EQ(with, without);
     std::filesystem::remove(best);
 }
@@ -154,7 +154,7 @@ TEST(Daily, TheGhostFollowsItsPathAndFadesWhereItsRunEnded) {
         float y;
     };
     for (const Case c : {Case{-1, 1}, Case{0, 1}, Case{0.5, 2}, Case{1, 3}, Case{1.75, 1.5f}, Case{9, 1}})
-        EXPECT_FLOAT_EQ(hoofbeat::dailyghost::poseAt(path, c.t).y, c.y) << c.t;
+        EXPECT_FLOAT_EQ(hoofbeat::DailyGhost::poseAt(path, c.t).y, c.y) << c.t;
 }
 
 TEST(Daily, TheEndPanelSaysWhereTheRunStands) {
@@ -168,7 +168,7 @@ TEST(Daily, TheEndPanelSaysWhereTheRunStands) {
          {Case{12, false, 0, "TODAY'S FIRST DAILY RUN: 12 TO BEAT"},
           Case{50, true, 42, "NEW DAILY BEST! 50 (WAS 42)"}, Case{42, true, 42, "DAILY BEST EQUALLED: 42"},
           Case{30, true, 42, "DAILY BEST 42: 12 SHORT"}})
-        EXPECT_EQ(hoofbeat::dailyrun::standingText(c.score, c.hadBest, c.best), c.says);
+        EXPECT_EQ(hoofbeat::DailyRun::standingText(c.score, c.hadBest, c.best), c.says);
 }
 
 TEST(Daily, TheDaysBestRunIsKeptAndOnlyABetterOneReplacesIt) {

@@ -8,9 +8,9 @@
 #include "platform/app/log.hpp"
 #include "platform/store/settings_store.hpp"
 #include "platform/ui/screen_canvas.hpp"
-#include "program/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/version.hpp"
+#include "program/world_services.hpp"
 #include "scene/main_scene.hpp"
 #include "support/browser_build.hpp"
 #include "support/test_world.hpp"
@@ -22,7 +22,7 @@ using platform::Vec2;
 // Where a control of the scene "main" sits on a 1280x720 window, in window pixels.
 Vec2 centreOf(const char* name) {
     testing_support::TestWorld w;
-    hoofbeat::addGameServices(w, false, {}, nullptr, {});
+    hoofbeat::addWorldServices(w, false, {}, nullptr, {});
     hoofbeat::registerMainScene(w);
     w.loadScene("main");
     w.step(1);

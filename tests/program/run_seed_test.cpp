@@ -14,12 +14,12 @@
 #include "platform/services/game_services.hpp"
 #include "platform/ui/screen_canvas.hpp"
 #include "platform/ui/text.hpp"
-#include "program/game_services.hpp"
 #include "program/modes.hpp"
 #include "program/recording.hpp"
 #include "program/session.hpp"
 #include "program/tapper.hpp"
 #include "program/version.hpp"
+#include "program/world_services.hpp"
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
@@ -78,7 +78,7 @@ void recordLaunch(const std::filesystem::path& file, std::uint64_t seed, int run
     config.seed = seed;
     config.echoLog = false;
     platform::World world(config);
-    ASSERT_TRUE(hoofbeat::addGameServices(world, false));
+    ASSERT_TRUE(hoofbeat::addWorldServices(world, false));
     hoofbeat::registerMainScene(world);
     world.loadScene("main");
     hoofbeat::Session session(world);

@@ -9,7 +9,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "presentation/cameraFollow.hpp"
+#include "presentation/camera_follow.hpp"
 #include "scene/runner_scene.hpp"
 #include "support/main_scene_world.hpp"
 #include "support/runner_world.hpp"
@@ -78,7 +78,7 @@ TEST_P(JumpFraming, EveryJumpStaysInsideTheFollowingView) {
     ASSERT_NE(testing_support::loadMainScene(w), nullptr);
     platform::Camera* camera = platform::Camera::current(w);
     ASSERT_NE(camera, nullptr);
-    const auto* follower = camera->object().get<hoofbeat::cameraFollow>();
+    const auto* follower = camera->object().get<hoofbeat::CameraFollow>();
     ASSERT_NE(follower, nullptr);
     platform::Transform& view = camera->object().transform();
     const platform::Vec3 rest = view.localPosition;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(PhoneWidths, JumpFraming,
 TEST(JumpFollowing, TheCameraSpeedsUpAndSlowsDownSmoothly) {
     testing_support::TestWorld w;
     ASSERT_NE(testing_support::loadMainScene(w), nullptr);
-    const auto* follower = w.find("Main Camera")->get<hoofbeat::cameraFollow>();
+    const auto* follower = w.find("Main Camera")->get<hoofbeat::CameraFollow>();
     ASSERT_NE(follower, nullptr);
     const float standTop = w.find("horse")->transform().position().y + layout::pictureSize.y / 2;
     const float dt = RunnerWorld::step;

@@ -10,7 +10,7 @@
 #include "common/look.hpp"
 #include "common/scene_refs.hpp"
 #include "menu/menu1.hpp"
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -106,7 +106,7 @@ TEST_F(MainScene, EveryComponentsSceneReferencesAreWiredByItsTable) {
     const Object* menu = w.find("menu");
     ASSERT_NE(menu, nullptr);
     expectWired(w, menu->get<hoofbeat::menu1>(), "menu1");
-    expectWired(w, menu->get<hoofbeat::socialscreens>(), "socialscreens");
+    expectWired(w, menu->get<hoofbeat::SocialScreens>(), "SocialScreens");
 }
 
 // The references a part sets where it makes their objects, one to a component (so they have no

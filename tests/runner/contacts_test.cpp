@@ -10,7 +10,7 @@
 #include "platform/ui/text.hpp"
 #include "presentation/scroll.hpp"
 #include "run/class_wide_state.hpp"
-#include "runner/GPGSIds.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "support/runner_world.hpp"
 #include "track/mover.hpp"
 #include "track/spawner.hpp"

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "program/game_services.hpp"
+#include "program/world_services.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 
 namespace testing_support {
 
 hoofbeat::game* loadMainScene(TestWorld& w, const platform::GameServicesConfig& services) {
-    hoofbeat::addGameServices(w, false, {}, nullptr, services);
+    hoofbeat::addWorldServices(w, false, {}, nullptr, services);
     hoofbeat::registerMainScene(w);
     w.loadScene("main");
     w.step(1);

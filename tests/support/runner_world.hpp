@@ -13,7 +13,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/services/game_services.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 #include "run/game.hpp"
 #include "runner/horse.hpp"
 #include "support/test_world.hpp"

@@ -3,7 +3,7 @@
 
 #include "support/track_world.hpp"
 #include "track/deleter.hpp"
-#include "track/stayonY.hpp"
+#include "track/stay_on_y.hpp"
 
 using namespace testing_support;
 using hoofbeat::game;

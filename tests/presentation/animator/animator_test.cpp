@@ -12,7 +12,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 #include "support/test_world.hpp"
 
 namespace {

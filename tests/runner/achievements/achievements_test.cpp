@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
+#include "runner/gpgs_ids.hpp"
 #include "support/services_world.hpp"
 
 using namespace hoofbeat;

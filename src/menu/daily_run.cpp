@@ -1,4 +1,4 @@
-#include "menu/dailyrun.hpp"
+#include "menu/daily_run.hpp"
 
 #include "common/daily.hpp"
 #include "common/game_state.hpp"
@@ -17,7 +17,7 @@ void setText(Object* o, const std::string& text) {
 }
 }  // namespace
 
-std::string dailyrun::standingText(int score, bool hadBest, int best) {
+std::string DailyRun::standingText(int score, bool hadBest, int best) {
     if (!hadBest) return "TODAY'S FIRST DAILY RUN: " + std::to_string(score) + " TO BEAT";
     if (score > best)
         return "NEW DAILY BEST! " + std::to_string(score) + " (WAS " + std::to_string(best) + ")";
@@ -25,7 +25,7 @@ std::string dailyrun::standingText(int score, bool hadBest, int best) {
     return "DAILY BEST " + std::to_string(best) + ": " + std::to_string(best - score) + " SHORT";
 }
 
-void dailyrun::start() {
+void DailyRun::start() {
     platform::World& w = world();
     day_ = dailyDayOf(w);
     setText(buttonLabel, day_ ? "USUAL RUN" : "DAILY RUN");
@@ -43,7 +43,7 @@ void dailyrun::start() {
     }
 }
 
-void dailyrun::update() {
+void DailyRun::update() {
     if (!day_ || told_ || !gamestate::ended) return;
     told_ = true;
     const game* run = maingame ? maingame->get<game>() : nullptr;
@@ -53,7 +53,7 @@ void dailyrun::update() {
     if (standing) standing->setActive(true);
 }
 
-void dailyrun::DailyButton() {
+void DailyRun::DailyButton() {
     if (gamestate::paused) return;
     platform::World& w = world();
     const int today = w.app().today();
@@ -65,7 +65,7 @@ void dailyrun::DailyButton() {
         w.app().loadScene("main", dailySeed(today));
 }
 
-void dailyrun::toggleGhost(bool on) {
+void DailyRun::toggleGhost(bool on) {
     world().store().set(settingskeys::GhostOff, on ? 0 : 1);
     world().store().save();
 }

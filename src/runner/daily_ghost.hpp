@@ -28,7 +28,7 @@ struct GhostPath {
     bool ended = false;       // its run ended (at the last pose)
 };
 
-class dailyghost : public platform::Component {
+class DailyGhost : public platform::Component {
 public:
     // The path of the coming runs' ghost, set by the program between runs (never in a frame);
     // null: no ghost.

@@ -1,4 +1,4 @@
-#include "presentation/cameraFollow.hpp"
+#include "presentation/camera_follow.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ float JumpFollow::step(float top, float rise, float dt) {
     return offset_;
 }
 
-void cameraFollow::start() {
+void CameraFollow::start() {
     rest_ = object().transform().localPosition;
     const platform::Camera* camera = object().get<platform::Camera>();
     float keep = 1e9f;
@@ -50,7 +50,7 @@ void cameraFollow::start() {
     follow_ = JumpFollow(keep, smoothTime);
 }
 
-void cameraFollow::lateUpdate() {
+void CameraFollow::lateUpdate() {
     if (!target) return;
     const float dt = world().time().deltaTime();
     const float top = target->transform().position().y + targetHeadroom;

@@ -8,7 +8,7 @@
 
 namespace hoofbeat {
 
-class activeWith : public platform::Component {
+class ActiveWith : public platform::Component {
 public:
     // The object whose being active decides.
     platform::Object* other = nullptr;

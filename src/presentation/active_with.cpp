@@ -1,10 +1,10 @@
-#include "presentation/activeWith.hpp"
+#include "presentation/active_with.hpp"
 
 #include "platform/core/object.hpp"
 
 namespace hoofbeat {
 
-void activeWith::lateUpdate() {
+void ActiveWith::lateUpdate() {
     const bool on = other && other->activeSelf();
     for (platform::Object* o : whileActive)
         if (o && o->activeSelf() != on) o->setActive(on);

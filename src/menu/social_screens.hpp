@@ -13,7 +13,7 @@ namespace hoofbeat {
 
 using platform::Object;
 
-class socialscreens : public platform::Component {
+class SocialScreens : public platform::Component {
 public:
     // The leaderboard panel with its text label for the board's lines.
     Object* leaderboardPanel = nullptr;
@@ -24,7 +24,7 @@ public:
     Object* achievementsCaption = nullptr;
     static constexpr int rowsPerPage = 8;
     // The references above, each with the scene object it points at (see SceneRef).
-    static std::span<const SceneRef<socialscreens>> sceneRefs();
+    static std::span<const SceneRef<SocialScreens>> sceneRefs();
 
     void start() override;
     void update() override;

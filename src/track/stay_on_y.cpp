@@ -1,4 +1,4 @@
-#include "track/stayonY.hpp"
+#include "track/stay_on_y.hpp"
 
 namespace hoofbeat {
 

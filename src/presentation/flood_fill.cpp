@@ -1,4 +1,4 @@
-#include "presentation/floodFill.hpp"
+#include "presentation/flood_fill.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace hoofbeat {
 
-void floodFill::lateUpdate() {
+void FloodFill::lateUpdate() {
     auto* rect = rectOf_(&object());
     if (!mask || !rect) return;
     const float t = std::clamp((mask->transform().localPosition.y + 73.0f) / 85.0f, 0.0f, 1.0f);

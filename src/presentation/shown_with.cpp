@@ -1,10 +1,10 @@
-#include "presentation/shownWith.hpp"
+#include "presentation/shown_with.hpp"
 
 #include "platform/ui/image.hpp"
 
 namespace hoofbeat {
 
-void shownWith::lateUpdate() {
+void ShownWith::lateUpdate() {
     if (auto* picture = pictureOf_(&object())) picture->setEnabled(other && other->activeInHierarchy());
 }
 

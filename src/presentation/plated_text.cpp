@@ -1,4 +1,4 @@
-#include "presentation/platedText.hpp"
+#include "presentation/plated_text.hpp"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 
 namespace hoofbeat {
 
-void platedText::lateUpdate() {
+void PlatedText::lateUpdate() {
     platform::Image* picture = pictureOf_(&object());
     if (!picture || !label) return;
     const bool shown = label->activeInHierarchy();

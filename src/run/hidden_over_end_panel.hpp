@@ -10,7 +10,7 @@ namespace hoofbeat {
 
 class game;
 
-class hiddenOverEndPanel : public platform::Component {
+class HiddenOverEndPanel : public platform::Component {
 public:
     // The run controller whose end panel, buttons and tips these are.
     game* run = nullptr;

@@ -16,7 +16,7 @@ class Text;
 
 namespace hoofbeat {
 
-class platedText : public platform::Component {
+class PlatedText : public platform::Component {
 public:
     // The label the plate lies under; the plate is drawn before it (an earlier sibling).
     platform::Object* label = nullptr;

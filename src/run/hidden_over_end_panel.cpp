@@ -1,4 +1,4 @@
-#include "run/hiddenOverEndPanel.hpp"
+#include "run/hidden_over_end_panel.hpp"
 
 #include <initializer_list>
 
@@ -8,7 +8,7 @@
 
 namespace hoofbeat {
 
-void hiddenOverEndPanel::lateUpdate() {
+void HiddenOverEndPanel::lateUpdate() {
     if (!run) return;
     const bool over = run->Panel && run->Panel->activeInHierarchy();
     // Every frame, whatever turned a picture back on since: no list of the pictures is made.

@@ -8,7 +8,7 @@ namespace hoofbeat {
 
 class game;
 
-class pauseWhenAway : public platform::Component {
+class PauseWhenAway : public platform::Component {
 public:
     // The run controller it pauses.
     game* run = nullptr;

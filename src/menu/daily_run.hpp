@@ -12,7 +12,7 @@ namespace hoofbeat {
 
 using platform::Object;
 
-class dailyrun : public platform::Component {
+class DailyRun : public platform::Component {
 public:
     Object* maingame = nullptr;
     // The button's label, the ghost's toggle, the intro's line and the end panel's line.

@@ -14,7 +14,7 @@ namespace hoofbeat {
 
 class game;
 
-class shownInPlay : public platform::Component {
+class ShownInPlay : public platform::Component {
 public:
     // The run controller whose first tap shows the picture.
     game* run = nullptr;

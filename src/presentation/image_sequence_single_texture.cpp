@@ -1,4 +1,4 @@
-#include "presentation/ImageSequenceSingleTexture.hpp"
+#include "presentation/image_sequence_single_texture.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "menu/socialscreens.hpp"
+#include "menu/social_screens.hpp"
 
 #include <iterator>
 #include <optional>
@@ -9,8 +9,8 @@
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/ui/image.hpp"
-#include "runner/GPGSIds.hpp"
 #include "runner/achievements.hpp"
+#include "runner/gpgs_ids.hpp"
 
 namespace hoofbeat {
 
@@ -23,16 +23,16 @@ constexpr platform::Colour lockedTitle{0.62f, 0.64f, 0.7f, 1};
 constexpr platform::Colour lockedRule{0.72f, 0.68f, 0.5f, 1};
 }  // namespace
 
-std::span<const SceneRef<socialscreens>> socialscreens::sceneRefs() {
-    static constexpr SceneRef<socialscreens> rows[] = {
-        {"leaderboardPanel", &socialscreens::leaderboardPanel},
-        {"leaderboardPanel/lines", &socialscreens::leaderboardText},
-        {"achievementsPanel", &socialscreens::achievementsPanel},
-        {"achievementsPanel/pagecaption", &socialscreens::achievementsCaption}};
+std::span<const SceneRef<SocialScreens>> SocialScreens::sceneRefs() {
+    static constexpr SceneRef<SocialScreens> rows[] = {
+        {"leaderboardPanel", &SocialScreens::leaderboardPanel},
+        {"leaderboardPanel/lines", &SocialScreens::leaderboardText},
+        {"achievementsPanel", &SocialScreens::achievementsPanel},
+        {"achievementsPanel/pagecaption", &SocialScreens::achievementsCaption}};
     return rows;
 }
 
-void socialscreens::start() {
+void SocialScreens::start() {
     if (auto* client = world().service<platform::GameServices>()) {
         // Requests made before this scene are not this scene's to answer.
         leaderboardsSeen_ = client->leaderboardScreensShown();
@@ -41,7 +41,7 @@ void socialscreens::start() {
     closeScreens();
 }
 
-void socialscreens::update() {
+void SocialScreens::update() {
     auto* client = world().service<platform::GameServices>();
     if (!client) return;
     if (client->leaderboardScreensShown() != leaderboardsSeen_) {
@@ -81,7 +81,7 @@ static std::string boardText(const platform::GameServices& client) {
     return text;
 }
 
-void socialscreens::openLeaderboard() {
+void SocialScreens::openLeaderboard() {
     closeScreens();
     auto* client = world().service<platform::GameServices>();
     if (client && client->online()) {
@@ -152,31 +152,31 @@ const Shown* find(const char* id) {
 
 }  // namespace
 
-std::string socialscreens::achievementTitle(const char* id) {
+std::string SocialScreens::achievementTitle(const char* id) {
     const Shown* s = find(id);
     return s ? s->title : "";
 }
 
-std::string socialscreens::achievementRule(const char* id) {
+std::string SocialScreens::achievementRule(const char* id) {
     const Shown* s = find(id);
     return s ? s->rule : "";
 }
 
-int socialscreens::pageCount() { return static_cast<int>(std::size(pages)); }
+int SocialScreens::pageCount() { return static_cast<int>(std::size(pages)); }
 
-void socialscreens::openAchievements() {
+void SocialScreens::openAchievements() {
     closeScreens();
     page_ = 0;
     showPage();
     look::setActive(achievementsPanel, true);
 }
 
-void socialscreens::turnPage(int by) {
+void SocialScreens::turnPage(int by) {
     page_ = ((page_ + by) % pageCount() + pageCount()) % pageCount();
     showPage();
 }
 
-void socialscreens::showPage() {
+void SocialScreens::showPage() {
     if (!achievementsPanel) return;
     auto* client = world().service<platform::GameServices>();
     int unlocked = 0;
@@ -206,7 +206,7 @@ void socialscreens::showPage() {
     }
 }
 
-void socialscreens::closeScreens() {
+void SocialScreens::closeScreens() {
     look::setActive(leaderboardPanel, false);
     look::setActive(achievementsPanel, false);
 }

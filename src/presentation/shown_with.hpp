@@ -11,7 +11,7 @@ class Image;
 
 namespace hoofbeat {
 
-class shownWith : public platform::Component {
+class ShownWith : public platform::Component {
 public:
     // The object whose being active shows the picture.
     platform::Object* other = nullptr;

@@ -11,7 +11,7 @@ class RectTransform;
 
 namespace hoofbeat {
 
-class floodFill : public platform::Component {
+class FloodFill : public platform::Component {
 public:
     // The score display's flood mask, whose local height the bar follows.
     platform::Object* mask = nullptr;

@@ -1,4 +1,4 @@
-#include "presentation/UIscroll.hpp"
+#include "presentation/ui_scroll.hpp"
 
 #include "platform/ui/raw_image.hpp"
 

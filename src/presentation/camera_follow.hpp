@@ -30,7 +30,7 @@ private:
     float offset_ = 0, speed_ = 0, lead_ = 0;
 };
 
-class cameraFollow : public platform::Component {
+class CameraFollow : public platform::Component {
 public:
     // The runner, and how far its picture reaches above its origin.
     platform::Object* target = nullptr;

@@ -1,4 +1,4 @@
-#include "run/pauseWhenAway.hpp"
+#include "run/pause_when_away.hpp"
 
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
@@ -6,7 +6,7 @@
 
 namespace hoofbeat {
 
-void pauseWhenAway::update() {
+void PauseWhenAway::update() {
     auto* input = world().service<platform::Input>();
     if (!run || !input || !input->focusLostThisFrame()) return;
     if (run->matchStarted && !run->paused) run->ShowInGameMenu();

@@ -1,4 +1,4 @@
-#include "runner/dailyghost.hpp"
+#include "runner/daily_ghost.hpp"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 
 namespace hoofbeat {
 
-platform::Vec3 dailyghost::poseAt(const GhostPath& p, double t) {
+platform::Vec3 DailyGhost::poseAt(const GhostPath& p, double t) {
     if (p.poses.empty()) return platform::Vec3(0.0f);
     if (t <= p.poses.front().time) return p.poses.front().position;
     if (t >= p.poses.back().time) return p.poses.back().position;
@@ -24,7 +24,7 @@ platform::Vec3 dailyghost::poseAt(const GhostPath& p, double t) {
     return a.position + (b.position - a.position) * f;
 }
 
-void dailyghost::start() {
+void DailyGhost::start() {
     platform::World& w = world();
     racing_ = path;
     const bool wanted = w.store().get(settingskeys::GhostOff) != 1;
@@ -39,7 +39,7 @@ void dailyghost::start() {
     object().transform().setPosition(racing_->poses.front().position + offset);
 }
 
-void dailyghost::lateUpdate() {
+void DailyGhost::lateUpdate() {
     if (!racing_) return;
     platform::World& w = world();
     const game* run = maingame ? maingame->get<game>() : nullptr;

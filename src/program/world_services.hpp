@@ -20,8 +20,8 @@ namespace hoofbeat {
 // window and the window's events reach the same frame. Call it before loading the scene: the
 // canvas must be there before the scene's canvases are created. False, with the reason in *error,
 // when the display cannot be opened; nothing is added then.
-bool addGameServices(platform::World& world, bool window, const platform::WindowConfig& config = {},
-                     std::string* error = nullptr, const platform::GameServicesConfig& services = {},
-                     const platform::AdServiceConfig& ads = {});
+bool addWorldServices(platform::World& world, bool window, const platform::WindowConfig& config = {},
+                      std::string* error = nullptr, const platform::GameServicesConfig& services = {},
+                      const platform::AdServiceConfig& ads = {});
 
 }  // namespace hoofbeat

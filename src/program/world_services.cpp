@@ -1,4 +1,4 @@
-#include "program/game_services.hpp"
+#include "program/world_services.hpp"
 
 #include <memory>
 
@@ -13,9 +13,9 @@
 
 namespace hoofbeat {
 
-bool addGameServices(platform::World& world, bool window, const platform::WindowConfig& config,
-                     std::string* error, const platform::GameServicesConfig& services,
-                     const platform::AdServiceConfig& ads) {
+bool addWorldServices(platform::World& world, bool window, const platform::WindowConfig& config,
+                      std::string* error, const platform::GameServicesConfig& services,
+                      const platform::AdServiceConfig& ads) {
     if (window && !platform::installDisplay(world, config, error)) return false;
     world.addService(std::make_unique<platform::PhysicsWorld>());
     // A window plays sound when an audio device opens; headless and offscreen runs stay silent.
