@@ -284,18 +284,53 @@ std::string obstacleLabel(const std::string& kind) {
     return kind;
 }
 
-}  // namespace
-
-std::string balanceReport(const std::vector<RunRecord>& all, const ReportSettings& settings) {
+// What the sections are drawn from: the runs that did not fail, and the figures several
+// sections share.
+struct ReportInput {
+    const ReportSettings& settings;
     std::vector<const RunRecord*> runs;
     int failed = 0;
-    for (const RunRecord& r : all) {
-        if (r.failed)
-            ++failed;
-        else
-            runs.push_back(&r);
+    double n = 1;  // the runs' count as a divisor, at least 1
+    std::vector<double> scores, coinsPerMinute, jumpsPerMinute;
+    int maxWave = 1;
+    std::map<int, int> reachedAtLeast;  // by wave: the runs that reached it
+    int hits = 0, unavoidable = 0, endedRuns = 0;
+
+    ReportInput(const std::vector<RunRecord>& all, const ReportSettings& s) : settings(s) {
+        for (const RunRecord& r : all) {
+            if (r.failed)
+                ++failed;
+            else
+                runs.push_back(&r);
+        }
+        n = std::max<double>(1, double(runs.size()));
+        for (const RunRecord* r : runs) {
+            scores.push_back(r->score);
+            const double minutes = std::max(r->playSeconds, 1.0) / 60.0;
+            coinsPerMinute.push_back(r->score / minutes);
+            jumpsPerMinute.push_back(r->jumps / minutes);
+            maxWave = std::max(maxWave, r->wave);
+        }
+        for (const RunRecord* r : runs)
+            for (int w = 1; w <= r->wave; ++w) ++reachedAtLeast[w];
+        for (const RunRecord* r : runs) {
+            hits += static_cast<int>(r->hits.size());
+            for (const auto& h : r->hits) unavoidable += h.unavoidable;
+            endedRuns += r->ended;
+        }
     }
-    const double n = std::max<double>(1, double(runs.size()));
+
+    int reached(int w) const {
+        const auto it = reachedAtLeast.find(w);
+        return it == reachedAtLeast.end() ? 0 : it->second;
+    }
+    // The share of the runs that reach wave w.
+    double share(int w) const { return reachedAtLeast.count(w) ? reached(w) / n : 0.0; }
+};
+
+// The page's head and the table of how the report was made.
+std::string heading(const ReportInput& in) {
+    const ReportSettings& settings = in.settings;
     std::string html;
     html +=
         "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
@@ -322,277 +357,276 @@ std::string balanceReport(const std::vector<RunRecord>& all, const ReportSetting
                         "signed out), headless at 60 frames a second, cut off after " +
                         fixed(settings.seconds, 0) + " s of play; " + std::to_string(settings.jobs) +
                         " worker processes, " + fixed(settings.wallSeconds, 1) + " s in all");
-    if (failed) row("Failed runs", std::to_string(failed) + " (left out of every figure)");
+    if (in.failed) row("Failed runs", std::to_string(in.failed) + " (left out of every figure)");
     html += "</table>\n";
+    return html;
+}
 
-    // --- the figures' numbers -------------------------------------------------------------------
-    std::vector<double> scores, coinsPerMinute, jumpsPerMinute;
-    int maxWave = 1;
-    for (const RunRecord* r : runs) {
-        scores.push_back(r->score);
-        const double minutes = std::max(r->playSeconds, 1.0) / 60.0;
-        coinsPerMinute.push_back(r->score / minutes);
-        jumpsPerMinute.push_back(r->jumps / minutes);
-        maxWave = std::max(maxWave, r->wave);
+// The summary, before the figures.
+std::string inShort(const ReportInput& in) {
+    std::string html = "<h2>In short</h2><ul>";
+    html += "<li>" +
+            escape(percent(in.share(2)) + " of runs reach wave 2, " + percent(in.share(3)) + " wave 3, " +
+                   percent(in.share(4)) + " wave 4; the median score is " +
+                   fixed(quantile(in.scores, 0.5), 0) + ".") +
+            "</li>";
+    html += "<li>" +
+            escape(std::to_string(in.endedRuns) + " of " + std::to_string(in.runs.size()) +
+                   " runs end before the " + fixed(in.settings.seconds, 0) + " s cut-off; of " +
+                   std::to_string(in.hits) + " hits taken, " + std::to_string(in.unavoidable) + " (" +
+                   percent(in.hits ? double(in.unavoidable) / in.hits : 0) +
+                   ") came from obstacles no tap within the bot's reach avoided.") +
+            "</li></ul>\n";
+    return html;
+}
+
+std::string scoresFigure(const ReportInput& in) {
+    const std::vector<double>& scores = in.scores;
+    return section(
+        "Distribution of scores",
+        histogram("scores", "Runs by final score", scores, "score at the end of the run", 0),
+        caption("Median " + fixed(quantile(scores, 0.5), 0) + "; the middle half of the runs score " +
+                fixed(quantile(scores, 0.25), 0) + " to " + fixed(quantile(scores, 0.75), 0) + "; best " +
+                fixed(quantile(scores, 1.0), 0) + ". Every point is also a coin."));
+}
+
+std::string wavesFigure(const ReportInput& in) {
+    std::vector<std::string> categories;
+    Series last{"runs ending in it", {}}, atLeast{"runs reaching it", {}};
+    for (int w = 1; w <= in.maxWave; ++w) {
+        categories.push_back("wave " + std::to_string(w));
+        int endIn = 0;
+        for (const RunRecord* r : in.runs) endIn += r->wave == w;
+        last.values.push_back(endIn);
+        atLeast.values.push_back(in.reached(w));
     }
-    std::map<int, int> reachedAtLeast;
-    for (const RunRecord* r : runs)
-        for (int w = 1; w <= r->wave; ++w) ++reachedAtLeast[w];
+    return section("Waves reached",
+                   barChart("waves", "Runs by the last wave reached", categories, {atLeast, last}, false,
+                            "wave", "runs", " runs"),
+                   caption("Reaching wave 2: " + percent(in.share(2)) + ", wave 3: " + percent(in.share(3)) +
+                           ", wave 4: " + percent(in.share(4)) + ", wave 5: " + percent(in.share(5)) + "."));
+}
 
-    // Summary first.
-    html += "<h2>In short</h2><ul>";
-    const auto share = [&](int w) { return reachedAtLeast.count(w) ? reachedAtLeast[w] / n : 0.0; };
-    html +=
-        "<li>" +
-        escape(percent(share(2)) + " of runs reach wave 2, " + percent(share(3)) + " wave 3, " +
-               percent(share(4)) + " wave 4; the median score is " + fixed(quantile(scores, 0.5), 0) + ".") +
-        "</li>";
-    int hits = 0, unavoidable = 0, endedRuns = 0;
-    for (const RunRecord* r : runs) {
-        hits += static_cast<int>(r->hits.size());
-        for (const auto& h : r->hits) unavoidable += h.unavoidable;
-        endedRuns += r->ended;
-    }
-    html +=
-        "<li>" +
-        escape(std::to_string(endedRuns) + " of " + std::to_string(runs.size()) + " runs end before the " +
-               fixed(settings.seconds, 0) + " s cut-off; of " + std::to_string(hits) + " hits taken, " +
-               std::to_string(unavoidable) + " (" + percent(hits ? double(unavoidable) / hits : 0) +
-               ") came from obstacles no tap within the bot's reach avoided.") +
-        "</li></ul>\n";
-
-    // 1. Scores.
-    html +=
-        section("Distribution of scores",
-                histogram("scores", "Runs by final score", scores, "score at the end of the run", 0),
-                caption("Median " + fixed(quantile(scores, 0.5), 0) + "; the middle half of the runs score " +
-                        fixed(quantile(scores, 0.25), 0) + " to " + fixed(quantile(scores, 0.75), 0) +
-                        "; best " + fixed(quantile(scores, 1.0), 0) + ". Every point is also a coin."));
-
-    // 2. Waves reached.
-    {
-        std::vector<std::string> categories;
-        Series last{"runs ending in it", {}}, atLeast{"runs reaching it", {}};
-        for (int w = 1; w <= maxWave; ++w) {
-            categories.push_back("wave " + std::to_string(w));
-            int endIn = 0;
-            for (const RunRecord* r : runs) endIn += r->wave == w;
-            last.values.push_back(endIn);
-            atLeast.values.push_back(reachedAtLeast[w]);
+// When each wave is reached: the spread over the runs that reach it.
+std::string waveTimesFigure(const ReportInput& in) {
+    Chart c("wave-times", "Play time at which each wave is reached");
+    std::map<int, std::vector<double>> times;
+    double latest = 1;
+    for (const RunRecord* r : in.runs)
+        for (std::size_t i = 0; i < r->waveSeconds.size(); ++i) {
+            times[int(i) + 2].push_back(r->waveSeconds[i]);
+            latest = std::max(latest, r->waveSeconds[i]);
         }
-        html += section("Waves reached",
-                        barChart("waves", "Runs by the last wave reached", categories, {atLeast, last}, false,
-                                 "wave", "runs", " runs"),
-                        caption("Reaching wave 2: " + percent(share(2)) + ", wave 3: " + percent(share(3)) +
-                                ", wave 4: " + percent(share(4)) + ", wave 5: " + percent(share(5)) + "."));
+    c.yAxis(latest, "seconds of play");
+    const int waves = std::max(1, in.maxWave - 1);
+    const double slot = c.plotWidth() / waves;
+    std::string notes;
+    for (int w = 2; w <= in.maxWave; ++w) {
+        const auto& t = times[w];
+        if (t.empty()) continue;
+        const double cx = Chart::left + slot * (w - 2) + slot / 2;
+        const double q0 = quantile(t, 0), q1 = quantile(t, 0.25), q2 = quantile(t, 0.5),
+                     q3 = quantile(t, 0.75), q4 = quantile(t, 1);
+        const std::string title = "wave " + std::to_string(w) + ": " + std::to_string(t.size()) +
+                                  " runs, median " + fixed(q2, 0) + " s, middle half " + fixed(q1, 0) + "–" +
+                                  fixed(q3, 0) + " s";
+        c.line(cx, c.y(q0), cx, c.y(q4), "#555");
+        c.rect(cx - slot * 0.25, c.y(q3), slot * 0.5, c.y(q1) - c.y(q3), palette[0], title);
+        c.line(cx - slot * 0.25, c.y(q2), cx + slot * 0.25, c.y(q2), "#ffffff", 2);
+        c.text(cx, Chart::top + c.plotHeight() + 16, "wave " + std::to_string(w), "middle", 11);
+        c.text(cx, Chart::top + c.plotHeight() + 30, std::to_string(t.size()) + " runs", "middle", 10);
+        notes += "wave " + std::to_string(w) + " at " + fixed(q2, 0) + " s; ";
     }
+    c.xAxisLabel("wave (box: the middle half of the runs that reach it, line: the median, whiskers: all)");
+    return section("Time each wave is reached", c.svg(),
+                   caption(notes.empty() ? "No run reached wave 2."
+                                         : "Medians: " + notes.substr(0, notes.size() - 2) + "."));
+}
 
-    // 3. When each wave is reached: the spread over the runs that reach it.
-    {
-        Chart c("wave-times", "Play time at which each wave is reached");
-        std::map<int, std::vector<double>> times;
-        double latest = 1;
-        for (const RunRecord* r : runs)
-            for (std::size_t i = 0; i < r->waveSeconds.size(); ++i) {
-                times[int(i) + 2].push_back(r->waveSeconds[i]);
-                latest = std::max(latest, r->waveSeconds[i]);
-            }
-        c.yAxis(latest, "seconds of play");
-        const int waves = std::max(1, maxWave - 1);
-        const double slot = c.plotWidth() / waves;
-        std::string notes;
-        for (int w = 2; w <= maxWave; ++w) {
-            const auto& t = times[w];
-            if (t.empty()) continue;
-            const double cx = Chart::left + slot * (w - 2) + slot / 2;
-            const double q0 = quantile(t, 0), q1 = quantile(t, 0.25), q2 = quantile(t, 0.5),
-                         q3 = quantile(t, 0.75), q4 = quantile(t, 1);
-            const std::string title = "wave " + std::to_string(w) + ": " + std::to_string(t.size()) +
-                                      " runs, median " + fixed(q2, 0) + " s, middle half " + fixed(q1, 0) +
-                                      "–" + fixed(q3, 0) + " s";
-            c.line(cx, c.y(q0), cx, c.y(q4), "#555");
-            c.rect(cx - slot * 0.25, c.y(q3), slot * 0.5, c.y(q1) - c.y(q3), palette[0], title);
-            c.line(cx - slot * 0.25, c.y(q2), cx + slot * 0.25, c.y(q2), "#ffffff", 2);
-            c.text(cx, Chart::top + c.plotHeight() + 16, "wave " + std::to_string(w), "middle", 11);
-            c.text(cx, Chart::top + c.plotHeight() + 30, std::to_string(t.size()) + " runs", "middle", 10);
-            notes += "wave " + std::to_string(w) + " at " + fixed(q2, 0) + " s; ";
+// How runs end: the obstacle, by wave.
+std::string endingsFigure(const ReportInput& in) {
+    std::vector<std::string> categories;
+    std::vector<Series> series;
+    for (const std::string& k : obstacleKinds) series.push_back({obstacleLabel(k), {}});
+    series.push_back({"not ended (cut off)", {}});
+    std::map<std::string, int> byKind;
+    for (int w = 1; w <= in.maxWave; ++w) {
+        categories.push_back("wave " + std::to_string(w));
+        for (std::size_t k = 0; k < obstacleKinds.size(); ++k) {
+            int count = 0;
+            for (const RunRecord* r : in.runs)
+                count += r->ended && r->wave == w && r->endBy == obstacleKinds[k];
+            series[k].values.push_back(count);
+            byKind[obstacleKinds[k]] += count;
         }
-        c.xAxisLabel(
-            "wave (box: the middle half of the runs that reach it, line: the median, whiskers: all)");
-        html += section("Time each wave is reached", c.svg(),
-                        caption(notes.empty() ? "No run reached wave 2."
-                                              : "Medians: " + notes.substr(0, notes.size() - 2) + "."));
+        int open = 0;
+        for (const RunRecord* r : in.runs) open += !r->ended && r->wave == w;
+        series.back().values.push_back(open);
     }
+    std::string notes;
+    for (const auto& [k, count] : byKind)
+        if (count) notes += obstacleLabel(k) + " " + std::to_string(count) + ", ";
+    return section("How runs end",
+                   barChart("endings", "Runs by the obstacle that ended them and the wave they ended in",
+                            categories, series, true, "wave the run ended in", "runs", " runs"),
+                   caption(notes.empty() ? "No run ended."
+                                         : "Runs ended by: " + notes.substr(0, notes.size() - 2) + "."));
+}
 
-    // 4. How runs end: the obstacle, by wave.
-    {
-        std::vector<std::string> categories;
-        std::vector<Series> series;
-        for (const std::string& k : obstacleKinds) series.push_back({obstacleLabel(k), {}});
-        series.push_back({"not ended (cut off)", {}});
-        std::map<std::string, int> byKind;
-        for (int w = 1; w <= maxWave; ++w) {
-            categories.push_back("wave " + std::to_string(w));
-            for (std::size_t k = 0; k < obstacleKinds.size(); ++k) {
-                int count = 0;
-                for (const RunRecord* r : runs)
-                    count += r->ended && r->wave == w && r->endBy == obstacleKinds[k];
-                series[k].values.push_back(count);
-                byKind[obstacleKinds[k]] += count;
-            }
-            int open = 0;
-            for (const RunRecord* r : runs) open += !r->ended && r->wave == w;
-            series.back().values.push_back(open);
-        }
-        std::string notes;
-        for (const auto& [k, count] : byKind)
-            if (count) notes += obstacleLabel(k) + " " + std::to_string(count) + ", ";
-        html += section("How runs end",
-                        barChart("endings", "Runs by the obstacle that ended them and the wave they ended in",
-                                 categories, series, true, "wave the run ended in", "runs", " runs"),
-                        caption(notes.empty() ? "No run ended."
-                                              : "Runs ended by: " + notes.substr(0, notes.size() - 2) + "."));
-    }
-
-    // 5. Coins per minute.
-    html += section(
+std::string coinsFigure(const ReportInput& in) {
+    const std::vector<double>& coinsPerMinute = in.coinsPerMinute;
+    return section(
         "Coins per minute",
         histogram("coins-per-minute", "Runs by coins (points) won per minute of play", coinsPerMinute,
                   "coins per minute of play", 0),
         caption("Median " + fixed(quantile(coinsPerMinute, 0.5), 1) + " coins a minute (middle half " +
                 fixed(quantile(coinsPerMinute, 0.25), 1) + " to " + fixed(quantile(coinsPerMinute, 0.75), 1) +
                 "); the store's boosts cost 300, 600 and 900."));
+}
 
-    // 6. Powers: how often each is fired and what it brings.
+// Powers: how often each is fired and what it brings.
+std::string powersFigure(const ReportInput& in) {
+    std::vector<std::string> categories;
+    Series uses{"fired per 10 runs", {}}, rate{"points a second while on", {}},
+        met{"obstacles met per use", {}};
+    double allRate = 0;
     {
-        std::vector<std::string> categories;
-        Series uses{"fired per 10 runs", {}}, rate{"points a second while on", {}},
-            met{"obstacles met per use", {}};
-        double allRate = 0;
-        {
-            double points = 0, seconds = 0;
-            for (const RunRecord* r : runs) {
-                points += r->score;
-                seconds += r->playSeconds;
-            }
-            allRate = seconds > 0 ? points / seconds : 0;
+        double points = 0, seconds = 0;
+        for (const RunRecord* r : in.runs) {
+            points += r->score;
+            seconds += r->playSeconds;
         }
-        std::string notes;
-        for (const std::string& k : powerKinds) {
-            categories.push_back(powerLabel(k));
-            int count = 0, gained = 0, obstacles = 0;
-            double on = 0;
-            for (const RunRecord* r : runs)
-                for (const auto& p : r->powers)
-                    if (p.kind == k) {
-                        ++count;
-                        gained += p.gain;
-                        on += p.seconds;
-                        obstacles += p.met;
-                    }
-            uses.values.push_back(10.0 * count / n);
-            rate.values.push_back(on > 0 ? gained / on : 0);
-            met.values.push_back(count ? double(obstacles) / count : 0);
-            notes += powerLabel(k) + ": " + std::to_string(count) + " fired, " +
-                     fixed(on > 0 ? gained / on : 0, 2) + " points a second, " +
-                     fixed(count ? double(obstacles) / count : 0, 1) + " obstacles met a use; ";
-        }
-        html += section(
-            "Use and value of each power",
-            barChart("powers", "Each power: how often it is fired and what it brings", categories,
-                     {uses, rate, met}, false, "power", "count, points a second"),
-            caption(notes + "against " + fixed(allRate, 2) +
-                    " points a second over all play. The bot fires the dark and crown powers at once and "
-                    "keeps ghost and fire for a hit it cannot jump."));
+        allRate = seconds > 0 ? points / seconds : 0;
     }
-
-    // 7. Jumps per minute.
-    html +=
-        section("Jumps per minute",
-                histogram("jumps-per-minute", "Runs by jumps (first, second and third) per minute of play",
-                          jumpsPerMinute, "jumps per minute of play", 0),
-                caption("Median " + fixed(quantile(jumpsPerMinute, 0.5), 1) + " jumps a minute."));
-
-    // 8. The pace of the speed-up: the track's speed factor and the spawn interval over play time.
-    {
-        Chart c("speed-up", "Track speed factor and spawn interval over play time");
-        std::size_t samples = 0;
-        for (const RunRecord* r : runs) samples = std::max(samples, r->speed.size());
-        std::vector<std::pair<double, double>> median, band, interval;
-        double fastest = 0, longest = 0;
-        std::vector<std::array<double, 4>> rows;  // time, p10, p50, p90 of speed; interval median
-        std::vector<double> intervals;
-        for (std::size_t i = 0; i < samples; ++i) {
-            std::vector<double> s, iv;
-            for (const RunRecord* r : runs) {
-                if (i < r->speed.size()) s.push_back(r->speed[i]);
-                if (i < r->spawnInterval.size()) iv.push_back(r->spawnInterval[i]);
-            }
-            if (s.size() < 3) break;
-            rows.push_back({10.0 * double(i), quantile(s, 0.1), quantile(s, 0.5), quantile(s, 0.9)});
-            intervals.push_back(quantile(iv, 0.5));
-            fastest = std::max(fastest, quantile(s, 0.9));
-            longest = std::max(longest, quantile(iv, 0.5));
-        }
-        const double lastTime = rows.empty() ? 10 : std::max(10.0, rows.back()[0]);
-        c.xRange(0, lastTime);
-        c.yAxis(fastest, "track speed factor");
-        double intervalTop = 1;
-        c.rightAxis(longest, "spawn interval (s)", intervalTop);
-        for (const auto& r : rows) {
-            median.emplace_back(c.x(r[0]), c.y(r[2]));
-            band.emplace_back(c.x(r[0]), c.y(r[3]));
-        }
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-            band.emplace_back(c.x((*it)[0]), c.y((*it)[1]));
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            interval.emplace_back(c.x(rows[i][0]),
-                                  Chart::top + c.plotHeight() - intervals[i] / intervalTop * c.plotHeight());
-        if (!band.empty()) c.polygon(band, palette[0]);
-        if (!median.empty()) c.polyline(median, palette[0]);
-        if (!interval.empty()) c.polyline(interval, palette[1]);
-        c.xTicks(tickStep(lastTime, 8));
-        c.xAxisLabel("seconds of play");
-        c.legend(
-            {{"speed factor (median, band 10–90 %)", palette[0]}, {"spawn interval (median)", palette[1]}});
-        std::string notes = rows.empty() ? "Too few runs to show."
-                                         : "The speed factor starts at " + fixed(rows.front()[2], 2);
-        if (rows.size() > 1) {
-            std::size_t at60 = std::min<std::size_t>(6, rows.size() - 1);
-            notes += ", is " + fixed(rows[at60][2], 2) + " after " + fixed(rows[at60][0], 0) + " s and " +
-                     fixed(rows.back()[2], 2) + " after " + fixed(rows.back()[0], 0) +
-                     " s (each new wave sets it back); "
-                     "the spawn interval goes from " +
-                     fixed(intervals.front(), 2) + " s to " + fixed(intervals.back(), 2) + " s";
-        }
-        html += section("Pace of the speed-up", c.svg(), caption(notes + "."));
+    std::string notes;
+    for (const std::string& k : powerKinds) {
+        categories.push_back(powerLabel(k));
+        int count = 0, gained = 0, obstacles = 0;
+        double on = 0;
+        for (const RunRecord* r : in.runs)
+            for (const auto& p : r->powers)
+                if (p.kind == k) {
+                    ++count;
+                    gained += p.gain;
+                    on += p.seconds;
+                    obstacles += p.met;
+                }
+        uses.values.push_back(10.0 * count / in.n);
+        rate.values.push_back(on > 0 ? gained / on : 0);
+        met.values.push_back(count ? double(obstacles) / count : 0);
+        notes += powerLabel(k) + ": " + std::to_string(count) + " fired, " +
+                 fixed(on > 0 ? gained / on : 0, 2) + " points a second, " +
+                 fixed(count ? double(obstacles) / count : 0, 1) + " obstacles met a use; ";
     }
+    return section(
+        "Use and value of each power",
+        barChart("powers", "Each power: how often it is fired and what it brings", categories,
+                 {uses, rate, met}, false, "power", "count, points a second"),
+        caption(notes + "against " + fixed(allRate, 2) +
+                " points a second over all play. The bot fires the dark and crown powers at once and "
+                "keeps ghost and fire for a hit it cannot jump."));
+}
 
-    // 9. Hits no reaction could avoid, by obstacle.
-    {
-        std::vector<std::string> categories;
-        Series avoidable{"the bot could have avoided", {}}, none{"no tap within reach avoided", {}};
-        for (const std::string& k : obstacleKinds) {
-            categories.push_back(obstacleLabel(k));
-            int a = 0, u = 0;
-            for (const RunRecord* r : runs)
-                for (const auto& h : r->hits)
-                    if (h.kind == k) (h.unavoidable ? u : a) += 1;
-            avoidable.values.push_back(a);
-            none.values.push_back(u);
+std::string jumpsFigure(const ReportInput& in) {
+    return section("Jumps per minute",
+                   histogram("jumps-per-minute", "Runs by jumps (first, second and third) per minute of play",
+                             in.jumpsPerMinute, "jumps per minute of play", 0),
+                   caption("Median " + fixed(quantile(in.jumpsPerMinute, 0.5), 1) + " jumps a minute."));
+}
+
+// The pace of the speed-up: the track's speed factor and the spawn interval over play time.
+std::string speedUpFigure(const ReportInput& in) {
+    Chart c("speed-up", "Track speed factor and spawn interval over play time");
+    std::size_t samples = 0;
+    for (const RunRecord* r : in.runs) samples = std::max(samples, r->speed.size());
+    std::vector<std::pair<double, double>> median, band, interval;
+    double fastest = 0, longest = 0;
+    std::vector<std::array<double, 4>> rows;  // time, p10, p50, p90 of speed; interval median
+    std::vector<double> intervals;
+    for (std::size_t i = 0; i < samples; ++i) {
+        std::vector<double> s, iv;
+        for (const RunRecord* r : in.runs) {
+            if (i < r->speed.size()) s.push_back(r->speed[i]);
+            if (i < r->spawnInterval.size()) iv.push_back(r->spawnInterval[i]);
         }
-        html += section(
-            "Share of hits no reaction could avoid",
-            barChart("unavoidable-hits", "Hits by obstacle: avoidable, and none of the bot's taps avoided",
-                     categories, {avoidable, none}, true, "obstacle", "hits", " hits"),
-            caption(percent(hits ? double(unavoidable) / hits : 0) + " of " + std::to_string(hits) +
-                    " hits were unavoidable: from the moment the obstacle came within the bot's 1.5 s "
-                    "of look-ahead, none of the taps it could make (every 0.06 s, up to two) kept the "
-                    "runner clear. The rest are the bot's own faults, or a player's to avoid."));
+        if (s.size() < 3) break;
+        rows.push_back({10.0 * double(i), quantile(s, 0.1), quantile(s, 0.5), quantile(s, 0.9)});
+        intervals.push_back(quantile(iv, 0.5));
+        fastest = std::max(fastest, quantile(s, 0.9));
+        longest = std::max(longest, quantile(iv, 0.5));
     }
+    const double lastTime = rows.empty() ? 10 : std::max(10.0, rows.back()[0]);
+    c.xRange(0, lastTime);
+    c.yAxis(fastest, "track speed factor");
+    double intervalTop = 1;
+    c.rightAxis(longest, "spawn interval (s)", intervalTop);
+    for (const auto& r : rows) {
+        median.emplace_back(c.x(r[0]), c.y(r[2]));
+        band.emplace_back(c.x(r[0]), c.y(r[3]));
+    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) band.emplace_back(c.x((*it)[0]), c.y((*it)[1]));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        interval.emplace_back(c.x(rows[i][0]),
+                              Chart::top + c.plotHeight() - intervals[i] / intervalTop * c.plotHeight());
+    if (!band.empty()) c.polygon(band, palette[0]);
+    if (!median.empty()) c.polyline(median, palette[0]);
+    if (!interval.empty()) c.polyline(interval, palette[1]);
+    c.xTicks(tickStep(lastTime, 8));
+    c.xAxisLabel("seconds of play");
+    c.legend({{"speed factor (median, band 10–90 %)", palette[0]}, {"spawn interval (median)", palette[1]}});
+    std::string notes =
+        rows.empty() ? "Too few runs to show." : "The speed factor starts at " + fixed(rows.front()[2], 2);
+    if (rows.size() > 1) {
+        std::size_t at60 = std::min<std::size_t>(6, rows.size() - 1);
+        notes += ", is " + fixed(rows[at60][2], 2) + " after " + fixed(rows[at60][0], 0) + " s and " +
+                 fixed(rows.back()[2], 2) + " after " + fixed(rows.back()[0], 0) +
+                 " s (each new wave sets it back); "
+                 "the spawn interval goes from " +
+                 fixed(intervals.front(), 2) + " s to " + fixed(intervals.back(), 2) + " s";
+    }
+    return section("Pace of the speed-up", c.svg(), caption(notes + "."));
+}
 
-    html += "<p class=\"note\">Drawn by hoofbeat " + escape(settings.version) +
-            " --simulate; the JSON line of every run went to its standard output.</p>\n</body>\n</html>\n";
+// Hits no reaction could avoid, by obstacle.
+std::string unavoidableFigure(const ReportInput& in) {
+    std::vector<std::string> categories;
+    Series avoidable{"the bot could have avoided", {}}, none{"no tap within reach avoided", {}};
+    for (const std::string& k : obstacleKinds) {
+        categories.push_back(obstacleLabel(k));
+        int a = 0, u = 0;
+        for (const RunRecord* r : in.runs)
+            for (const auto& h : r->hits)
+                if (h.kind == k) (h.unavoidable ? u : a) += 1;
+        avoidable.values.push_back(a);
+        none.values.push_back(u);
+    }
+    return section(
+        "Share of hits no reaction could avoid",
+        barChart("unavoidable-hits", "Hits by obstacle: avoidable, and none of the bot's taps avoided",
+                 categories, {avoidable, none}, true, "obstacle", "hits", " hits"),
+        caption(percent(in.hits ? double(in.unavoidable) / in.hits : 0) + " of " + std::to_string(in.hits) +
+                " hits were unavoidable: from the moment the obstacle came within the bot's 1.5 s "
+                "of look-ahead, none of the taps it could make (every 0.06 s, up to two) kept the "
+                "runner clear. The rest are the bot's own faults, or a player's to avoid."));
+}
+
+std::string footing(const ReportInput& in) {
+    return "<p class=\"note\">Drawn by hoofbeat " + escape(in.settings.version) +
+           " --simulate; the JSON line of every run went to its standard output.</p>\n</body>\n</html>\n";
+}
+
+// The page, top to bottom: one function a part, the figures in the order of reportFigures.
+using Part = std::string (*)(const ReportInput&);
+constexpr Part reportParts[] = {heading,         inShort,       scoresFigure,      wavesFigure,
+                                waveTimesFigure, endingsFigure, coinsFigure,       powersFigure,
+                                jumpsFigure,     speedUpFigure, unavoidableFigure, footing};
+
+}  // namespace
+
+std::string balanceReport(const std::vector<RunRecord>& all, const ReportSettings& settings) {
+    const ReportInput in(all, settings);
+    std::string html;
+    for (const Part part : reportParts) html += part(in);
     return html;
 }
 
