@@ -90,6 +90,11 @@ float bulletDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(dr
 struct CountingDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::size_t tested = 0;
+    // The step's shortcuts (PhysicsWorld::setShortcuts): whether two boxes that do not turn are
+    // found apart from their bounds.
+    bool shortcuts = true;
+    // Reused for a pair's contact records, so that asking for them allocates nothing.
+    btManifoldArray manifolds;
 };
 
 // Whether no trigger enter of this Bullet object could reach a hook (bodies always may).
@@ -117,20 +122,83 @@ bool still(const btCollisionObject* o) {
            static_cast<const ColliderEntry*>(o->getUserPointer())->memo.still;
 }
 
+// Whether a Bullet object is a box standing square to the world's axes, to the bit.
+bool squareBox(const btCollisionObject* o) {
+    if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    static const btMatrix3x3 square = btMatrix3x3::getIdentity();
+    return sameBits(o->getWorldTransform().getBasis(), square);
+}
+
+// Two boxes square to the axes are apart when, along one axis, their centres are further apart
+// than their half sizes together. This is the first of the tests Bullet's box-box detector makes
+// (along the first box's faces, then the second's), worked out as it works it out: the centres'
+// difference, its length along each axis, less the half sizes with their margins (doubled and
+// halved again on the way in, as there). Without a turn every product in those tests is by one
+// or by nothing, so the figures are the same to the bit, and where one is above nothing the
+// detector returns with no point made.
+bool apart(const btCollisionObject* a, const btCollisionObject* b) {
+    const btVector3 p = b->getWorldTransform().getOrigin() - a->getWorldTransform().getOrigin();
+    const btVector3 ha = static_cast<const btBoxShape*>(a->getCollisionShape())->getHalfExtentsWithMargin();
+    const btVector3 hb = static_cast<const btBoxShape*>(b->getCollisionShape())->getHalfExtentsWithMargin();
+    bool found = false;
+    for (int i = 0; i < 3; ++i) {
+        // Past a world's reach (or not a number) the detector's products by nothing are not
+        // nothing: Bullet's own test decides.
+        if (!(btFabs(p[i]) < BT_LARGE_FLOAT)) return false;
+        const btScalar reach = (ha[i] * btScalar(2)) * btScalar(0.5) + (hb[i] * btScalar(2)) * btScalar(0.5);
+        found = found || btFabs(p[i]) - reach > btScalar(0);
+    }
+    return found;
+}
+
+// A pair of boxes square to the axes and apart: Bullet's near phase without its detector, which
+// would find nothing (see apart). As Bullet does, the pair gets its contact record at its first
+// test, and the points the record keeps are checked against where the two now are (those that
+// have come apart or slid away go).
+void testApartBoxes(btBroadphasePair& pair, CountingDispatcher& dispatcher) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!dispatcher.needsCollision(a, b)) return;
+    if (!pair.m_algorithm) {
+        const btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+        pair.m_algorithm = dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm) return;
+    }
+    dispatcher.manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
+    for (int i = 0; i < dispatcher.manifolds.size(); ++i) {
+        btPersistentManifold* m = dispatcher.manifolds[i];
+        if (m->getNumContacts() == 0) continue;
+        if (m->getBody0() == a)
+            m->refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
+        else
+            m->refreshContactPoints(b->getWorldTransform(), a->getWorldTransform());
+    }
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto& counting = static_cast<CountingDispatcher&>(dispatcher);
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool skip = quiet(a) && quiet(b);
     if (skip && pair.m_algorithm) return;
     if (pair.m_algorithm && still(a) && still(b)) {
-        ++static_cast<CountingDispatcher&>(dispatcher).tested;
+        ++counting.tested;
+        return;
+    }
+    if (counting.shortcuts && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE && squareBox(a) &&
+        squareBox(b) && apart(a, b)) {
+        // Nothing is found, so a quiet pair has no points to drop.
+        testApartBoxes(pair, counting);
+        if (!skip) ++counting.tested;
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     if (skip)
         dropPoints(pair);
     else
-        ++static_cast<CountingDispatcher&>(dispatcher).tested;
+        ++counting.tested;
 }
 
 }  // namespace
@@ -713,6 +781,7 @@ bool PhysicsWorld::shortcuts() const { return impl_->dynamics.shortcuts; }
 void PhysicsWorld::setShortcuts(bool on) {
     if (on == impl_->dynamics.shortcuts) return;
     impl_->dynamics.shortcuts = on;
+    impl_->dispatcher.shortcuts = on;
     // What was kept while they were off (or on) is not to be trusted across the change.
     forgetKept();
 }
@@ -808,8 +877,11 @@ void PhysicsWorld::sceneUnloading(World&) {
     // moves a contact by a rounding. A run's physics follows from the run alone, so that a single
     // run replays without the runs before it.
     const auto tested = impl_->dispatcher.tested;
+    const bool shortcuts = impl_->dynamics.shortcuts;
     impl_ = std::make_unique<Impl>();
     impl_->dispatcher.tested = tested;
+    impl_->dynamics.shortcuts = shortcuts;
+    impl_->dispatcher.shortcuts = shortcuts;
     impl_->scanned = true;
 }
 

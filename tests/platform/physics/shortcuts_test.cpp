@@ -127,6 +127,44 @@ const Scene scenes[] = {
              if (n % 50 == 0) rb->addForce(Vec3(0, 30.0f, -4.0f));
          };
      }},
+    {"BoxesSquareToTheAxesComingAndGoingThroughATrigger",
+     [](PhysicsTestWorld& w, Trace& t) {
+         floorAndBody(w, t);
+         Object* gate = &w.box("gate", Vec3(0, 5, 0), Vec3(2, 2, 2), true);
+         gate->add<Witness>(t);
+         // Each sweeps into the gate's side and back out again, over and over: some fast, one
+         // creeping slower than the distance over which Bullet keeps a point, one solid, one
+         // turned a little (Bullet's own test), the last two also grazing each other.
+         struct Sweep {
+             float speed;
+             int half;  // steps each way
+             Vec3 size;
+             bool trigger;
+             float turn;
+         };
+         static constexpr Sweep sweeps[] = {{0.31f, 4, {0.5f, 0.6f, 0.8f}, true, 0.0f},
+                                            {0.05f, 10, {0.7f, 0.4f, 0.5f}, true, 0.0f},
+                                            {0.013f, 30, {0.9f, 0.8f, 1.2f}, true, 0.0f},
+                                            {0.17f, 6, {1.1f, 0.5f, 0.6f}, false, 0.0f},
+                                            {0.11f, 9, {0.6f, 0.5f, 0.7f}, true, 0.2f}};
+         std::vector<Object*> boxes;
+         for (int i = 0; i < 5; ++i) {
+             const Sweep& sw = sweeps[i];
+             const float from = -1.0f - sw.size.x / 2 - sw.speed * float(sw.half) / 2;
+             Object& o = w.box("sweeper" + std::to_string(i),
+                               Vec3(from, 4.6f + 0.2f * float(i), 0.1f * float(i)), sw.size, sw.trigger);
+             o.transform().localRotation = glm::angleAxis(sw.turn, Vec3(0, 0, 1));
+             o.add<Witness>(t);
+             boxes.push_back(&o);
+         }
+         return [boxes](PhysicsTestWorld&, int n) {
+             for (std::size_t i = 0; i < boxes.size(); ++i) {
+                 const Sweep& sw = sweeps[i];
+                 const bool in = (n / sw.half) % 2 == 0;
+                 boxes[i]->transform().localPosition.x += in ? sw.speed : -sw.speed;
+             }
+         };
+     }},
     {"ABodySwitchedToKinematic",
      [](PhysicsTestWorld& w, Trace& t) {
          Rigidbody* rb = nullptr;
