@@ -1,6 +1,6 @@
 // The UI font as the game reads it: the check of every offset the glyph reader will follow,
-// then, for a font that passes, what text drawing does with it (the glyphs baked into an atlas,
-// their metrics, kerning between letters).
+// then, for a font that passes, what text drawing does with it (the glyphs' measures, the glyphs
+// baked into an atlas, kerning between letters).
 #include <fstream>
 
 #include "fuzz_target.hpp"
@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stress::fuzzCheck(log.count(platform::LogLevel::Error) == 1, "a refused font was not reported once");
         return 0;
     }
+    const platform::GlyphMetrics* metrics = fonts.metrics(16);
+    stress::fuzzCheck(metrics != nullptr, "a loaded font has no measures");
     const platform::GlyphAtlas* atlas = fonts.atlas(16);
     if (!atlas) return 0;
     const char sample[] = "AVATAR Wave 7, 1/2: \"PROGRESS\" ?!\xe9\xff";
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto ca = static_cast<unsigned char>(*a);
         stress::fuzzCheck(atlas->glyph(ca) != nullptr || atlas->glyph('?') == nullptr,
                           "a baked glyph cannot be found");
-        if (a[1]) atlas->kerning(ca, static_cast<unsigned char>(a[1]));
+        stress::fuzzCheck(metrics->glyph(ca) != nullptr || metrics->glyph('?') == nullptr,
+                          "a glyph's measures cannot be found");
+        if (a[1]) metrics->kerning(ca, static_cast<unsigned char>(a[1]));
     }
     return 0;
 }

@@ -77,6 +77,34 @@ void FontCache::load() {
     info_ = std::move(info);
 }
 
+const GlyphMetrics* FontCache::metrics(int pixelSize) {
+    if (!loaded()) return nullptr;
+    pixelSize = std::clamp(pixelSize, minPixelSize, maxPixelSize);
+    if (auto it = metrics_.find(pixelSize); it != metrics_.end()) return it->second.get();
+    auto m = std::make_unique<GlyphMetrics>();
+    const stbtt_fontinfo* font = &info_->font;
+    m->pixelSize = pixelSize;
+    m->font = font;
+    // As the packer scales a range of STBTT_POINT_SIZE(pixelSize), and places each glyph's box
+    // (one sample a pixel, no sub-pixel shift): its whole-pixel bitmap box.
+    m->scale = stbtt_ScaleForMappingEmToPixels(font, float(pixelSize));
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(font, &ascent, &descent, &lineGap);
+    m->ascent = ascent * m->scale;
+    m->descent = descent * m->scale;
+    m->lineGap = lineGap * m->scale;
+    for (const Range& r : ranges)
+        for (int cp = r.first; cp < r.first + r.count; ++cp) {
+            const int glyph = stbtt_FindGlyphIndex(font, cp);
+            int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphHMetrics(font, glyph, &advance, &lsb);
+            stbtt_GetGlyphBitmapBox(font, glyph, m->scale, m->scale, &x0, &y0, &x1, &y1);
+            m->glyphs[std::uint32_t(cp)] =
+                GlyphBox{float(x0), float(y0), float(x1), float(y1), m->scale * float(advance)};
+        }
+    return (metrics_[pixelSize] = std::move(m)).get();
+}
+
 const GlyphAtlas* FontCache::atlas(int pixelSize) {
     if (!loaded()) return nullptr;
     pixelSize = std::clamp(pixelSize, minPixelSize, maxPixelSize);
@@ -136,14 +164,6 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
     auto atlas = std::make_unique<GlyphAtlas>();
     atlas->pixelSize = pixelSize;
     atlas->serial = ++baked_;
-    atlas->font = &info_->font;
-    atlas->scale = stbtt_ScaleForMappingEmToPixels(&info_->font, float(pixelSize));
-    int ascent = 0, descent = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &lineGap);
-    atlas->ascent = ascent * atlas->scale;
-    atlas->descent = descent * atlas->scale;
-    atlas->lineGap = lineGap * atlas->scale;
-
     at = 0;
     for (const Range& r : ranges) {
         for (int i = 0; i < r.count; ++i, ++at) {
@@ -191,13 +211,19 @@ const GlyphAtlas* FontCache::atlas(int pixelSize) {
     return out;
 }
 
-const BakedGlyph* GlyphAtlas::glyph(std::uint32_t codepoint) const {
+namespace {
+template <class Glyphs>
+const typename Glyphs::mapped_type* glyphOr(const Glyphs& glyphs, std::uint32_t codepoint) {
     if (auto it = glyphs.find(codepoint); it != glyphs.end()) return &it->second;
     if (auto it = glyphs.find('?'); it != glyphs.end()) return &it->second;
     return nullptr;
 }
+}  // namespace
 
-float GlyphAtlas::kerning(std::uint32_t a, std::uint32_t b) const {
+const BakedGlyph* GlyphAtlas::glyph(std::uint32_t codepoint) const { return glyphOr(glyphs, codepoint); }
+const GlyphBox* GlyphMetrics::glyph(std::uint32_t codepoint) const { return glyphOr(glyphs, codepoint); }
+
+float GlyphMetrics::kerning(std::uint32_t a, std::uint32_t b) const {
     if (!font) return 0;
     const std::uint64_t pair = (std::uint64_t(a) << 32) | b;
     if (auto it = kerningPairs.find(pair); it != kerningPairs.end()) return it->second;

@@ -160,9 +160,6 @@ std::optional<ScreenCanvas::TextFit> ScreenCanvas::textFit(const Object& object)
     const Canvas* root = rootCanvasOf(object);
     ElementLayout layout;
     if (!text || !root || !layoutOf(object, windowPixels_, layout)) return std::nullopt;
-    ScreenDrawList glyphs;
-    appendText(*text, layout, root->scaleFactor(windowPixels_), 1.0f, *fonts_, glyphs);
-    if (glyphs.quads().empty()) return std::nullopt;
     const auto grow = [](Vec2& least, Vec2& greatest, const Vec2(&corners)[4]) {
         for (const Vec2& c : corners) {
             least = glm::min(least, c);
@@ -170,7 +167,9 @@ std::optional<ScreenCanvas::TextFit> ScreenCanvas::textFit(const Object& object)
         }
     };
     TextFit fit{Vec2(INFINITY), Vec2(-INFINITY), Vec2(INFINITY), Vec2(-INFINITY)};
-    for (const ScreenQuad& q : glyphs.quads()) grow(fit.textLeast, fit.textGreatest, q.corners);
+    if (!measureText(*text, layout, root->scaleFactor(windowPixels_), *fonts_, fit.textLeast,
+                     fit.textGreatest))
+        return std::nullopt;
     Vec2 rect[4];
     pixelCorners(layout, rect);
     grow(fit.rectLeast, fit.rectGreatest, rect);

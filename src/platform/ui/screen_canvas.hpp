@@ -55,8 +55,10 @@ public:
     // bottom-left), as drawn now. False when it is not on an active canvas.
     bool screenCorners(const Object& object, Vec2 out[4]) const;
     // Where the glyphs of the object's Text fall against its rectangle, as laid out now and
-    // whether or not the object is shown: tests use it to find labels whose text runs out of its
-    // rectangle. Boxes in window pixels (least and greatest corner), the outline included.
+    // whether or not the object is shown (at full opacity, whatever its fade): plates are sized by
+    // it, and tests use it to find labels whose text runs out of its rectangle. Boxes in window
+    // pixels (least and greatest corner), the outline included. Measured from the font's measures:
+    // it bakes no glyph atlas, so headless runs never draw a glyph.
     struct TextFit {
         Vec2 textLeast, textGreatest;
         Vec2 rectLeast, rectGreatest;

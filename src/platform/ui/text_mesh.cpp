@@ -12,8 +12,8 @@ namespace {
 int column(TextAnchor a) { return int(a) % 3; }
 int row(TextAnchor a) { return int(a) / 3; }
 
-// Splits the decoded text at '\n' (dropping '\r') and measures each line with the atlas.
-void splitLines(TextLayout& l, const GlyphAtlas& atlas) {
+// Splits the decoded text at '\n' (dropping '\r') and measures each line.
+void splitLines(TextLayout& l, const GlyphMetrics& atlas) {
     l.lineText.clear();
     l.lines.assign(1, {});
     for (std::uint32_t cp : l.codepoints) {
@@ -28,7 +28,7 @@ void splitLines(TextLayout& l, const GlyphAtlas& atlas) {
     l.lines.back().end = l.lineText.size();
     for (TextLayout::Line& line : l.lines) {
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            if (const BakedGlyph* g = atlas.glyph(l.lineText[i])) line.width += g->advance;
+            if (const GlyphBox* g = atlas.glyph(l.lineText[i])) line.width += g->advance;
             if (i + 1 < line.end) line.width += atlas.kerning(l.lineText[i], l.lineText[i + 1]);
         }
     }
@@ -40,15 +40,15 @@ bool madeFrom(const TextLayout& l, const Text& text, const Rect& rect, float pix
            l.alignment == text.alignment && l.rect == rect && l.pixelsPerUnit == pixelsPerUnit;
 }
 
-// Lays the label out anew into l; the atlas its glyphs come from, or nullptr without a font.
-const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float pixelsPerUnit,
-                         FontCache& fonts) {
+// Lays the label out anew into l from the font's measures (nothing baked); false without a font.
+bool layOut(TextLayout& l, const Text& text, const Rect& r, float pixelsPerUnit, FontCache& fonts) {
     l.made = false;
     ++l.layouts;
     l.glyphs.clear();
+    l.uvSerial = 0;
     const int wanted = int(std::lround(text.fontSize * pixelsPerUnit));
-    const GlyphAtlas* atlas = fonts.atlas(wanted);
-    if (!atlas) return nullptr;
+    const GlyphMetrics* atlas = fonts.metrics(wanted);
+    if (!atlas) return false;
     int asked = wanted;
 
     decodeUtf8(text.text, l.codepoints);
@@ -72,7 +72,7 @@ const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float p
                 std::max(FontCache::minPixelSize, int(std::ceil(text.minFontSize * pixelsPerUnit)));
             int size = int(std::floor(text.fontSize * pixelsPerUnit * r.width / (widest() * unit)));
             for (size = std::clamp(size, least, std::max(least, wanted));; --size) {
-                const GlyphAtlas* smaller = fonts.atlas(size);
+                const GlyphMetrics* smaller = fonts.metrics(size);
                 if (!smaller) break;
                 atlas = smaller;
                 asked = size;
@@ -98,11 +98,11 @@ const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float p
         if (column(text.alignment) == 2) penX = r.x + r.width - line.width * unit;
         float pen = 0;  // atlas pixels along the line
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            const BakedGlyph* g = atlas->glyph(l.lineText[i]);
+            const GlyphBox* g = atlas->glyph(l.lineText[i]);
             if (!g) continue;
             if (g->x1 > g->x0 && g->y1 > g->y0)
                 l.glyphs.push_back({Vec2(penX, baseline), (pen + g->x0) * unit, (pen + g->x1) * unit,
-                                    g->y0 * unit, g->y1 * unit, Vec2(g->u0, g->v0), Vec2(g->u1, g->v1)});
+                                    g->y0 * unit, g->y1 * unit, l.lineText[i], Vec2(0.0f), Vec2(0.0f)});
             pen += g->advance;
             if (i + 1 < line.end) pen += atlas->kerning(l.lineText[i], l.lineText[i + 1]);
         }
@@ -120,19 +120,60 @@ const GlyphAtlas* layOut(TextLayout& l, const Text& text, const Rect& r, float p
     l.rect = r;
     l.pixelsPerUnit = pixelsPerUnit;
     l.pixelSize = asked;
-    l.atlasSerial = atlas->serial;
+    return true;
+}
+
+// The label's layout for this rectangle and scale, laid out again only when it is stale; false
+// without a font.
+bool currentLayout(const Text& text, const Rect& r, float pixelsPerUnit, FontCache& fonts) {
+    TextLayout& l = text.layoutCache();
+    return madeFrom(l, text, r, pixelsPerUnit) || layOut(l, text, r, pixelsPerUnit, fonts);
+}
+
+// The atlas the label draws from, its glyphs' places in it read again when it was baked anew.
+// Asking marks the atlas as drawn in this frame, so the cache keeps it.
+const GlyphAtlas* drawnAtlas(TextLayout& l, FontCache& fonts) {
+    const GlyphAtlas* atlas = fonts.atlas(l.pixelSize);
+    if (!atlas || atlas->serial == l.uvSerial) return atlas;
+    for (TextLayout::Glyph& g : l.glyphs)
+        if (const BakedGlyph* b = atlas->glyph(g.codepoint)) {
+            g.uv0 = {b->u0, b->v0};
+            g.uv1 = {b->u1, b->v1};
+        }
+    l.uvSerial = atlas->serial;
     return atlas;
 }
 
-// The label's layout for this rectangle and scale, laid out again only when it is stale.
-const GlyphAtlas* currentLayout(const Text& text, const Rect& r, float pixelsPerUnit, FontCache& fonts) {
-    TextLayout& l = text.layoutCache();
-    if (madeFrom(l, text, r, pixelsPerUnit)) {
-        // Asking marks the atlas as drawn in this frame, so the cache keeps it.
-        const GlyphAtlas* atlas = fonts.atlas(l.pixelSize);
-        if (atlas && atlas->serial == l.atlasSerial) return atlas;
+// A glyph's corners in window pixels, drawn at `offset` canvas units from its place (an outline's
+// copy): its box in atlas pixels (y down from the baseline) to canvas units (y up), then through
+// the element's placement. Unscaled, unturned labels put each glyph on whole window pixels so that
+// it stays sharp.
+void glyphCorners(const TextLayout::Glyph& g, Vec2 offset, const Mat4& m, bool axisAligned, Vec2 (&out)[4]) {
+    const Vec2 origin(g.lineStart.x + offset.x, g.lineStart.y + offset.y);
+    const float gx0 = origin.x + g.x0, gx1 = origin.x + g.x1;
+    const float gyTop = origin.y - g.yTop, gyBottom = origin.y - g.yBottom;
+    const Vec2 local[4] = {{gx0, gyTop}, {gx1, gyTop}, {gx1, gyBottom}, {gx0, gyBottom}};
+    for (int k = 0; k < 4; ++k) out[k] = Vec2(m * Vec4(local[k], 0.0f, 1.0f));
+    if (axisAligned) {
+        const Vec2 snap = glm::round(out[0]) - out[0];
+        for (Vec2& c : out) c += snap;
     }
-    return layOut(l, text, r, pixelsPerUnit, fonts);
+}
+
+bool axisAlignedAt(const Mat4& m, float pixelsPerUnit) {
+    return std::abs(m[0][1]) < 1e-5f && std::abs(m[1][0]) < 1e-5f &&
+           std::abs(m[0][0] - pixelsPerUnit) < 1e-4f && std::abs(m[1][1] + pixelsPerUnit) < 1e-4f;
+}
+
+// The outline's copies, drawn under the text, as offsets in canvas units.
+int outlineOffsets(const Text& text, Vec2 (&out)[4]) {
+    if (!text.outline) return 0;
+    const Vec2 d = text.outlineDistance;
+    out[0] = {d.x, d.y};
+    out[1] = {d.x, -d.y};
+    out[2] = {-d.x, d.y};
+    out[3] = {-d.x, -d.y};
+    return 4;
 }
 
 // The label at full opacity, outline copies under the text, composed into one picture at the
@@ -214,15 +255,13 @@ bool pictureCurrent(const TextLayout& l, const Text& text) {
 void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, float alpha,
                 FontCache& fonts, ScreenDrawList& out) {
     if (text.text.empty() || pixelsPerUnit <= 0) return;
-    const GlyphAtlas* atlas = currentLayout(text, layout.rect, pixelsPerUnit, fonts);
+    if (!currentLayout(text, layout.rect, pixelsPerUnit, fonts)) return;
+    const GlyphAtlas* atlas = drawnAtlas(text.layoutCache(), fonts);
     if (!atlas) return;
     const TextLayout& l = text.layoutCache();
 
-    // Unscaled, unturned labels put each glyph on whole window pixels so that it stays sharp.
     const Mat4& m = layout.toPixels;
-    const bool axisAligned = std::abs(m[0][1]) < 1e-5f && std::abs(m[1][0]) < 1e-5f &&
-                             std::abs(m[0][0] - pixelsPerUnit) < 1e-4f &&
-                             std::abs(m[1][1] + pixelsPerUnit) < 1e-4f;
+    const bool axisAligned = axisAlignedAt(m, pixelsPerUnit);
 
     // Fading with an outline: the whole label's picture at the drawn alpha.
     const float drawn = text.colour.a * alpha;
@@ -254,30 +293,19 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
     Pass passes[5];
     int passCount = 0;
     const Colour body{text.colour.r, text.colour.g, text.colour.b, text.colour.a * alpha};
-    if (text.outline) {
-        const Colour oc{text.outlineColour.r, text.outlineColour.g, text.outlineColour.b,
-                        text.outlineColour.a * body.a};
-        const Vec2 d = text.outlineDistance;
-        for (Vec2 o : {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)})
-            passes[passCount++] = {o, oc};
-    }
+    Vec2 copies[4];
+    const int copyCount = outlineOffsets(text, copies);
+    const Colour oc{text.outlineColour.r, text.outlineColour.g, text.outlineColour.b,
+                    text.outlineColour.a * body.a};
+    for (int i = 0; i < copyCount; ++i) passes[passCount++] = {copies[i], oc};
     passes[passCount++] = {Vec2(0.0f), body};
 
     for (int p = 0; p < passCount; ++p) {
         const Pass& pass = passes[p];
         if (pass.colour.a <= 0) continue;
         for (const TextLayout::Glyph& g : l.glyphs) {
-            const Vec2 origin(g.lineStart.x + pass.offset.x, g.lineStart.y + pass.offset.y);
-            // Glyph box in atlas pixels (y down from the baseline) to canvas units (y up).
-            const float gx0 = origin.x + g.x0, gx1 = origin.x + g.x1;
-            const float gyTop = origin.y - g.yTop, gyBottom = origin.y - g.yBottom;
             ScreenQuad q;
-            const Vec2 local[4] = {{gx0, gyTop}, {gx1, gyTop}, {gx1, gyBottom}, {gx0, gyBottom}};
-            for (int k = 0; k < 4; ++k) q.corners[k] = Vec2(m * Vec4(local[k], 0.0f, 1.0f));
-            if (axisAligned) {
-                const Vec2 snap = glm::round(q.corners[0]) - q.corners[0];
-                for (Vec2& c : q.corners) c += snap;
-            }
+            glyphCorners(g, pass.offset, m, axisAligned, q.corners);
             q.uv[0] = {g.uv0.x, g.uv0.y};
             q.uv[1] = {g.uv1.x, g.uv0.y};
             q.uv[2] = {g.uv1.x, g.uv1.y};
@@ -288,6 +316,34 @@ void appendText(const Text& text, const ElementLayout& layout, float pixelsPerUn
             out.add(std::move(q));
         }
     }
+}
+
+bool measureText(const Text& text, const ElementLayout& layout, float pixelsPerUnit, FontCache& fonts,
+                 Vec2& least, Vec2& greatest) {
+    if (text.text.empty() || pixelsPerUnit <= 0) return false;
+    if (!currentLayout(text, layout.rect, pixelsPerUnit, fonts)) return false;
+    const TextLayout& l = text.layoutCache();
+    if (l.glyphs.empty()) return false;
+    const Mat4& m = layout.toPixels;
+    const bool axisAligned = axisAlignedAt(m, pixelsPerUnit);
+    // The outline's copies, then the text itself.
+    Vec2 copies[4], offsets[5];
+    const int copyCount = outlineOffsets(text, copies);
+    std::copy(copies, copies + copyCount, offsets);
+    offsets[copyCount] = Vec2(0.0f);
+    const int count = copyCount + 1;
+    least = Vec2(INFINITY);
+    greatest = Vec2(-INFINITY);
+    for (int p = 0; p < count; ++p)
+        for (const TextLayout::Glyph& g : l.glyphs) {
+            Vec2 corners[4];
+            glyphCorners(g, offsets[p], m, axisAligned, corners);
+            for (const Vec2& c : corners) {
+                least = glm::min(least, c);
+                greatest = glm::max(greatest, c);
+            }
+        }
+    return true;
 }
 
 }  // namespace platform

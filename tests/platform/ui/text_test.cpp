@@ -290,3 +290,76 @@ TEST(Text, ALabelIsLaidOutAgainOnlyWhenItsTextSizeRectangleOrScaleChanges) {
         }
     }
 }
+
+TEST(Text, AFontSizesMeasuresAreTheBoxesItsAtlasBakes) {
+    // Text is laid out and measured from the measures alone and drawn from the atlas: each glyph
+    // the atlas bakes must sit where the measures put it, at every size.
+    UiWorld w;
+    FontCache fonts(w.resources(), w.log());
+    ASSERT_TRUE(fonts.loaded());
+    for (int size : {FontCache::minPixelSize, 9, 14, 30, 84, 110, FontCache::maxPixelSize}) {
+        SCOPED_TRACE(size);
+        const GlyphMetrics* metrics = fonts.metrics(size);
+        const GlyphAtlas* atlas = fonts.atlas(size);
+        ASSERT_NE(metrics, nullptr);
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_EQ(metrics->glyphs.size(), atlas->glyphs.size());
+        for (const auto& [codepoint, baked] : atlas->glyphs) {
+            SCOPED_TRACE(codepoint);
+            const GlyphBox* box = metrics->glyph(codepoint);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->x0, baked.x0);
+            EXPECT_EQ(box->y0, baked.y0);
+            EXPECT_EQ(box->x1, baked.x1);
+            EXPECT_EQ(box->y1, baked.y1);
+            EXPECT_EQ(box->advance, baked.advance);
+        }
+        // Past the baked ranges both fall back to the question mark.
+        EXPECT_EQ(metrics->glyph(0x4E2D), metrics->glyph('?'));
+        EXPECT_EQ(atlas->glyph(0x4E2D), atlas->glyph('?'));
+    }
+}
+
+TEST(Text, MeasuringALabelBakesNothingAndGivesTheBoxItDrawsAtFullOpacity) {
+    struct Case {
+        const char* name;
+        const char* shown;
+        float size, least;
+        bool outline;
+        float alpha;  // the label's colour alpha while it is measured
+        Vec2 window;
+    };
+    const Case cases[] = {
+        {"plain", "WAVE 3", 40, 0, false, 1, {1280, 720}},
+        {"outlined", "MAXXX LIFE!", 84, 0, true, 1, {1280, 720}},
+        {"outlined, fading in", "MAXXX LIFE!", 84, 0, true, 0.3f, {1280, 720}},
+        {"outlined, unseen", "GO!", 110, 0, true, 0, {1920, 1080}},
+        {"two lines", "TAP AGAIN\nTO JUMP", 38, 0, false, 1, {854, 480}},
+        {"shrunk to fit", "2147483647", 90, 20, false, 1, {1280, 720}},
+        {"past the largest atlas", "GO!", 110, 0, true, 1, {3840, 2160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld w;
+        Text& text = label(w, "label", 100, 100, 400, 160, c.shown, c.size, TextAnchor::MiddleCenter);
+        text.minFontSize = c.least;
+        text.outline = c.outline;
+        text.outlineDistance = {3, 3};
+        text.colour.a = c.alpha;
+        w.screen.setWindowPixels(c.window);
+        const auto fit = w.screen.textFit(text.object());
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_EQ(text.layoutCache().uvSerial, 0u) << "measuring read places in an atlas";
+
+        // Drawn at full opacity, its glyphs cover exactly the measured box.
+        text.colour.a = 1;
+        const Box drawn = bounds(w.draw(c.window));
+        EXPECT_EQ(drawn.min, fit->textLeast);
+        EXPECT_EQ(drawn.max, fit->textGreatest);
+        // Measured again after drawing: the same box.
+        const auto again = w.screen.textFit(text.object());
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->textLeast, fit->textLeast);
+        EXPECT_EQ(again->textGreatest, fit->textGreatest);
+    }
+}
