@@ -37,7 +37,6 @@ struct TrackWorld {
             Object& o = w.createObject(name);
             o.transform().localPosition = {layout::spawnX, y, 0};
             auto& s = o.add<spawner>();
-            hoofbeat::assignTrackTemplates(s);
             s.maingame = &maingame;
             s.level = level;
             s.popuplatePool = pool;

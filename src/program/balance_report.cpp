@@ -8,6 +8,8 @@
 #include <numeric>
 #include <set>
 
+#include "track/track_kinds.hpp"
+
 namespace hoofbeat {
 
 namespace {
@@ -268,7 +270,15 @@ std::string section(const std::string& title, const std::string& svg, const std:
     return "<section><h2>" + escape(title) + "</h2><figure>" + svg + "</figure>" + notes + "</section>\n";
 }
 
-const std::vector<std::string> obstacleKinds = {"barrel", "trunk", "cactus", "shurikan", "ghost"};
+// The obstacles in the order the charts list them.
+constexpr PoolKind obstacleOrder[] = {PoolKind::Barrel, PoolKind::Trunk, PoolKind::Cactus, PoolKind::Shurikan,
+                                      PoolKind::Ghost};
+static_assert(namesEachOnce(obstacleOrder, KindRole::Obstacle), "every obstacle of the track kinds, once");
+const std::vector<std::string> obstacleKinds = [] {
+    std::vector<std::string> texts;
+    for (PoolKind k : obstacleOrder) texts.emplace_back(text(k));
+    return texts;
+}();
 const std::vector<std::string> powerKinds = {"dark", "ghost", "crown", "fire"};
 
 std::string powerLabel(const std::string& kind) {
@@ -280,8 +290,8 @@ std::string powerLabel(const std::string& kind) {
 }
 
 std::string obstacleLabel(const std::string& kind) {
-    if (kind == "shurikan") return "throwing star";
-    return kind;
+    const TrackKind* row = trackKindByText(kind);
+    return std::string(row ? row->shown : kind);
 }
 
 // What the sections are drawn from: the runs that did not fail, and the figures several

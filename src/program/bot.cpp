@@ -19,6 +19,7 @@
 #include "run/game.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
+#include "track/track_kinds.hpp"
 
 namespace hoofbeat {
 
@@ -50,10 +51,8 @@ constexpr double lastLifeHitCost = 4000;
 constexpr double tapCost = 0.03;
 constexpr double strandedCost = 0.5;
 
-bool isObstacle(std::optional<PoolKind> kind) {
-    return kind == PoolKind::Barrel || kind == PoolKind::Trunk || kind == PoolKind::Cactus ||
-           kind == PoolKind::Shurikan || kind == PoolKind::Ghost;
-}
+// What a pooled object is to the runner; an object of no kind is nothing.
+KindRole roleOrNothing(std::optional<PoolKind> kind) { return kind ? roleOf(*kind) : KindRole::Nothing; }
 
 // The world box of a collider on its object, rotation included.
 bool worldBox(const Object& o, const platform::Collider& c, Vec3& least, Vec3& greatest) {
@@ -306,9 +305,10 @@ void Bot::look(platform::World& world) {
         Thing thing;
         thing.object = o;
         thing.kind = o->tag();
-        thing.pool = valueOf(poolKindNames, thing.kind);
-        if (thing.pool == PoolKind::Ufo) continue;  // a sight, nothing to touch
-        thing.solid = thing.pool == PoolKind::Floor;
+        thing.pool = kindByText(thing.kind);
+        const KindRole role = roleOrNothing(thing.pool);
+        if (role == KindRole::Sight) continue;  // nothing to touch
+        thing.solid = role == KindRole::Tile;
         thing.collider = touchedBy(*o, thing.solid, &thing.owner);
         if (!thing.collider || !thing.owner) continue;
         const float x = o->transform().position().x;
@@ -328,7 +328,7 @@ void Bot::look(platform::World& world) {
             thing.vx = std::numeric_limits<float>::quiet_NaN();
             avoidable_[o] = false;
         }
-        thing.obstacle = isObstacle(thing.pool);
+        thing.obstacle = role == KindRole::Obstacle;
         // An obstacle's box is wanted every frame (the hit report looks back at it); the others'
         // only when a search or a power's choice looks at them.
         if (thing.obstacle) measure(thing);

@@ -20,7 +20,7 @@ constexpr std::array<const char*, 18> poses = {
     "pause",       "video",       "leaderboard",   "achievements", "wave",     "unsaved"};
 
 // The runner touches a freshly taken track object of this kind, as the physics would report it.
-void touch(platform::World& w, game& g, const char* kind) {
+void touch(platform::World& w, game& g, PoolKind kind) {
     auto* h = g.horse ? g.horse->get<horse>() : nullptr;
     auto* s = h && h->spawner0 ? h->spawner0->get<spawner>() : nullptr;
     if (!s) return;
@@ -73,18 +73,18 @@ bool poseForScreenshot(platform::World& w, std::string_view pose, std::string* e
     }
     if (pose == "crash") {
         start();
-        touch(w, *g, "barrel");
+        touch(w, *g, PoolKind::Barrel);
         return true;
     }
     if (pose == "wave") {
         start();
-        touch(w, *g, "lamp2");
+        touch(w, *g, PoolKind::Lamp2);
         return true;
     }
     if (pose == "end" || pose == "video") {
         start();
         g->lives = 1;
-        touch(w, *g, "barrel");
+        touch(w, *g, PoolKind::Barrel);
         if (pose == "video") m->watchAd();
         return true;
     }

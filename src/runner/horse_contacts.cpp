@@ -1,5 +1,6 @@
 // The contact rules: what touching each kind of track object does to the run. The touched object
-// is the parent of the trigger volume the runner entered; its name picks the rule.
+// is the parent of the trigger volume the runner entered; its name gives its kind (see
+// track/track_kinds.hpp): every obstacle meets one rule, each coin and pickup its own.
 #include <limits>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "runner/gpgs_ids.hpp"
 #include "runner/horse.hpp"
 #include "track/spawner.hpp"
+#include "track/track_kinds.hpp"
 
 namespace hoofbeat {
 
@@ -85,20 +87,24 @@ void horse::giveBack(Object& touched) {
 void horse::onTriggerEnter(platform::Collider& volume) {
     Object* touched = volume.object().parent();
     if (!touched || game::paused || game::ended || !run()) return;
-    // A pooled copy is named after its template; the name picks the rule.
+    // A pooled copy is named after its template; the name picks its kind, and the kind the rule.
+    const TrackKind* kind = trackKindOfCopy(touched->name());
+    if (!kind) return;
+    if (kind->role == KindRole::Obstacle) {
+        obstacle(*touched);
+        return;
+    }
     struct ContactRule {
-        std::string_view name;
+        PoolKind kind;
         void (horse::*rule)(Object&);
     };
     static constexpr ContactRule rules[] = {
-        {"trunkprefab(Clone)", &horse::obstacle},   {"barrelprefab(Clone)", &horse::obstacle},
-        {"cactusprefab(Clone)", &horse::obstacle},  {"shurikanprefab(Clone)", &horse::obstacle},
-        {"ghostprefab(Clone)", &horse::obstacle},   {"pumpkinprefab(Clone)", &horse::fullLife},
-        {"coinprefab(Clone)", &horse::coin},        {"badcoinprefab(Clone)", &horse::badCoin},
-        {"heartprefab(Clone)", &horse::heart},      {"diamondprefab(Clone)", &horse::diamondPickup},
-        {"lampprefab(Clone)", &horse::powerPickup}, {"lamp2prefab(Clone)", &horse::newWave}};
+        {PoolKind::Pumpkin, &horse::fullLife},      {PoolKind::Gold, &horse::coin},
+        {PoolKind::BadGold, &horse::badCoin},       {PoolKind::Health, &horse::heart},
+        {PoolKind::Diamond, &horse::diamondPickup}, {PoolKind::Lamp, &horse::powerPickup},
+        {PoolKind::Lamp2, &horse::newWave}};
     for (const ContactRule& r : rules)
-        if (touched->name() == r.name) {
+        if (kind->kind == r.kind) {
             (this->*r.rule)(*touched);
             return;
         }

@@ -18,6 +18,7 @@
 #include "track/deleter.hpp"
 #include "track/mover.hpp"
 #include "track/spawner.hpp"
+#include "track/track_kinds.hpp"
 
 namespace hoofbeat {
 
@@ -35,7 +36,7 @@ enum class Extra {
 };
 
 struct Look {
-    const char* name;     // template name; copies are "<name>(Clone)"
+    PoolKind kind;        // its row of the track kinds, which names its template
     Vec3 size;            // the trigger volume's edges (and the picture's)
     float lift;           // the volume's centre above the object's origin
     const char* sound;    // the object's own sound, or nullptr
@@ -50,8 +51,8 @@ struct Look {
 };
 
 // A picture facing the camera, cut out by its alpha; one material per kind, shared by its copies.
-platform::MaterialPtr cutout(const char* name, platform::TexturePtr texture) {
-    auto m = platform::Material::create(name, platform::colours::white, std::move(texture));
+platform::MaterialPtr cutout(std::string_view name, platform::TexturePtr texture) {
+    auto m = platform::Material::create(std::string(name), platform::colours::white, std::move(texture));
     m->renderMode = platform::RenderMode::Transparent;
     m->lit = false;
     return m;
@@ -72,7 +73,8 @@ void soundOnTheTrack(Object& root, platform::AudioSource& source, const platform
 void pickupOrBlocker(platform::World& world, const Look& look, platform::MaterialPtr material,
                      const TrackDressing& dressing) {
     auto picture = platform::Mesh::quad({look.size.x, look.size.y});
-    world.registerTemplate(look.name, [look, material, picture, dressing](Object& root) {
+    const std::string name(trackKind(look.kind).templateName);
+    world.registerTemplate(name, [look, material, picture, dressing](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         Object& volume = root.world().createObject("volume", &root);
@@ -112,27 +114,28 @@ void registerTrackTemplates(platform::World& world, const TrackDressing& dressin
     // spawner sits 0.8 above the ground).
     constexpr float blockerHit = 0.75f;
     const Look looks[] = {
-        {"coinprefab", {1, 1, 0.4f}, 0, nullptr, "coin", Extra::SharedCoin},
-        {"badcoinprefab", {1, 1, 0.4f}, 0, nullptr, "badcoin"},
-        {"diamondprefab", {1, 1, 0.4f}, 0, nullptr, "diamond"},
-        {"heartprefab", {1, 1, 0.4f}, 0, nullptr, "heart"},
-        {"ghostprefab", {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost", Extra::Pulses},
-        {"lampprefab", {1, 1.4f, 0.6f}, 0, nullptr, "lamp"},
+        {PoolKind::Gold, {1, 1, 0.4f}, 0, nullptr, "coin", Extra::SharedCoin},
+        {PoolKind::BadGold, {1, 1, 0.4f}, 0, nullptr, "badcoin"},
+        {PoolKind::Diamond, {1, 1, 0.4f}, 0, nullptr, "diamond"},
+        {PoolKind::Health, {1, 1, 0.4f}, 0, nullptr, "heart"},
+        {PoolKind::Ghost, {1.4f, 1.8f, 1}, 0.1f, "ghost", "ghost", Extra::Pulses},
+        {PoolKind::Lamp, {1, 1.4f, 0.6f}, 0, nullptr, "lamp"},
         // The wave lamp's tile floats at 7.3 to 9; its light reaches down to where a single
         // jump's head gets (5.8), so a new player touches it jumping under it, not only by a
         // double jump onto its tile.
-        {"lamp2prefab", {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp", Extra::None, false, 1.0f, 3.0f},
-        {"barrelprefab", {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel", Extra::None, false, blockerHit},
-        {"cactusprefab", {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus", Extra::None, false, blockerHit},
-        {"trunkprefab", {1, 2.4f, 1}, 0.4f, nullptr, "trunk", Extra::None, false, blockerHit},
-        {"ufoprefab", {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
-        {"pumpkinprefab", {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
-        {"shurikanprefab", {1, 1, 0.4f}, 0, "shurikan", "throwingstar", Extra::Spins, true, blockerHit},
+        {PoolKind::Lamp2, {1.2f, 1.6f, 0.6f}, 0, nullptr, "wavelamp", Extra::None, false, 1.0f, 3.0f},
+        {PoolKind::Barrel, {1.2f, 1.6f, 1.2f}, 0, nullptr, "barrel", Extra::None, false, blockerHit},
+        {PoolKind::Cactus, {1.2f, 2.6f, 1}, 0.5f, nullptr, "cactus", Extra::None, false, blockerHit},
+        {PoolKind::Trunk, {1, 2.4f, 1}, 0.4f, nullptr, "trunk", Extra::None, false, blockerHit},
+        {PoolKind::Ufo, {2.4f, 1.2f, 1.4f}, 0, nullptr, "ufo"},
+        {PoolKind::Pumpkin, {1.4f, 1.4f, 1.4f}, -0.1f, nullptr, "pumpkin"},
+        {PoolKind::Shurikan, {1, 1, 0.4f}, 0, "shurikan", "throwingstar", Extra::Spins, true, blockerHit},
     };
     scene::Textures tex(world);
     for (const Look& look : looks) {
         const bool shared = look.extra == Extra::SharedCoin && dressing.coinMaterial;
-        pickupOrBlocker(world, look, shared ? dressing.coinMaterial : cutout(look.name, tex(look.texture)),
+        const std::string_view name = trackKind(look.kind).templateName;
+        pickupOrBlocker(world, look, shared ? dressing.coinMaterial : cutout(name, tex(look.texture)),
                         dressing);
     }
 
@@ -146,7 +149,8 @@ void registerTrackTemplates(platform::World& world, const TrackDressing& dressin
     auto slabMesh = platform::Mesh::combine(
         "floor", {{platform::Mesh::box(slabSize), glm::translate(platform::Mat4(1.0f), slabCentre)}});
     const bool landing = dressing.landing;
-    world.registerTemplate("floor", [floorLook, slabMesh, slabCentre, slabSize, landing](Object& root) {
+    const std::string floorName(trackKind(PoolKind::Floor).templateName);
+    world.registerTemplate(floorName, [floorLook, slabMesh, slabCentre, slabSize, landing](Object& root) {
         auto& m = root.add<mover>();
         m.axe = {track_layout::travelX, 0, 0};
         auto& slab = root.add<platform::BoxCollider>();
@@ -155,23 +159,6 @@ void registerTrackTemplates(platform::World& world, const TrackDressing& dressin
         root.add<platform::MeshRenderer>(slabMesh, floorLook);
         if (landing) root.add<groundscript>();
     });
-}
-
-void assignTrackTemplates(spawner& s) {
-    s.barrel = "barrelprefab";
-    s.trunk = "trunkprefab";
-    s.cactus = "cactusprefab";
-    s.pumpkin = "pumpkinprefab";
-    s.ufo = "ufoprefab";
-    s.gold = "coinprefab";
-    s.badgold = "badcoinprefab";
-    s.diamond = "diamondprefab";
-    s.lamp = "lampprefab";
-    s.lamp2 = "lamp2prefab";
-    s.shurikan = "shurikanprefab";
-    s.health = "heartprefab";
-    s.ghost = "ghostprefab";
-    s.floor = "floor";
 }
 
 void buildTrack(platform::World& w, game& run) {
@@ -194,7 +181,6 @@ void buildTrack(platform::World& w, game& run) {
     Object& floorSpawner = w.createObject("floorspawner");
     floorSpawner.transform().localPosition = {track_layout::spawnX, track_layout::floorSpawnerY, 0};
     auto& fs = floorSpawner.add<spawner>();
-    assignTrackTemplates(fs);
     fs.maingame = &maingame;
     fs.level = 1;
     fs.popuplatePool = true;
@@ -202,7 +188,6 @@ void buildTrack(platform::World& w, game& run) {
     Object& groundSpawner = w.createObject("groundspawner");
     groundSpawner.transform().localPosition = {track_layout::spawnX, track_layout::groundSpawnerY, 0};
     auto& gs = groundSpawner.add<spawner>();
-    assignTrackTemplates(gs);
     gs.maingame = &maingame;
     gs.level = 0;
 

@@ -1,5 +1,5 @@
 // The track's content shared by the scene "main" and the small worlds of tests and benchmarks:
-// the fourteen templates of track objects and the layout numbers of the track.
+// the templates of the track objects and the layout numbers of the track.
 #pragma once
 
 #include "platform/audio/audio_clip.hpp"
@@ -10,8 +10,6 @@ class World;
 }
 
 namespace hoofbeat {
-
-class spawner;
 
 namespace track_layout {
 // Spawners sit just beyond the right edge of the widest view (21:9); objects travel towards -x.
@@ -46,10 +44,8 @@ struct TrackDressing {
     platform::AudioClipPtr wail;
 };
 
-// Registers the templates "coinprefab", "badcoinprefab", ... "floor" with the world: each
-// template's whole recipe is in this one place.
+// Registers the template of every kind of track object (see track/track_kinds.hpp) with the
+// world: each template's whole recipe is in this one place.
 void registerTrackTemplates(platform::World& world, const TrackDressing& dressing = {});
-// Points a spawner's template fields at those templates.
-void assignTrackTemplates(spawner& s);
 
 }  // namespace hoofbeat

@@ -3,6 +3,7 @@
 #include "platform/physics/collider.hpp"
 #include "track/mover.hpp"
 #include "track/spawner.hpp"
+#include "track/track_kinds.hpp"
 
 namespace hoofbeat {
 
@@ -11,7 +12,8 @@ void deleter::onTriggerEnter(platform::Collider& other) {
     if (entering.name() == groundName) return;
     auto* pool = poolOf_(spawner);
     if (!pool) return;
-    if (entering.name() == floorTileName) {
+    // A floor tile's slab is its own volume.
+    if (isCopyOf(entering.name(), PoolKind::Floor)) {
         if (deleteFloor) pool->ReturnToPool(&entering);
         return;
     }

@@ -22,8 +22,6 @@ public:
 
     // The ground's name: its volume spans both gates, which let it be.
     static constexpr std::string_view groundName = "groundPlane";
-    // A floor tile's name: a copy of the template "floor" (its slab is its own volume).
-    static constexpr std::string_view floorTileName = "floor(Clone)";
 
     void onTriggerEnter(platform::Collider& other) override;
 

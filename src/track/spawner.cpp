@@ -1,7 +1,6 @@
 #include "track/spawner.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
@@ -62,35 +61,16 @@ void spawner::populatePool() {
     takes = 0;
     returns = 0;
     ownsPool_ = true;
-    struct Kind {
-        PoolKind kind;
-        const std::string* recipe;
-        int copies;
-    };
-    const std::array<Kind, 14> kinds{{{PoolKind::Gold, &gold, 19},
-                                      {PoolKind::BadGold, &badgold, 5},
-                                      {PoolKind::Diamond, &diamond, 5},
-                                      {PoolKind::Health, &health, 1},
-                                      {PoolKind::Ghost, &ghost, 1},
-                                      {PoolKind::Lamp, &lamp, 1},
-                                      {PoolKind::Lamp2, &lamp2, 1},
-                                      {PoolKind::Barrel, &barrel, 4},
-                                      {PoolKind::Cactus, &cactus, 4},
-                                      {PoolKind::Trunk, &trunk, 4},
-                                      {PoolKind::Floor, &floor, 9},
-                                      {PoolKind::Ufo, &ufo, 1},
-                                      {PoolKind::Pumpkin, &pumpkin, 1},
-                                      {PoolKind::Shurikan, &shurikan, 2}}};
     Object& self = object();
     const platform::Vec3 here = self.transform().position();
-    for (const Kind& k : kinds) {
+    for (const TrackKind& k : trackKinds) {
         for (int i = 0; i < k.copies; ++i) {
-            Object& copy = world().instantiate(*k.recipe);
+            Object& copy = world().instantiate(k.templateName);
             copy.transform().setPosition(here);
             copy.setParent(&self, true);
             copy.transform().setRotation(platform::Quat(1, 0, 0, 0));
             copy.setActive(false);
-            copy.setTag(std::string(text(k.kind)));
+            copy.setTag(std::string(k.text));
             PoolFree.push_back(&copy);
         }
     }
@@ -98,8 +78,8 @@ void spawner::populatePool() {
 
 bool spawner::ridesATile(std::optional<PoolKind> kind) const {
     // These go back to the spawner and travel by their own mover.
-    const bool traveller = kind == PoolKind::Shurikan || kind == PoolKind::Ghost || kind == PoolKind::Ufo ||
-                           kind == PoolKind::Pumpkin || (kind == PoolKind::Gold && goldrushmode);
+    const bool traveller =
+        (kind && trackKind(*kind).travelsAlone) || (kind == PoolKind::Gold && goldrushmode);
     return !traveller;
 }
 
@@ -125,7 +105,7 @@ void spawner::placeAt(Object& o, Object& anchor) {
 
 void spawner::GetFromPool(PoolKind kind) { place(kind); }
 
-void spawner::GetFromPool(std::string_view kind) { place(valueOf(poolKindNames, kind)); }
+void spawner::GetFromPool(std::string_view kind) { place(kindByText(kind)); }
 
 void spawner::place(std::optional<PoolKind> type) {
     if (type == PoolKind::Empty) return;
@@ -208,13 +188,9 @@ void spawner::place(std::optional<PoolKind> type) {
     if (type == PoolKind::Shurikan) {
         playOwnSound(*o);
         if (g) g->PushMessage("DANGER !!", colours::dangerRed);
-        backToSpawner();
     }
-    if (type == PoolKind::Ghost) {
-        playOwnSound(*o);
-        backToSpawner();
-    }
-    if (type == PoolKind::Ufo || type == PoolKind::Pumpkin) backToSpawner();
+    if (type == PoolKind::Ghost) playOwnSound(*o);
+    if (trackKind(*type).travelsAlone) backToSpawner();
 }
 
 void spawner::ReturnToPool(Object* instance) {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/named.hpp"
 #include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
+#include "track/track_kinds.hpp"
 
 namespace hoofbeat {
 
@@ -20,52 +20,10 @@ using platform::Object;
 
 class RunState;
 
-// What a spawn tick may take from the pool. A pooled object's tag is its kind's text; "empty"
-// takes nothing.
-enum class PoolKind {
-    Empty,
-    Gold,
-    BadGold,
-    Diamond,
-    Health,
-    Ghost,
-    Lamp,
-    Lamp2,
-    Barrel,
-    Cactus,
-    Trunk,
-    Floor,
-    Ufo,
-    Pumpkin,
-    Shurikan
-};
-inline constexpr Named<PoolKind> poolKindNames[] = {
-    {PoolKind::Empty, "empty"},     {PoolKind::Gold, "gold"},       {PoolKind::BadGold, "badgold"},
-    {PoolKind::Diamond, "diamond"}, {PoolKind::Health, "health"},   {PoolKind::Ghost, "ghost"},
-    {PoolKind::Lamp, "lamp"},       {PoolKind::Lamp2, "lamp2"},     {PoolKind::Barrel, "barrel"},
-    {PoolKind::Cactus, "cactus"},   {PoolKind::Trunk, "trunk"},     {PoolKind::Floor, "floor"},
-    {PoolKind::Ufo, "ufo"},         {PoolKind::Pumpkin, "pumpkin"}, {PoolKind::Shurikan, "shurikan"}};
-constexpr std::string_view text(PoolKind k) { return textOf(poolKindNames, k); }
-
 class spawner : public platform::Component {
 public:
-    // Templates by name, one per kind; a copy is named after its template plus "(Clone)".
-    std::string barrel;
-    std::string trunk;
-    std::string cactus;
-    std::string pumpkin;
-    std::string ufo;
-    std::string gold;
-    std::string badgold;
-    std::string diamond;
-    std::string lamp;
-    std::string lamp2;
-    std::string shurikan;
-    std::string health;
-    std::string ghost;
     // Spawn ticks seen: 1 after set-up, one more per unpaused tick.
     int counter = 0;
-    std::string floor;
     Object* maingame = nullptr;
     // 0: ground spawner; 1: floor spawner (lays a floor tile under each item).
     int level = 0;
@@ -99,6 +57,7 @@ public:
     static inline std::uint64_t returns = 0;
 
     static constexpr int poolSize = 58;
+    static_assert(track_kinds_detail::copiesInAll() == poolSize);
 
     // The pool's class-wide lists and counts as they stand, and put back: for whoever plays
     // another world in between (a ghost's replay) and must leave this one's pool as it was.

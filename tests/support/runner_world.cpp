@@ -98,7 +98,6 @@ void buildRunnerScene(platform::World& w, int groundFloor) {
     Object& spawnerObj = plain(w, "spawner0");
     spawnerObj.transform().localPosition = {hoofbeat::runner_layout::x + 30, 0.8f, 0};
     auto& sp = spawnerObj.add<hoofbeat::spawner>();
-    hoofbeat::assignTrackTemplates(sp);
     sp.maingame = &controller;
     sp.popuplatePool = true;
     sp.level = 0;

@@ -34,7 +34,6 @@ public:
         platform::Object& o = createObject(name);
         o.transform().localPosition = at;
         auto& s = o.add<hoofbeat::spawner>();
-        hoofbeat::assignTrackTemplates(s);
         s.maingame = maingame;
         s.level = level;
         s.popuplatePool = pool;
