@@ -102,7 +102,7 @@ void menu1::buy(const Item& item) {
     bankCoins(w.store(), g->coinsbox, -static_cast<long long>(item.price), CoinSave::IfKept);
 
     if (item.life && g->heart3) {
-        look::setActive(g->heart3, true);
+        g->showHearts(3);  // the store is open before the first tap, with the first two on
         if (lifeObjectRef) g->heart3->transform().localRotation = lifeObjectRef->transform().localRotation;
     }
 

@@ -184,6 +184,13 @@ void game::HideInGameMenu() {
     look::setActive(inGamePanel, false);
 }
 
+void game::showHearts(int count) {
+    if (count < 0 || count > 3) return;
+    look::setActive(heart1, count >= 1);
+    look::setActive(heart2, count >= 2);
+    look::setActive(heart3, count >= 3);
+}
+
 // The routines below run once their wait has passed (the frame tick started them with it).
 
 void game::Spawn(float) {

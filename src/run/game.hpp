@@ -116,6 +116,10 @@ public:
     void ShowInGameMenu();
     void HideInGameMenu();
 
+    // The life icons: the first `count` of heart1, heart2 and heart3 on and the others off. A
+    // count below none or past three leaves them as they are.
+    void showHearts(int count);
+
     // Timed routines: each waits `delay` seconds of game time, works once, and stops every
     // pending routine of its own name.
     void Spawn(float delay);

@@ -32,21 +32,13 @@ constexpr platform::Vec3 arrowWhenDue{12.11969f, 6.5f, 0.8363594f};
 constexpr platform::Vec3 arrowAtNewWave{12.11969f, 1.25f, 0.8363594f};
 constexpr float newWaveSpeed = 0.92f;
 
-// The heart icons for a number of lives: one, two or (when allowed) three shown.
-void showHearts(game& g, int lives, bool threeAllowed) {
-    if (lives == 1) {
-        look::setActive(g.heart1, true);
-        look::setActive(g.heart2, false);
-        look::setActive(g.heart3, false);
-    } else if (lives == 2) {
-        look::setActive(g.heart1, true);
-        look::setActive(g.heart2, true);
-        look::setActive(g.heart3, false);
-    } else if (lives == 3 && threeAllowed) {
-        look::setActive(g.heart1, true);
-        look::setActive(g.heart2, true);
-        look::setActive(g.heart3, true);
-    }
+// The wave lamp comes due once a coin or a diamond brings the score to the wave threshold:
+// true when it is due now.
+bool waveLampDue(game& g, int score) {
+    if (score < saturatingAdd(g.scoreSwitchAt, g.levelsize)) return false;
+    g.lamp2ready = true;
+    look::setActive(g.lamppickup, true);
+    return true;
 }
 
 void gainOrLoss(horse& h, const platform::TexturePtr& image) {
@@ -128,7 +120,7 @@ void horse::obstacle(Object& touched) {
     look::playParticles(crash);
     g.lives -= 1;
     g.PushMessage("CRASH !", colours::dangerRed);
-    showHearts(g, g.lives, false);
+    g.showHearts(g.lives);  // one or two: the last life ends the run above
     ghostmode = true;
     setColour({1, 1, 1, seeThrough});
     ResetThings2(1.0f);
@@ -137,9 +129,7 @@ void horse::obstacle(Object& touched) {
 void horse::endOfRun() {
     platform::World& w = world();
     game& g = *run();
-    look::setActive(g.heart1, false);
-    look::setActive(g.heart2, false);
-    look::setActive(g.heart3, false);
+    g.showHearts(0);
     look::setActive(g.lamppickup, false);
     scroll::ended = true;
     playSound(neigh, 1.0f);
@@ -174,11 +164,8 @@ void horse::coin(Object& touched) {
     look::playParticles(pickup);
     playSound(gold, 0.4f);
     gainOrLoss(*this, plus);
-    if (runScore() >= saturatingAdd(g.scoreSwitchAt, g.levelsize)) {
-        g.lamp2ready = true;
-        look::setActive(g.lamppickup, true);
-        if (g.arrowicon) g.arrowicon->transform().localPosition = arrowWhenDue;
-    }
+    // Only a coin raises the arrow: a diamond leaves it where it was.
+    if (waveLampDue(g, runScore()) && g.arrowicon) g.arrowicon->transform().localPosition = arrowWhenDue;
     touchBurst(touched);
     giveBack(touched);
     evaluateScoreAchievements(world(), runScore());
@@ -200,10 +187,7 @@ void horse::diamondPickup(Object& touched) {
     look::playParticles(pickup);
     playSound(diamond, 0.5f);
     gainOrLoss(*this, plus);
-    if (runScore() >= saturatingAdd(g.scoreSwitchAt, g.levelsize)) {
-        g.lamp2ready = true;
-        look::setActive(g.lamppickup, true);
-    }
+    waveLampDue(g, runScore());
     touchBurst(touched);
     giveBack(touched);
 }
@@ -214,7 +198,7 @@ void horse::heart(Object& touched) {
     g.PushMessage(g.lives == full ? "MAX LIFE!" : "EXTRA LIFE!", colours::white);
     playSound(diamond, 0.5f);
     if (g.lives < full) g.lives += 1;
-    showHearts(g, g.lives, true);
+    g.showHearts(g.lives);
     touchBurst(touched);
     giveBack(touched);
 }
@@ -224,9 +208,7 @@ void horse::fullLife(Object& touched) {
     touchBurst(touched);
     giveBack(touched);
     g.PushMessage("MAXXX LIFE!", colours::yellow);
-    look::setActive(g.heart1, true);
-    look::setActive(g.heart2, true);
-    look::setActive(g.heart3, true);
+    g.showHearts(3);  // all three, whatever full lives is
     playSound(sweep, 0.5f);
     g.lives = g.extraHeart + 2;
     evaluatePumpkinAchievement(world());
