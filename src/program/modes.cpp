@@ -376,15 +376,18 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
     const std::uint64_t frames = opt.frames.value_or(session.recordedFrames());
     const bool limited = session.replaying() || opt.frames.has_value();
 
+    // Each frame's length in units: the real time since the last one, or a replay's recorded
+    // length (the session steps play by longestStepSeconds of it at most).
     RealFrameClock clock;
+    const auto nextUnits = [&session, &clock](double realSeconds) {
+        const std::uint32_t units = clock.next(realSeconds);
+        return session.replaying() ? session.nextFrameUnits(units) : units;
+    };
 #if defined(__EMSCRIPTEN__)
     // A page must hand each frame to the browser's frame callback: a loop of its own here would
     // never give the page back, and it would freeze at its first frame.
-    platform::runPageLoop(world, [&session, &clock](double seconds) {
-        std::uint32_t units = clock.next(seconds);
-        if (session.replaying()) units = session.nextFrameUnits(units);
-        session.runFrame(units);
-    });
+    platform::runPageLoop(world,
+                          [&session, nextUnits](double seconds) { session.runFrame(nextUnits(seconds)); });
 #endif
     auto last = Clock::now();
     // A replay keeps the recorded pace: each frame waits until the clock has caught up with it.
@@ -395,10 +398,9 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
     FrameRate rate;
     while (!world.app().quitRequested() && (!limited || session.framesRun() < frames)) {
         const auto now = Clock::now();
-        std::uint32_t units = clock.next(std::chrono::duration<double>(now - last).count());
+        const std::uint32_t units = nextUnits(std::chrono::duration<double>(now - last).count());
         last = now;
         if (session.replaying()) {
-            units = session.nextFrameUnits(units);
             replayedSeconds += double(units) / frameUnitsPerSecond;
             const auto due = replayStart + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(replayedSeconds));

@@ -36,8 +36,11 @@ inline constexpr std::uint32_t headlessFrameUnits = 1000;
 // length in memory and spends CPU on every frame and every second it claims.
 //
 // The longest frame a file may hold (1 s): a window's stall is written with its length up to this,
-// and the world steps play by a tenth of a second of it at most.
+// and the world steps play by longestStepSeconds of it at most.
 inline constexpr std::uint32_t longestFrameUnits = 60000;
+// The longest step of play one frame makes: a longer frame (a stall, a hidden tab) keeps its
+// whole length on the clock, and play never jumps.
+inline constexpr float longestStepSeconds = 0.1f;
 // The most frames a file may hold (77 hours at 60 frames a second, a day at 194).
 inline constexpr std::uint64_t mostRecordedFrames = std::uint64_t(1) << 24;
 // The most game time a file may hold, in units: a day of play.
@@ -52,8 +55,8 @@ float frameSeconds(std::uint32_t units);
 // over carried into the next, so that game time keeps up with the clock. A length within half a
 // millisecond of the display's beat (learnt from the frames) counts as the beat itself: the
 // loop's wake-up jitter is not the game's, and steady frames keep a window's recording as small
-// as a headless one. The first frame has the headless length; a frame is at most 0.1 s, the rest
-// of a longer stall dropped.
+// as a headless one. The first frame has the headless length; a frame is at most
+// longestFrameUnits, the rest of a longer stall dropped.
 class RealFrameClock {
 public:
     std::uint32_t next(double realSeconds);

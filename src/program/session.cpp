@@ -14,10 +14,6 @@
 
 namespace hoofbeat {
 
-namespace {
-constexpr float longestStep = 0.1f;
-}  // namespace
-
 Session::Session(platform::World& world) : world_(world) {
     if (auto* input = world_.service<platform::Input>())
         input->setEventObserver([this](const platform::Input::Event& e) { observe(e); });
@@ -126,9 +122,7 @@ void Session::runStarted(std::uint64_t seed) {
 }
 
 void Session::runFrame(std::uint32_t units) {
-    // A long real frame (a stall, a hidden tab) steps play by a tenth of a second at most; the
-    // clock keeps the whole of it.
-    world_.time().setLongestFrame(longestStep);
+    world_.time().setLongestFrame(longestStepSeconds);
     auto* canvas = world_.service<platform::ScreenCanvas>();
     if (replay_) {
         auto* input = world_.service<platform::Input>();

@@ -1,5 +1,5 @@
 // The window loop's frame lengths: the first frame is a headless one, a frame is never longer than
-// 0.1 s (a stall is dropped, not caught up), and real lengths become whole units.
+// a second (the rest of a stall is dropped, not caught up), and real lengths become whole units.
 #include <gtest/gtest.h>
 
 #include <cstdint>

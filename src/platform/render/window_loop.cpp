@@ -3,9 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <charconv>
-#include <chrono>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #if defined(__EMSCRIPTEN__)
@@ -35,29 +33,18 @@ EM_JS(void, pageQuit, (), {
 
 struct PageLoop {
     World* world = nullptr;
-    std::function<void(double)> frame;  // the frame's work; a plain world frame when empty
-    double last = 0;
-    bool first = true;
+    std::function<void(double)> frame;
+    double last = 0;  // when the last frame began, in seconds
 };
 
 void pageFrame(void* arg) {
     auto& loop = *static_cast<PageLoop*>(arg);
-    // The world cuts a long frame's step to a tenth of a second and keeps its whole length on
-    // the clock; longer than a second is taken as a second.
-    constexpr double longestFrame = 1.0;
-    loop.world->time().setLongestFrame(0.1f);
     const double now = emscripten_get_now() / 1000.0;
-    double dt = loop.first ? 1.0 / 60.0 : now - loop.last;
-    loop.first = false;
+    const double dt = now - loop.last;
     loop.last = now;
-    if (dt > longestFrame) dt = longestFrame;
-    if (dt < 0) dt = 0;
     World& world = *loop.world;
     const double workStart = emscripten_get_now();
-    if (loop.frame)
-        loop.frame(dt);
-    else
-        world.frame(static_cast<float>(dt));
+    loop.frame(dt);
     // A page cannot close itself, and leaving the browser's frame callback would freeze it: the
     // page says it may be closed, and play goes on. Saves are the game's, as at a desktop quit.
     if (world.app().quitRequested()) {
@@ -115,45 +102,12 @@ std::string frameSizeProblem(int width, int height, int glLargestSide) {
     return {};
 }
 
-void runWindowLoop(World& world) {
-#if defined(__EMSCRIPTEN__)
-    // The browser calls each frame (paced by the display); this call never returns, and the
-    // world stays alive with the page.
-    static PageLoop loop;
-    loop.world = &world;
-    emscripten_set_main_loop_arg(pageFrame, &loop, 0, 1);
-    return;
-#endif
-    using Clock = std::chrono::steady_clock;
-    constexpr double longestFrame = 1.0;
-    world.time().setLongestFrame(0.1f);
-    auto last = Clock::now();
-    bool first = true;
-    while (!world.app().quitRequested()) {
-        const auto now = Clock::now();
-        double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-        first = false;
-        last = now;
-        if (dt > longestFrame) dt = longestFrame;
-        world.frame(static_cast<float>(dt));
-        // Vsync paces the swap to the display. A target below the display's rate (or a
-        // driver without vsync) is met by sleeping off the rest of the frame.
-        const int target = world.time().targetFrameRate();
-        if (target > 0) {
-            const auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(1.0 / target));
-            const auto left = frameEnd - Clock::now();
-            if (left > std::chrono::milliseconds(1))
-                std::this_thread::sleep_for(left - std::chrono::microseconds(500));
-        }
-    }
-}
-
 void runPageLoop(World& world, std::function<void(double)> frame) {
 #if defined(__EMSCRIPTEN__)
     static PageLoop loop;
     loop.world = &world;
     loop.frame = std::move(frame);
+    loop.last = emscripten_get_now() / 1000.0;
     emscripten_set_main_loop_arg(pageFrame, &loop, 0, 1);
 #else
     (void)world;

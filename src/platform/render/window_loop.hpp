@@ -1,5 +1,6 @@
-// Running a world with a display: the desktop window loop (real frame time, paced by vsync) and
-// screenshots rendered offscreen at fixed frame lengths.
+// Running a world with a display: the browser's frame loop and screenshots rendered offscreen at
+// fixed frame lengths. The desktop window's loop, its pacing and its frame lengths are the
+// program's (program/modes.cpp and its RealFrameClock).
 #pragma once
 
 #include <cstdint>
@@ -31,14 +32,11 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 // largest side this OpenGL draws (`glLargestSide`; 0 where there is no OpenGL, headless).
 std::string frameSizeProblem(int width, int height, int glLargestSide);
 
-// Runs frames of the real elapsed time (at most 0.1 s each) until the app quits.
-void runWindowLoop(World& world);
-
-// In the browser build: hands `frame` (given the real seconds since the last frame, at most
-// 0.1 s) to the browser's frame callback, with the page's own work after each frame (settings
-// written back, the wake lock, a quit that shows a line instead of closing). Never returns;
-// `world` and whatever `frame` refers to must outlive the page. Natively it is not used: the
-// desktop loops pace themselves.
+// In the browser build: hands `frame` (given the real seconds since the last frame began, as they
+// came: `frame` decides what length the world steps) to the browser's frame callback, with the
+// page's own work after each frame (settings written back, the wake lock, a quit that shows a
+// line instead of closing). Never returns; `world` and whatever `frame` refers to must outlive the
+// page. Natively it is not used: the desktop loop paces itself.
 void runPageLoop(World& world, std::function<void(double)> frame);
 
 // Runs `frames` frames of fixedFrameLength each, then writes the last one drawn as a PNG.
