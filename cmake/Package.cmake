@@ -1,6 +1,7 @@
 # `make package`: a Debian package of the install layout, built by CPack from the `package` preset
 # (cd build/package && cpack). Its dependencies are found by dpkg-shlibdeps from the libraries the
-# program links, plus the font package whose file the assets link to.
+# program links, plus the font package whose file the assets link to and SDL_mixer (opened at run
+# time).
 # The Maintainer field (and the changelog's signature): the project's own address by default; a
 # packager who builds it for others puts theirs, `make package MAINTAINER="Name <address>"`.
 set(hoofbeat_maintainer "Hoofbeat maintainers <maintainers@users.noreply.c-seed-f2285549.example>")
@@ -22,7 +23,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# SDL_mixer is opened at run time when a window plays sound, so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0 (>= 2.6)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The first line is the summary, the rest the long description (CPack indents it).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "endless 3D runner: a horse gallops along floating tiles

@@ -1,7 +1,6 @@
 // The SDL_mixer backend: each voice is a mixer channel, chosen by us so that stopping a voice can
 // never cut a sound that has since taken its channel.
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio_backend.hpp"
+#include "platform/audio/mixer_library.hpp"
 
 namespace platform {
 
@@ -24,26 +24,28 @@ int mixerVolume(float volume) {
 // A decoded clip in the device's format. The backend frees every chunk when it closes the device,
 // so a clip that outlives the backend keeps no dangling chunk.
 struct MixerBacking final : AudioClip::Backing {
+    explicit MixerBacking(const MixerLibrary& mix) : mix(mix) {}
+    const MixerLibrary& mix;
     Mix_Chunk* chunk = nullptr;
     ~MixerBacking() override {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) mix.Mix_FreeChunk(chunk);
     }
 };
 
 class MixerBackend final : public AudioBackend {
 public:
-    MixerBackend() : owners_(channelCount, 0) {}
+    explicit MixerBackend(const MixerLibrary& mix) : mix_(mix), owners_(channelCount, 0) {}
     ~MixerBackend() override {
         if (!opened_) return;
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        mix_.Mix_SetPostMix(nullptr, nullptr);
+        mix_.Mix_HaltChannel(-1);
         for (auto& weak : backings_)
             if (auto b = weak.lock()) {
-                if (b->chunk) Mix_FreeChunk(b->chunk);
+                if (b->chunk) mix_.Mix_FreeChunk(b->chunk);
                 b->chunk = nullptr;
             }
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix_.Mix_CloseAudio();
+        mix_.Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -54,21 +56,21 @@ public:
             error = SDL_GetError();
             return false;
         }
-        Mix_Init(MIX_INIT_OGG);
+        mix_.Mix_Init(MIX_INIT_OGG);
         // Mixed in floating point, where a sum past full scale survives for the limiter to bring
         // down; SDL converts to the device's own format after it.
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
-            error = Mix_GetError();
-            Mix_Quit();
+        if (mix_.Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
+            error = SDL_GetError();
+            mix_.Mix_Quit();
             audioStarted_ = true;  // for the silent backend that takes over to stop
             return false;
         }
-        Mix_AllocateChannels(channelCount);
+        mix_.Mix_AllocateChannels(channelCount);
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS) {
+        if (mix_.Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS) {
             limiter_ = std::make_unique<Limiter>(rate, channels);
-            Mix_SetPostMix(&MixerBackend::limit, this);
+            mix_.Mix_SetPostMix(&MixerBackend::limit, this);
         }
         opened_ = true;
         return true;
@@ -88,12 +90,12 @@ public:
     std::shared_ptr<AudioClip::Backing> prepare(const std::vector<std::uint8_t>& bytes,
                                                 std::string& error) override {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* chunk = rw ? mix_.Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
-            error = Mix_GetError();
+            error = SDL_GetError();
             return nullptr;
         }
-        auto backing = std::make_shared<MixerBacking>();
+        auto backing = std::make_shared<MixerBacking>(mix_);
         backing->chunk = chunk;
         std::erase_if(backings_, [](const auto& w) { return w.expired(); });
         backings_.push_back(backing);
@@ -105,33 +107,33 @@ public:
         auto* backing = dynamic_cast<MixerBacking*>(clip.backing());
         if (!backing || !backing->chunk) return voice;  // silence: nothing to hear
         for (int c = 0; c < channelCount; ++c) {
-            if (Mix_Playing(c)) continue;
-            Mix_Volume(c, mixerVolume(volume));
-            if (Mix_PlayChannel(c, backing->chunk, loop ? -1 : 0) == c) owners_[c] = voice;
+            if (mix_.Mix_Playing(c)) continue;
+            mix_.Mix_Volume(c, mixerVolume(volume));
+            if (mix_.Mix_PlayChannelTimed(c, backing->chunk, loop ? -1 : 0, -1) == c) owners_[c] = voice;
             return voice;
         }
         return voice;  // every channel busy: this one goes unheard, its clock runs all the same
     }
 
     void pause(Voice voice) override {
-        if (int c = channelOf(voice); c >= 0) Mix_Pause(c);
+        if (int c = channelOf(voice); c >= 0) mix_.Mix_Pause(c);
     }
     void resume(Voice voice) override {
-        if (int c = channelOf(voice); c >= 0) Mix_Resume(c);
+        if (int c = channelOf(voice); c >= 0) mix_.Mix_Resume(c);
     }
     void stop(Voice voice) override {
         if (int c = channelOf(voice); c >= 0) {
-            Mix_HaltChannel(c);
+            mix_.Mix_HaltChannel(c);
             owners_[c] = 0;
         }
     }
     void setVolume(Voice voice, float volume) override {
-        if (int c = channelOf(voice); c >= 0) Mix_Volume(c, mixerVolume(volume));
+        if (int c = channelOf(voice); c >= 0) mix_.Mix_Volume(c, mixerVolume(volume));
     }
     std::optional<bool> playing(Voice voice) const override {
         if (voice == 0) return std::nullopt;
         for (int c = 0; c < channelCount; ++c)
-            if (owners_[c] == voice) return Mix_Playing(c) != 0;
+            if (owners_[c] == voice) return mix_.Mix_Playing(c) != 0;
         return std::nullopt;
     }
 
@@ -148,10 +150,11 @@ private:
     int channelOf(Voice voice) const {
         if (voice == 0) return -1;
         for (int c = 0; c < channelCount; ++c)
-            if (owners_[c] == voice) return Mix_Playing(c) ? c : -1;
+            if (owners_[c] == voice) return mix_.Mix_Playing(c) ? c : -1;
         return -1;
     }
 
+    const MixerLibrary& mix_;
     std::vector<Voice> owners_;
     std::vector<std::weak_ptr<MixerBacking>> backings_;
     Voice lastVoice_ = 0;
@@ -188,7 +191,9 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error) {
-    auto backend = std::make_unique<MixerBackend>();
+    const MixerLibrary* mix = mixerLibrary(error);
+    if (!mix) return nullptr;
+    auto backend = std::make_unique<MixerBackend>(*mix);
     if (backend->open(error)) return backend;
     if (backend->audioStarted()) return std::make_unique<SilentKeepingSdlAudio>();
     return nullptr;
