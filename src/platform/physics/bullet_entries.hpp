@@ -75,6 +75,10 @@ struct FollowerMemo {
     // How far its bounds reach from its centre, for its shape at its rotation.
     bool reachKnown = false;
     btVector3 reach{0, 0, 0};
+    // The bounds its broadphase proxy was last given, since the proxy was made.
+    bool boundsSent = false;
+    btVector3 sentLow{0, 0, 0};
+    btVector3 sentHigh{0, 0, 0};
     // Solids only: the spin Bullet last worked out from two poses of this one rotation (whatever
     // moved it, not turning gives the same spin again), and the step it took.
     bool spinKnown = false;

@@ -211,6 +211,7 @@ struct PhysicsWorld::Impl {
         btSetCustomLeaveProfileZoneFunc(noProfileLeave);
         dynamics.setGravity(btVector3(0, 0, 0));
         dynamics.setForceUpdateAllAabbs(false);  // everything here is active
+        dynamics.sweep = &broadphase;
     }
 
     // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, each one
@@ -229,8 +230,8 @@ struct PhysicsWorld::Impl {
     // resident); adding past them is refused with an error. Ten minutes of the bot's play never
     // has more than 45 colliders and bodies at once.
     static constexpr unsigned maxObjects = 2048;
-    bt32BitAxisSweep3 broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000),
-                                 maxObjects, nullptr, true};
+    ShortcutSweep broadphase{btVector3(-10000, -10000, -10000), btVector3(10000, 10000, 10000), maxObjects,
+                             nullptr, true};
     btSequentialImpulseConstraintSolver solver;
     ShortcutWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
@@ -439,6 +440,7 @@ struct PhysicsWorld::Impl {
         }
         if (!e.inWorld) {
             e.hears = hearsTriggers(e);
+            m.boundsSent = false;  // a new proxy, placed by Bullet
             if (auto* rigid = btRigidBody::upcast(e.object.get()))
                 dynamics.addRigidBody(rigid, groupFollowing, maskFollowing);
             else

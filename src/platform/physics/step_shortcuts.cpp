@@ -2,11 +2,14 @@
 
 #include <LinearMath/btTransformUtil.h>
 
+#include <cstring>
+
 #include "platform/physics/bullet_entries.hpp"
 
-// The passes below copy parts of btDiscreteDynamicsWorld's and btRigidBody's step as Bullet 3.24
-// writes them (the version of Debian 12, which every build links). Another version may have
-// changed what they copy: read its step against these before moving the number.
+// The passes below copy parts of btDiscreteDynamicsWorld's and btRigidBody's step, and of
+// btAxisSweep3Internal's update of a proxy's bounds, as Bullet 3.24 writes them (the version of Debian 12,
+// which every build links). Another version may have changed what they copy: read its step against these
+// before moving the number.
 static_assert(BT_BULLET_VERSION == 324,
               "the step's shortcuts copy Bullet 3.24: check them against this version");
 
@@ -16,6 +19,10 @@ namespace {
 
 BodyEntry* ownedBody(btRigidBody* body) {
     return body->getUserIndex() == OwnedByBody ? static_cast<BodyEntry*>(body->getUserPointer()) : nullptr;
+}
+
+bool sameAlongYZ(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a[1], &b[1], 2 * sizeof(btScalar)) == 0;
 }
 
 bool continuous(const btDiscreteDynamicsWorld& world, const btRigidBody& body) {
@@ -60,6 +67,36 @@ void integrate(const btRigidBody& body, BodyMemo& m, btScalar step, btTransform&
 }
 
 }  // namespace
+
+// btAxisSweep3Internal::setAabb and updateHandle (a template of Bullet's headers, compiled here
+// as theirs is) for the first axis alone.
+void ShortcutSweep::setAabbAlongX(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
+                                  btDispatcher* dispatcher) {
+    Handle* handle = static_cast<Handle*>(proxy);
+    handle->m_aabbMin = low;
+    handle->m_aabbMax = high;
+    // quantize, for x: each axis is worked out on its own.
+    const auto quantizeX = [this](const btVector3& point, unsigned int isMax) -> unsigned int {
+        const btScalar v = (point[0] - m_worldAabbMin[0]) * m_quantize[0];
+        if (v <= 0) return isMax;
+        if (v >= m_handleSentinel) return (m_handleSentinel & m_bpHandleMask) | isMax;
+        return (static_cast<unsigned int>(v) & m_bpHandleMask) | isMax;
+    };
+    const unsigned int min = quantizeX(low, 0);
+    const unsigned int max = quantizeX(high, 1);
+    constexpr int axis = 0;
+    const unsigned int emin = handle->m_minEdges[axis];
+    const unsigned int emax = handle->m_maxEdges[axis];
+    const int dmin = int(min) - int(m_pEdges[axis][emin].m_pos);
+    const int dmax = int(max) - int(m_pEdges[axis][emax].m_pos);
+    m_pEdges[axis][emin].m_pos = min;
+    m_pEdges[axis][emax].m_pos = max;
+    if (dmin < 0) sortMinDown(axis, emin, dispatcher, true);
+    if (dmax > 0) sortMaxUp(axis, emax, dispatcher, true);
+    if (dmin > 0) sortMinUp(axis, emin, dispatcher, true);
+    if (dmax < 0) sortMaxDown(axis, emax, dispatcher, true);
+    if (m_raycastAccelerator) m_raycastAccelerator->setAabb(handle->m_dbvtProxy, low, high, dispatcher);
+}
 
 bool libraryStepsAsCopied() {
     // A body turning and moving at awkward speeds, integrated by the library's
@@ -109,10 +146,18 @@ void ShortcutWorld::updateAabbs() {
         }
         const btVector3 low = (pose.getOrigin() - m.reach) - margin;
         const btVector3 high = (pose.getOrigin() + m.reach) + margin;
-        if (o->isStaticObject() || (high - low).length2() < btScalar(1e12))
-            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
-        else
+        if (!o->isStaticObject() && !((high - low).length2() < btScalar(1e12))) {
+            m.boundsSent = false;
             updateSingleAabb(o);  // Bullet takes it out of the simulation and says so
+            continue;
+        }
+        if (sweep && m.boundsSent && sameAlongYZ(low, m.sentLow) && sameAlongYZ(high, m.sentHigh))
+            sweep->setAabbAlongX(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+        else
+            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+        m.boundsSent = true;
+        m.sentLow = low;
+        m.sentHigh = high;
     }
 }
 

@@ -165,6 +165,35 @@ const Scene scenes[] = {
              }
          };
      }},
+    {"FollowersMovingAlongXAloneAndOtherwise",
+     [](PhysicsTestWorld& w, Trace& t) {
+         floorAndBody(w, t);
+         Object* gate = &w.box("gate", Vec3(0, 5, 0), Vec3(2, 2, 2), true);
+         gate->add<Witness>(t);
+         // All slide along x through the gate and past each other (their edges cross, their
+         // pairs begin and end); one also rises now and then, one leaves the world and comes
+         // back elsewhere, one is made larger.
+         std::vector<Object*> boxes;
+         for (int i = 0; i < 4; ++i) {
+             Object& o = w.box("slider" + std::to_string(i),
+                               Vec3(-4.0f + 2.5f * float(i), 4.7f + 0.15f * float(i), 0),
+                               Vec3(0.8f, 0.6f, 0.6f), i != 1);
+             o.add<Witness>(t);
+             boxes.push_back(&o);
+         }
+         return [boxes](PhysicsTestWorld&, int n) {
+             const float pace[] = {0.23f, -0.19f, 0.07f, -0.29f};
+             for (std::size_t i = 0; i < boxes.size(); ++i) {
+                 Vec3& at = boxes[i]->transform().localPosition;
+                 at.x += (n / 40) % 2 == 0 ? pace[i] : -pace[i];
+             }
+             if (n % 7 == 3) boxes[1]->transform().localPosition.y += 0.05f;
+             if (n == 50) boxes[2]->setActive(false);
+             if (n == 55) boxes[2]->transform().localPosition += Vec3(0.5f, 0.3f, 0);
+             if (n == 60) boxes[2]->setActive(true);
+             if (n == 80) boxes[3]->transform().localScale = Vec3(1.3f, 1.0f, 1.0f);
+         };
+     }},
     {"ABodySwitchedToKinematic",
      [](PhysicsTestWorld& w, Trace& t) {
          Rigidbody* rb = nullptr;
