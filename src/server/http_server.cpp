@@ -167,29 +167,44 @@ private:
     }
 
     void write(const HttpRequest& req, HttpResponse res, bool keepAlive) {
-        auto out = std::make_shared<http::response<http::string_body>>();
+        if (res.file) {
+            auto out = std::make_shared<http::response<http::span_body<const char>>>();
+            out->body() = {res.file->data(), res.file->size()};
+            send(req, res, std::move(out), keepAlive, res.file);
+        } else {
+            auto out = std::make_shared<http::response<http::string_body>>();
+            out->body() = std::move(res.body);
+            send(req, res, std::move(out), keepAlive, nullptr);
+        }
+    }
+
+    // `kept` holds what the body points into until it is written.
+    template <class Message>
+    void send(const HttpRequest& req, const HttpResponse& res, std::shared_ptr<Message> out, bool keepAlive,
+              std::shared_ptr<const std::string> kept) {
         out->result(static_cast<unsigned>(res.status));
         out->version(11);
         out->set(http::field::content_type, res.contentType);
         out->set(http::field::cache_control, "no-store");
         for (const auto& [name, value] : res.headers) out->set(name, value);
-        out->body() = std::move(res.body);
         out->keep_alive(keepAlive);
         out->prepare_payload();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
         if (state_.logger) state_.logger(req, res.status, ms);
-        stream_.expires_after(
-            std::chrono::milliseconds(static_cast<long long>(state_.limits.requestSeconds * 1000)));
-        http::async_write(stream_, *out,
-                          [self = shared_from_this(), out, keepAlive](beast::error_code ec, std::size_t) {
-                              if (ec) {
-                                  self->close();
-                              } else if (!keepAlive) {
-                                  self->drainThenClose();
-                              } else {
-                                  self->read();
-                              }
-                          });
+        // A served file may take longer, at no less than 32 KB a second.
+        const double seconds = state_.limits.requestSeconds + (kept ? kept->size() / 32768.0 : 0.0);
+        stream_.expires_after(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+        http::async_write(
+            stream_, *out,
+            [self = shared_from_this(), out, kept, keepAlive](beast::error_code ec, std::size_t) {
+                if (ec) {
+                    self->close();
+                } else if (!keepAlive) {
+                    self->drainThenClose();
+                } else {
+                    self->read();
+                }
+            });
     }
 
     std::string address() {

@@ -30,6 +30,8 @@ struct HttpResponse {
     std::string contentType = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Sent instead of `body` when set: bytes kept elsewhere (a served file), shared, not copied.
+    std::shared_ptr<const std::string> file;
 };
 
 struct HttpLimits {

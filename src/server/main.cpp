@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "program/version.hpp"
+#include "server/cross_origin.hpp"
 #include "server/game_server.hpp"
 #include "server/http_server.hpp"
 #include "server/replay_check.hpp"
+#include "server/static_site.hpp"
 #include "server/verifier.hpp"
 
 using namespace hoofbeat::server;
@@ -75,6 +77,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1e9));
     app.add_flag("--trust-proxy", config.trustProxy,
                  "take the client's address from X-Forwarded-For when the peer is this machine");
+    std::string webFolder;
+    std::vector<std::string> origins;
+    app.add_option("--web", webFolder,
+                   "serve the browser build's page from this folder (build/web) beside the API");
+    app.add_option("--allow-origin", origins,
+                   "let pages from this origin (https://HOST[:PORT]) call the API; again for more");
     app.add_option("--port-file", portFile, "write the port listened on to this file once serving");
     app.add_flag("--quiet", quiet, "no line per request");
     std::string check;
@@ -125,15 +133,34 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    GameServer server(config);
     std::string error;
+    StaticSite site;
+    if (!webFolder.empty() && !site.open(webFolder, &error)) {
+        std::fprintf(stderr, "hoofbeat-server: %s\n", error.c_str());
+        return 2;
+    }
+    CrossOrigin crossOrigin;
+    for (const std::string& origin : origins) {
+        if (!crossOrigin.allow(origin, &error)) {
+            std::fprintf(stderr, "hoofbeat-server: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    GameServer server(config);
     if (!server.start(&error)) {
         std::fprintf(stderr, "hoofbeat-server: %s\n", error.c_str());
         return 1;
     }
     std::mutex logMutex;
     HttpServer http(
-        config.http, [&](const HttpRequest& r) { return server.handle(r); },
+        config.http,
+        [&](const HttpRequest& r) {
+            if (!webFolder.empty() && StaticSite::serves(r)) return site.answer(r);
+            HttpResponse res = server.handle(r);
+            crossOrigin.mark(r, res);
+            return res;
+        },
         [&](const HttpRequest& r, int status, double ms) {
             if (quiet) return;
             char when[32];
@@ -148,15 +175,21 @@ int main(int argc, char** argv) {
             std::lock_guard lock(logMutex);
             std::fputs(line, stderr);
         },
-        [&](const HttpRequest& r) { return server.quick(r); });
+        [&](const HttpRequest& r) {
+            std::optional<HttpResponse> res = crossOrigin.preflight(r);
+            if (!res) res = server.quick(r);
+            if (res) crossOrigin.mark(r, *res);
+            return res;
+        });
     if (!http.listen(host, static_cast<std::uint16_t>(port), &error)) {
         std::fprintf(stderr, "hoofbeat-server: %s\n", error.c_str());
         server.stop();
         return 1;
     }
-    std::fprintf(stderr, "hoofbeat-server %s: serving on %s:%u (%s store, %u replay workers)\n",
+    std::fprintf(stderr, "hoofbeat-server %s: serving on %s:%u (%s store, %u replay workers)%s\n",
                  hoofbeat::programVersion(), host.c_str(), unsigned(http.port()),
-                 config.store.postgresUrl.empty() ? "SQLite" : "PostgreSQL", config.verifier.workers);
+                 config.store.postgresUrl.empty() ? "SQLite" : "PostgreSQL", config.verifier.workers,
+                 webFolder.empty() ? "" : ", the page at /");
     if (!portFile.empty()) {
         const std::string temp = portFile + ".tmp";
         std::ofstream(temp) << http.port() << "\n";

@@ -3,10 +3,15 @@
 // recordings made by the real game.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <boost/asio.hpp>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -552,6 +557,179 @@ TEST_P(Server, VerifiesAfterARestartWhatItHadQueued) {
     EXPECT_EQ(status, "accepted");
     // The account made before the kill still signs in.
     EXPECT_EQ(http(port, "POST", "/v1/runs/start", p.auth()).status, 201);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The page beside the API (--web): only plain paths to regular files inside the folder, each in
+// the encoding the browser takes, typed, revalidated; nothing outside, whatever the path says.
+TEST(ServerWeb, ServesThePageAndNothingOutsideItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("hoofbeat-web-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path site = root / "site";
+    writeFile(site / "index.html", "<!doctype html>page");
+    writeFile(site / "page.js", "plain js");
+    writeFile(site / "page.js.br", "brotli js");
+    writeFile(site / "page.js.gz", "gzip js");
+    writeFile(site / "page.css", "new css");
+    writeFile(site / "page.css.gz", "old css, gzip");
+    writeFile(site / "hoofbeat.wasm", std::string("\0asm", 4));
+    writeFile(site / "sub" / "a.txt", "in a folder");
+    writeFile(site / ".hidden", "hidden");
+    writeFile(root / "secret.txt", "secret");
+    fs::create_symlink(root / "secret.txt", site / "escape.txt");
+    fs::create_symlink("../secret.txt", site / "sub" / "up.txt");
+    fs::create_symlink(root, site / "outside");
+    fs::create_symlink("a.txt", site / "sub" / "link.txt");
+    ::mkfifo((site / "pipe").c_str(), 0600);
+    // A compressed copy older than its file is not sent.
+    const timeval old[2] = {{1000000, 0}, {1000000, 0}};
+    ::utimes((site / "page.css.gz").c_str(), old);
+
+    ServerProcess server;
+    std::string why;
+    ASSERT_TRUE(server.start("sqlite", {"--web", site.string()}, &why)) << why;
+    const std::uint16_t port = server.port();
+
+    struct Case {
+        const char* target;
+        const char* accept;  // Accept-Encoding, "" for none
+        int status;
+        const char* body;  // "" for any
+        const char* type;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"/", "", 200, "<!doctype html>page", "text/html; charset=utf-8", ""},
+        {"/index.html", "gzip, deflate, br", 200, "<!doctype html>page", "text/html; charset=utf-8", ""},
+        {"/page.js", "gzip, deflate, br", 200, "brotli js", "text/javascript; charset=utf-8", "br"},
+        {"/page.js", "gzip", 200, "gzip js", "text/javascript; charset=utf-8", "gzip"},
+        {"/page.js", "br;q=0, gzip;q=0.5", 200, "gzip js", "text/javascript; charset=utf-8", "gzip"},
+        {"/page.js", "", 200, "plain js", "text/javascript; charset=utf-8", ""},
+        {"/page.css", "gzip", 200, "new css", "text/css; charset=utf-8", ""},
+        {"/hoofbeat.wasm", "", 200, "", "application/wasm", ""},
+        {"/sub/a.txt", "", 200, "in a folder", "text/plain; charset=utf-8", ""},
+        {"/sub/link.txt", "", 200, "in a folder", "text/plain; charset=utf-8", ""},
+        {"/sub/", "", 404, "", "", ""},
+        {"/../secret.txt", "", 404, "", "", ""},
+        {"/%2e%2e/secret.txt", "", 404, "", "", ""},
+        {"/sub/..%2f..%2fsecret.txt", "", 404, "", "", ""},
+        {"/sub/%2E%2E/%2E%2E/secret.txt", "", 404, "", "", ""},
+        {"/escape.txt", "", 404, "", "", ""},
+        {"/sub/up.txt", "", 404, "", "", ""},
+        {"/outside/secret.txt", "", 404, "", "", ""},
+        {"/.hidden", "", 404, "", "", ""},
+        {"/pipe", "", 404, "", "", ""},
+        {"/sub", "", 404, "", "", ""},
+        {"/missing.js", "", 404, "", "", ""},
+        {"/page.js%00.png", "", 404, "", "", ""},
+        {"/sub\\..\\..\\secret.txt", "", 404, "", "", ""},
+        {"//etc/passwd", "", 404, "", "", ""},
+        {"/%zz", "", 404, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.accept);
+        std::map<std::string, std::string> headers;
+        if (*c.accept) headers["Accept-Encoding"] = c.accept;
+        const HttpReply r = http(port, "GET", c.target, headers);
+        // A target the parser takes for no path at all is a bad request rather than a missing file.
+        if (c.status == 200) {
+            EXPECT_EQ(r.status, 200);
+        } else {
+            EXPECT_TRUE(r.status == 404 || r.status == 400) << r.status;
+        }
+        EXPECT_EQ(r.body.find("secret"), std::string::npos);
+        if (*c.body) {
+            EXPECT_EQ(r.body, c.body);
+        }
+        if (c.status != 200) continue;
+        EXPECT_EQ(r.headers.at("content-type"), c.type);
+        EXPECT_EQ(r.headers.count("content-encoding") ? r.headers.at("content-encoding") : "", c.encoding);
+        EXPECT_EQ(r.headers.at("vary"), "Accept-Encoding");
+        EXPECT_EQ(r.headers.at("cache-control"), "no-cache");
+        EXPECT_EQ(r.headers.at("x-content-type-options"), "nosniff");
+        // The page finds the game services on its own origin by this.
+        EXPECT_EQ(r.headers.at("hoofbeat-services"), "here");
+    }
+
+    // An unchanged file costs a "not modified"; a changed one is sent again.
+    const HttpReply first = http(port, "GET", "/page.js", {{"Accept-Encoding", "br"}});
+    const std::string etag = first.headers.at("etag");
+    EXPECT_EQ(http(port, "GET", "/page.js", {{"Accept-Encoding", "br"}, {"If-None-Match", etag}}).status,
+              304);
+    EXPECT_EQ(http(port, "GET", "/page.js", {{"If-None-Match", etag}}).status, 200);
+    writeFile(site / "page.js.br", "brotli js, rebuilt");
+    const HttpReply again =
+        http(port, "GET", "/page.js", {{"Accept-Encoding", "br"}, {"If-None-Match", etag}});
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, "brotli js, rebuilt");
+
+    // Only GET; the API is still the API.
+    EXPECT_EQ(http(port, "POST", "/index.html", {}, "x").status, 405);
+    EXPECT_EQ(http(port, "DELETE", "/index.html").status, 405);
+    const HttpReply health = http(port, "GET", "/v1/health");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_EQ(jsonField(health.body, "status"), "ok");
+    EXPECT_EQ(http(port, "GET", "/v1/nothing").headers.at("content-type"), "application/json");
+    fs::remove_all(root);
+}
+
+// Another origin's page may call the API only when the operator lists that origin, exactly.
+TEST(ServerWeb, LetsOnlyListedOriginsCallTheApi) {
+    ServerProcess server;
+    std::string why;
+    ASSERT_TRUE(server.start(
+        "sqlite", {"--allow-origin", "https://game.example", "--allow-origin", "http://127.0.0.1:8000"},
+        &why))
+        << why;
+    const std::uint16_t port = server.port();
+    const std::map<std::string, std::string> ask = {{"Access-Control-Request-Method", "POST"},
+                                                    {"Access-Control-Request-Headers", "authorization"}};
+    struct Case {
+        const char* origin;
+        int preflight;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"https://game.example", 204, true},  {"http://127.0.0.1:8000", 204, true},
+        {"http://game.example", 403, false},  {"https://game.example.evil", 403, false},
+        {"https://GAME.example", 403, false}, {"null", 403, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        auto headers = ask;
+        headers["Origin"] = c.origin;
+        const HttpReply pre = http(port, "OPTIONS", "/v1/players", headers);
+        EXPECT_EQ(pre.status, c.preflight);
+        const HttpReply get = http(port, "GET", "/v1/health", {{"Origin", c.origin}});
+        EXPECT_EQ(get.status, 200);
+        EXPECT_EQ(get.headers.count("access-control-allow-origin") > 0, c.readable);
+        if (!c.readable) continue;
+        EXPECT_EQ(pre.headers.at("access-control-allow-origin"), c.origin);
+        EXPECT_NE(pre.headers.at("access-control-allow-headers").find("Authorization"), std::string::npos);
+        EXPECT_NE(pre.headers.at("access-control-allow-methods").find("PUT"), std::string::npos);
+        EXPECT_EQ(get.headers.at("access-control-allow-origin"), c.origin);
+        EXPECT_EQ(get.headers.at("vary"), "Origin");
+    }
+    // A request of the game itself (no Origin) is as before.
+    EXPECT_EQ(http(port, "GET", "/v1/health").headers.count("access-control-allow-origin"), 0u);
+
+    // Any origin, or one with a path, is refused at the start.
+    for (const char* bad :
+         {"*", "https://game.example/", "game.example", "https://Game.example", "https://a:0"}) {
+        SCOPED_TRACE(bad);
+        const std::string command = "timeout 10 " + std::string(HOOFBEAT_SERVER_PROGRAM) +
+                                    " --db :memory: --allow-origin '" + bad +
+                                    "' --listen 127.0.0.1:0 >/dev/null 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+    }
+    const std::string missing = "timeout 10 " + std::string(HOOFBEAT_SERVER_PROGRAM) +
+                                " --db :memory: --web /nonexistent-folder --listen 127.0.0.1:0 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Server, ::testing::Values("sqlite", "postgres"),
