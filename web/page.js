@@ -99,6 +99,32 @@
     statusLine.textContent = 'The game stopped: ' + what + '. Reload the page to play again.';
   }
 
+  // Where the game services are: ?services=URL on the page's address names a server
+  // (?services=off: none); or else the page's own server, when hoofbeat-server serves the page
+  // (hoofbeat-server --web), which says so in a header of each file it sends, kept with the
+  // files' offline copy. A page from any other host plays with the local profile.
+  var services = '';
+  function servicesAddress(response) {
+    var asked = new URLSearchParams(location.search).get('services');
+    if (asked === null) return response.headers.get('Hoofbeat-Services') === 'here' ? serverRoot(location.href) : '';
+    if (asked === 'off') return '';
+    var root = serverRoot(asked);
+    if (!root) console.warn('hoofbeat: ?services= wants http://HOST[:PORT] or https://HOST[:PORT]; playing without a server');
+    return root;
+  }
+  // A server's root as the game takes it (http or https, a host of letters, digits, dots and
+  // dashes, a port), or '' for anything else.
+  function serverRoot(text) {
+    var url;
+    try {
+      url = new URL(text);
+    } catch (e) {
+      return '';
+    }
+    if (!/^https?:$/.test(url.protocol) || !/^[A-Za-z0-9.-]+$/.test(url.hostname)) return '';
+    return url.origin;
+  }
+
   // Packages fetched here, handed to the program's loaders when they ask.
   var fetched = {};
   function start() {
@@ -116,8 +142,13 @@
       }).catch(function (e) { fail(String(e.message || e)); });
       return {};
     };
-    fetch('hoofbeat.data').then(function (r) { return counted(r, 'data').arrayBuffer(); }).then(function (data) {
+    fetch('hoofbeat.data').then(function (r) {
+      services = servicesAddress(r);
+      return counted(r, 'data').arrayBuffer();
+    }).then(function (data) {
       fetched['hoofbeat.data'] = data;
+      if (services) Module.arguments = ['--services', services];
+      Module.services = services;
       var script = document.createElement('script');
       script.src = 'hoofbeat.js';
       document.body.appendChild(script);

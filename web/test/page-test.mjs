@@ -6,8 +6,10 @@
 // reload, a click, a tap and a key play, Escape leaves a live page with a line saying it can be
 // closed, a second tab waits for the first, the page is installable, an offline reload plays from
 // the service worker's copy, a rebuilt version replaces the cached one, and a write-back the
-// browser refuses is shown and tried again. Screenshots of each step go to test-shots/ beside
-// the page.
+// browser refuses is shown and tried again. The desktop's page is served by hoofbeat-server
+// (--web): it finds the game services on its own origin, signs in there through fetch (one
+// account, kept across starts), and its leaderboard screen asks the server for the board.
+// Screenshots of each step go to test-shots/ beside the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
@@ -44,19 +46,42 @@ for (const name of [...Object.keys(sealed.sizes), 'build.js', 'sw.js']) {
 }
 let server = null;
 let port = 0;
+// The phone's part is served by make serve-web's server; the desktop's by the game-services
+// server itself (hoofbeat-server --web, on a SQLite store of its own), so that the page finds the
+// game services on its own origin. Each request line the game-services server writes is kept.
+const gameServer = process.env.HOOFBEAT_SERVER || join(repo, 'build', 'dev', 'hoofbeat-server');
+let serving = 'static';
+const served = [];
 async function startServer() {
-  server = spawn('python3', [join(repo, 'scripts', 'serve-web.py'), site, String(port)],
-    { env: { ...process.env, SERVE_WEB_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  if (serving === 'game') {
+    server = spawn(gameServer, ['--web', site, '--db', join(profile, 'server.db'), '--listen', `127.0.0.1:${port}`,
+      '--workers', '1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  } else {
+    server = spawn('python3', [join(repo, 'scripts', 'serve-web.py'), site, String(port)],
+      { env: { ...process.env, SERVE_WEB_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  }
+  const out = serving === 'game' ? server.stderr : server.stdout;
   const line = await new Promise((ok, no) => {
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) ok(out);
+    let text = '';
+    out.on('data', (d) => {
+      text += d;
+      const lines = text.split('\n');
+      text = lines.pop();
+      for (const l of lines) {
+        const request = /Z (\S+ \S+ \d+) /.exec(l);
+        if (request) served.push(request[1]);
+        if (/serving on|Hoofbeat is at/.test(l)) ok(l);
+      }
     });
-    server.on('exit', (code) => no(new Error(`serve-web ended with ${code}`)));
+    server.on('error', (e) => no(new Error(`${serving === 'game' ? gameServer : 'serve-web'}: ${e.message}`)));
+    server.on('exit', (code) => no(new Error(`the ${serving} server ended with ${code}`)));
   });
-  port = Number(/:(\d+)\//.exec(line)[1]);
+  port = Number(/127\.0\.0\.1:(\d+)/.exec(line)[1]);
 }
+// How many requests the game-services server has answered whose line matches `pattern`.
+const answered = (pattern) => served.filter((l) => pattern.test(l)).length;
+// The API's requests so far, for a failed check's detail.
+const api = () => served.filter((l) => l.includes(' /v1/')).join(', ');
 async function stopServer() {
   const ended = new Promise((ok) => server.on('exit', ok));
   server.kill();
@@ -64,7 +89,7 @@ async function stopServer() {
   server = null;
 }
 await startServer();
-const url = `http://127.0.0.1:${port}/`;
+let url = `http://127.0.0.1:${port}/`;
 
 // Sound only from a gesture, as on a phone: headless Chromium would otherwise start it unasked.
 const browser = await puppeteer.launch({
@@ -124,10 +149,15 @@ async function shot(page, name, clip) {
     return { colours: colours.size, green, pixels: d.length / 4 };
   }, Buffer.from(png).toString('base64'));
 }
+// A request of the game services that fails (the server stopped, a refusal) is the game's to
+// handle, and is not a fault of the page's; every other error is.
+function pageFault(m) {
+  return m.type() === 'error' && !/\/v1\//.test((m.location() && m.location().url) || '');
+}
 async function open(page) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => { if (pageFault(m)) errors.push(m.text()); });
   await page.goto(url, { waitUntil: 'load' });
   await waitFrames(page, 60);
   return errors;
@@ -302,9 +332,21 @@ try {
 
   // ---- A desktop window (PAGE_TEST_ONLY=phone stops before it, when working on the phone's part).
   if (process.env.PAGE_TEST_ONLY === 'phone') throw new Error('stopped after the phone, as PAGE_TEST_ONLY asks');
+  await stopServer();
+  serving = 'game';
+  port = 0;
+  await startServer();
+  url = `http://127.0.0.1:${port}/`;
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
   const errors = await open(page);
+  // Served by hoofbeat-server, the page plays against it; the first start signs in (SIGN IN is
+  // on in a new installation), which makes an account on the server through the page's fetch.
+  const services = await page.evaluate(() => Module.services);
+  check('the page served by hoofbeat-server finds the game services on its own origin',
+    services === url.replace(/\/$/, ''), services);
+  const signedIn = await until(async () => answered(/^POST \/v1\/players 201$/) === 1, 30000);
+  check('the first start signs in, making an account on the server', signedIn, api());
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   check('the canvas fills a 1280x720 window', size[0] === 1280 && size[1] === 720, size.join('x'));
   const menu = await shot(page, 'desktop-menu');
@@ -335,6 +377,19 @@ try {
   await waitFrames(page, 60);
   const reloaded = await shot(page, 'desktop-music-after-reload', musicTick);
   check('MUSIC is still off after a reload', reloaded.green < musicOn.green / 4, `${reloaded.green} green pixels`);
+  await sleep(1000);
+  check('a later start signs in with the kept account, not a new one', answered(/^POST \/v1\/players /) === 1,
+    api());
+
+  // The leaderboard from the server: asked for when its screen opens, and shown.
+  const boards = answered(/^GET \/v1\/leaderboards\/\S+ 200$/);
+  await page.mouse.click(1130, 379);
+  const boardAsked = await until(async () => answered(/^GET \/v1\/leaderboards\/\S+ 200$/) > boards, 20000);
+  await waitFrames(page, 30);
+  await shot(page, 'desktop-leaderboard');
+  check('the leaderboard screen asks the server for its board', boardAsked, api());
+  await page.reload({ waitUntil: 'load' });
+  await waitFrames(page, 60);
 
   // A click on the track starts a run; the screen is then kept awake where the browser can.
   await page.mouse.click(640, 560);
@@ -354,6 +409,15 @@ try {
   await shot(page, 'desktop-end');
 
   // Offline: the server is gone, and a reload plays from the service worker's copy.
+  // The run, once the game submits runs (a ticket at its start), goes to the server's board.
+  const runs = answered(/^POST \/v1\/runs\/start 201$/);
+  if (runs > 0) {
+    const sent = await until(async () => answered(/^POST \/v1\/runs 20[02]$/) >= runs, 30000);
+    const board = await fetch(`${url}v1/leaderboards/topscore?limit=10`).then((r) => r.text()).catch((e) => String(e));
+    check('the run played on the page is on the server\'s board', sent && board.includes('"rank"'), board.slice(0, 200));
+  } else {
+    console.log('     the game takes no ticket for a run yet: no run of the page goes to the board');
+  }
   await stopServer();
   await page.reload({ waitUntil: 'load' });
   const offline = await until(async () => (await framesDrawn(page)) >= 60, 60000);

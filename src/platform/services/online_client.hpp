@@ -86,6 +86,8 @@ private:
     bool stopping_ = false;
     std::atomic<bool> workerDone_{false};
     struct Transport;
+    // The browser build's bridge to the page's fetch (online_client.cpp).
+    friend struct BrowserFetch;
     std::unique_ptr<Transport> transport_;
     std::thread worker_;
 };
