@@ -13,6 +13,7 @@
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
 import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, appendFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -154,11 +155,11 @@ async function shot(page, name, clip) {
 function pageFault(m) {
   return m.type() === 'error' && !/\/v1\//.test((m.location() && m.location().url) || '');
 }
-async function open(page) {
+async function open(page, address = url) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (pageFault(m)) errors.push(m.text()); });
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(address, { waitUntil: 'load' });
   await waitFrames(page, 60);
   return errors;
 }
@@ -499,6 +500,30 @@ try {
     check('a refused write-back shows the notice and is retried until it succeeds',
       failedWrites === 2 && told.length > 0 && retried, `${failedWrites} refused, told ${told.length}, retried ${retried}`);
     await other.close();
+  }
+
+  // A game-services server that takes connections and never answers (named by ?services=): the
+  // sign-in waits on the browser's side of its fetch, and the frames go on at their pace.
+  {
+    const sockets = [];
+    const silent = createServer((socket) => sockets.push(socket));
+    await new Promise((ok) => silent.listen(0, '127.0.0.1', ok));
+    const silentRoot = `http://127.0.0.1:${silent.address().port}`;
+    const other = await browser.createBrowserContext();
+    const waiting = await other.newPage();
+    await waiting.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+    await open(waiting, `${url}?services=${encodeURIComponent(silentRoot)}`);
+    const named = await waiting.evaluate(() => Module.services);
+    const f0 = await framesDrawn(waiting);
+    await sleep(3000);
+    const f1 = await framesDrawn(waiting);
+    const longest = Math.max(...(await waiting.evaluate(() => Module.frameWork())).slice(-(f1 - f0)));
+    check('a server that never answers stalls no frame of the page',
+      named === silentRoot && sockets.length > 0 && f1 - f0 >= 30 && longest < 100,
+      `${named}, ${sockets.length} connections, ${f1 - f0} frames in 3 s, the longest ${longest.toFixed(1)} ms`);
+    await other.close();
+    sockets.forEach((socket) => socket.destroy());
+    silent.close();
   }
 } catch (e) {
   check('the page test ran to its end', false, String(e && e.stack || e));
