@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/scene_refs.hpp"
 #include "platform/audio/audio_clip.hpp"
@@ -88,6 +89,7 @@ public:
     void chakraButton();
     void tapButton();
     void hideMessage(float delay);
+    static constexpr std::string_view hideMessageRoutine = "hideMessage";
     static constexpr float hideMessageDelay = 1.0f;
     static constexpr float messageFadeTime = 0.3f;
 

@@ -80,7 +80,7 @@ void menu1::buy(const Item& item) {
         look::setTextColour(storeMessage, refusedText);
         setOutline(storeMessage, refusedOutline);
         look::setText(storeMessage, "NOT ENOUGH COINS!!");
-        startRoutine("hideMessage", hideMessageDelay, KeepEarliest,
+        startRoutine(hideMessageRoutine, hideMessageDelay, KeepEarliest,
                      [this] { hideMessage(hideMessageDelay); });
         return;
     }
@@ -106,13 +106,14 @@ void menu1::buy(const Item& item) {
         if (lifeObjectRef) g->heart3->transform().localRotation = lifeObjectRef->transform().localRotation;
     }
 
-    startRoutine("hideMessage", hideMessageDelay, KeepEarliest, [this] { hideMessage(hideMessageDelay); });
+    startRoutine(hideMessageRoutine, hideMessageDelay, KeepEarliest,
+                 [this] { hideMessage(hideMessageDelay); });
     checkAll3Powerups();
 }
 
 void menu1::hideMessage(float) {
     look::crossFade(storeMessage, 0.0f, messageFadeTime);
-    stopRoutines("hideMessage");
+    stopRoutines(hideMessageRoutine);
 }
 
 void menu1::checkAll3Powerups() {

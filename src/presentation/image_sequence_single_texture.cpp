@@ -30,7 +30,7 @@ void ImageSequenceSingleTexture::resetFolder() {
 }
 
 void ImageSequenceSingleTexture::PlayLoop(float delay) {
-    startRoutine("PlayLoop", delay, KeepEarliest, [this] {
+    startRoutine(playLoopRoutine, delay, KeepEarliest, [this] {
         // With no frames there is nothing to advance to: the frame on show stays, rather than
         // dividing by zero.
         if (numberOfFrames > 0) {
@@ -38,7 +38,7 @@ void ImageSequenceSingleTexture::PlayLoop(float delay) {
             const auto slot = static_cast<std::size_t>(frameCounter);
             texture = slot < avatartextures.size() ? avatartextures[slot] : nullptr;
         }
-        stopRoutines("PlayLoop");
+        stopRoutines(playLoopRoutine);
     });
 }
 

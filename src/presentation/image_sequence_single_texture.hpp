@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -38,6 +39,7 @@ public:
     // Starts the frame advance: after `delay` seconds of game time the next frame comes up and
     // every other pending advance is dropped.
     void PlayLoop(float delay);
+    static constexpr std::string_view playLoopRoutine = "PlayLoop";
 
     // The frame on show (nullptr until the first advance) and its index.
     const platform::TexturePtr& frameOnShow() const { return texture; }

@@ -36,13 +36,13 @@ void music::start() {
 void music::update() { checkMusic(checkEvery); }
 
 void music::checkMusic(float time) {
-    startRoutine("checkMusic", time, KeepEarliest, [this] {
+    startRoutine(checkMusicRoutine, time, KeepEarliest, [this] {
         check();
-        stopRoutines("checkMusic");
+        stopRoutines(checkMusicRoutine);
     });
 }
 
-bool music::checkPending() const { return hasRoutine("checkMusic"); }
+bool music::checkPending() const { return hasRoutine(checkMusicRoutine); }
 
 void music::check() {
     platform::AudioSource* src = source();

@@ -7,6 +7,8 @@
 // itself plays on real time, so a tune already playing goes on there.
 #pragma once
 
+#include <string_view>
+
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/cached_get.hpp"
 #include "platform/core/component.hpp"
@@ -34,6 +36,7 @@ public:
     // Checks the music `time` seconds of game time from now. Of all pending checks only the
     // earliest is kept: started every frame, it runs once a second (plus up to a frame).
     void checkMusic(float time);
+    static constexpr std::string_view checkMusicRoutine = "checkMusic";
 
     static constexpr float volume = 0.8f;
     static constexpr float darkVolume = 1.0f;

@@ -141,8 +141,8 @@ void game::update() {
     // One start of each per frame: the scheduler keeps only the earliest, so the work happens
     // once per wait and the next wait starts in the frame after it.
     const float spawnDelay = updatetimer;
-    startRoutine("Spawn", spawnDelay, KeepEarliest, [this, spawnDelay] { Spawn(spawnDelay); });
-    startRoutine("Ticktock", ticktockDelay, KeepEarliest, [this] { Ticktock(ticktockDelay); });
+    startRoutine(spawnRoutine, spawnDelay, KeepEarliest, [this, spawnDelay] { Spawn(spawnDelay); });
+    startRoutine(ticktockRoutine, ticktockDelay, KeepEarliest, [this] { Ticktock(ticktockDelay); });
 }
 
 bool game::onMessage(std::string_view message, float) {
@@ -196,13 +196,13 @@ void game::showHearts(int count) {
 void game::Spawn(float) {
     for (Object* o : spawners)
         if (spawner* s = o ? o->get<spawner>() : nullptr) s->Spawn();
-    stopRoutines("Spawn");
+    stopRoutines(spawnRoutine);
 }
 
 void game::Ticktock(float) {
     if (updatetimer > 0.4f) updatetimer -= 0.01f;
     if (mover::movingspeed <= 1.3f) raiseTrackSpeed(0.005f);
-    stopRoutines("Ticktock");
+    stopRoutines(ticktockRoutine);
 }
 
 void game::HideTip(float) {
@@ -211,7 +211,7 @@ void game::HideTip(float) {
     look::setActive(intromsg3, false);
     look::setActive(guiCoin2, false);
     look::stopParticles(starrain);
-    stopRoutines("HideTip");
+    stopRoutines(hideTipRoutine);
 }
 
 }  // namespace hoofbeat

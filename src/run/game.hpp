@@ -125,6 +125,10 @@ public:
     void Spawn(float delay);
     void Ticktock(float delay);
     void HideTip(float delay);
+    // Their names.
+    static constexpr std::string_view spawnRoutine = "Spawn";
+    static constexpr std::string_view ticktockRoutine = "Ticktock";
+    static constexpr std::string_view hideTipRoutine = "HideTip";
 
     // --- the tap and power buttons (game_buttons.cpp) -------------------------------------
     void chakraBtn();
@@ -145,6 +149,8 @@ public:
     void PushMessage(std::string_view msg, platform::Colour col) override;
     void PopMessage(float delay);
     void PopMessage2(float delay);
+    static constexpr std::string_view popMessageRoutine = "PopMessage";
+    static constexpr std::string_view popMessage2Routine = "PopMessage2";
 
     // How long the frame tick's routines wait, in seconds.
     static constexpr float ticktockDelay = 1.5f;

@@ -44,7 +44,7 @@ void game::chakraBtn() {
         }
         look::setActive(chakrabutton, true);
         look::setActive(chakrabuttonClone, true);
-        startRoutine("HideTip", hideTipDelay, KeepEarliest, [this] { HideTip(hideTipDelay); });
+        startRoutine(hideTipRoutine, hideTipDelay, KeepEarliest, [this] { HideTip(hideTipDelay); });
     }
     matchStarted = true;
 

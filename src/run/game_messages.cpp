@@ -32,20 +32,20 @@ void game::PushMessage(std::string_view msg, platform::Colour col) {
         tweens.scaleFrom(*messagebox, popScale, popScale, look::tween(popTime, platform::Ease::Spring));
     look::setCrossFadeAlpha(messagebox, 0);
     look::crossFade(messagebox, 1, fadeInTime);
-    startRoutine("PopMessage", showFor, KeepEarliest, [this] { PopMessage(showFor); });
+    startRoutine(popMessageRoutine, showFor, KeepEarliest, [this] { PopMessage(showFor); });
 }
 
 void game::PopMessage(float) {
     look::crossFade(messagebox, 0, fadeOutTime);
-    stopRoutines("PopMessage");
-    startRoutine("PopMessage2", hideAfterFade, KeepEarliest, [this] { PopMessage2(hideAfterFade); });
+    stopRoutines(popMessageRoutine);
+    startRoutine(popMessage2Routine, hideAfterFade, KeepEarliest, [this] { PopMessage2(hideAfterFade); });
 }
 
 void game::PopMessage2(float) {
     look::setTextColour(messagebox, platform::colours::white);
     if (messagebox) messagebox->transform().localScale = platform::Vec3(1);
     look::setActive(messagebox, false);
-    stopRoutines("PopMessage2");
+    stopRoutines(popMessage2Routine);
 }
 
 }  // namespace hoofbeat

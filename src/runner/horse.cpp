@@ -135,10 +135,10 @@ void horse::firePower(Power power) {
 void horse::ResetThings3() {
     platform::World& w = world();
     game* g = run();
-    stopRoutines("DelaySuperbeamBox");
+    stopRoutines(delaySuperbeamBoxRoutine);
     // A reset that comes while time stands still or after the end must not leave a power's end
     // routine waiting to undo the freeze later.
-    if (w.time().timeScale() == 0 || game::ended) stopRoutines("ResetThings");
+    if (w.time().timeScale() == 0 || game::ended) stopRoutines(resetThingsRoutine);
     // A power that ends in the frame the game is paused (the pause button or a focus loss comes
     // before the routines run) leaves the pause alone: with time set running, physics, the crash
     // grace and the tweens would go on behind the pause menu. Resuming sets it running.
@@ -166,40 +166,40 @@ void horse::ResetThings3() {
 // --- timed routines ---------------------------------------------------------------------------
 
 void horse::Fadein(float delay) {
-    startRoutine("Fadein", delay, KeepEarliest, [this] {
+    startRoutine(fadeinRoutine, delay, KeepEarliest, [this] {
         setColour(white(opaque));
-        stopRoutines("Fadein");
+        stopRoutines(fadeinRoutine);
     });
 }
 
 void horse::SlowMo(float delay) {
-    startRoutine("SlowMo", delay, KeepEarliest, [this] {
+    startRoutine(slowMoRoutine, delay, KeepEarliest, [this] {
         world().time().setTimeScale(0);
         setColour(white(invisible));
-        stopRoutines("SlowMo");
+        stopRoutines(slowMoRoutine);
     });
 }
 
 void horse::ResetThings(float delay) {
-    startRoutine("ResetThings", delay, KeepEarliest, [this] {
-        stopRoutines("ResetThings2");
+    startRoutine(resetThingsRoutine, delay, KeepEarliest, [this] {
+        stopRoutines(resetThings2Routine);
         ResetThings3();
-        stopRoutines("ResetThings");
+        stopRoutines(resetThingsRoutine);
     });
 }
 
 void horse::ResetThings2(float delay) {
-    startRoutine("ResetThings2", delay, KeepEarliest, [this] {
+    startRoutine(resetThings2Routine, delay, KeepEarliest, [this] {
         ghostmode = false;
         setColour(white(opaque));
-        stopRoutines("ResetThings2");
+        stopRoutines(resetThings2Routine);
     });
 }
 
 void horse::DelaySuperbeamBox(float delay) {
-    startRoutine("DelaySuperbeamBox", delay, KeepEarliest, [this] {
+    startRoutine(delaySuperbeamBoxRoutine, delay, KeepEarliest, [this] {
         look::setActive(SuperbeamBox, true);
-        stopRoutines("DelaySuperbeamBox");
+        stopRoutines(delaySuperbeamBoxRoutine);
     });
 }
 

@@ -106,6 +106,12 @@ public:
     void ResetThings(float delay);
     void ResetThings2(float delay);
     void DelaySuperbeamBox(float delay);
+    // Their names.
+    static constexpr std::string_view fadeinRoutine = "Fadein";
+    static constexpr std::string_view slowMoRoutine = "SlowMo";
+    static constexpr std::string_view resetThingsRoutine = "ResetThings";
+    static constexpr std::string_view resetThings2Routine = "ResetThings2";
+    static constexpr std::string_view delaySuperbeamBoxRoutine = "DelaySuperbeamBox";
 
     // The runner's material colour (white, with the look's alpha).
     platform::Colour colour() const;

@@ -63,7 +63,7 @@ void horse::endPower(float baseTime, bool keepEndRoutines) {
     game* g = run();
     const float d = baseTime + (g ? g->extraCharkatime : 0.0f);
     chakrabar(d);
-    if (!keepEndRoutines) stopRoutines("ResetThings");
+    if (!keepEndRoutines) stopRoutines(resetThingsRoutine);
     ResetThings(d);
 }
 

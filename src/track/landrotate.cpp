@@ -15,7 +15,7 @@ void landrotate::play() { running_ = true; }
 
 void landrotate::fixedUpdate() {
     if (!running_) return;
-    startRoutine("PatternSwitch", patternWait, KeepEarliest, [this] { PatternSwitch(); });
+    startRoutine(patternSwitchRoutine, patternWait, KeepEarliest, [this] { PatternSwitch(); });
     axe = {0, 0, 1};
     if (pattern == 1) speed = -originalspeed;
     if (pattern == 2) speed = originalspeed;
@@ -30,7 +30,7 @@ void landrotate::PatternSwitch() {
         pattern = 1;
         running_ = false;
     }
-    stopRoutines("PatternSwitch");
+    stopRoutines(patternSwitchRoutine);
 }
 
 }  // namespace hoofbeat

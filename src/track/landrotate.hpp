@@ -2,6 +2,8 @@
 // each for `patternWait` seconds of game time, then stops level.
 #pragma once
 
+#include <string_view>
+
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 
@@ -24,6 +26,7 @@ public:
 
 private:
     void PatternSwitch();
+    static constexpr std::string_view patternSwitchRoutine = "PatternSwitch";
 
     float originalspeed = 0;
     bool running_ = false;

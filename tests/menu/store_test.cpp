@@ -162,7 +162,7 @@ TEST(Store, TheMessageFadesOneSecondAfterTheFirstOfTwoPresses) {
     EXPECT_LT(messageAlpha(w), 1.0f);
     w.run(0.4);
     EXPECT_FLOAT_EQ(messageAlpha(w), 0.0f);
-    EXPECT_FALSE(w.menu().hasRoutine("hideMessage"));
+    EXPECT_FALSE(w.menu().hasRoutine(menu1::hideMessageRoutine));
     // Faded, not hidden.
     EXPECT_TRUE(w.shown("storeMessage"));
 }

@@ -78,8 +78,8 @@ TEST_F(Banner, OneMessageShowsForOnePointThreeSeconds) {
     }
     EXPECT_EQ(label().colour, platform::colours::white);
     EXPECT_EQ(w.obj("messagebox").transform().localScale, platform::Vec3(1));
-    EXPECT_FALSE(w.controller().hasRoutine("PopMessage"));
-    EXPECT_FALSE(w.controller().hasRoutine("PopMessage2"));
+    EXPECT_FALSE(w.controller().hasRoutine(game::popMessageRoutine));
+    EXPECT_FALSE(w.controller().hasRoutine(game::popMessage2Routine));
 }
 
 TEST_F(Banner, ASecondMessageHalfASecondLaterFollowsTheFirstsTiming) {
@@ -92,8 +92,8 @@ TEST_F(Banner, ASecondMessageHalfASecondLaterFollowsTheFirstsTiming) {
         }
     EXPECT_NEAR(hiddenAt(s), 1.3, frameLength + 1e-6);
     // B's own routines were dropped for A's earlier ones: nothing is left to run.
-    EXPECT_FALSE(w.controller().hasRoutine("PopMessage"));
-    EXPECT_FALSE(w.controller().hasRoutine("PopMessage2"));
+    EXPECT_FALSE(w.controller().hasRoutine(game::popMessageRoutine));
+    EXPECT_FALSE(w.controller().hasRoutine(game::popMessage2Routine));
     for (const Sample& x : s)
         if (x.t > 1.3 + frameLength) {
             EXPECT_FALSE(x.shown);
@@ -109,12 +109,12 @@ TEST_F(Banner, ASecondMessageWhileTheFirstFadesIsHiddenWithIt) {
         }
     EXPECT_NEAR(hiddenAt(s, 1.0), 1.3, frameLength + 1e-6);
     // B's routines still run, 0.8 s and 1.3 s after B, on a banner already hidden.
-    EXPECT_TRUE(w.controller().hasRoutine("PopMessage"));
+    EXPECT_TRUE(w.controller().hasRoutine(game::popMessageRoutine));
     w.run(0.2);
-    EXPECT_TRUE(w.controller().hasRoutine("PopMessage2"));
+    EXPECT_TRUE(w.controller().hasRoutine(game::popMessage2Routine));
     EXPECT_FALSE(w.shown("messagebox"));
     w.run(0.5);
-    EXPECT_FALSE(w.controller().hasRoutine("PopMessage2"));
+    EXPECT_FALSE(w.controller().hasRoutine(game::popMessage2Routine));
     EXPECT_FALSE(w.shown("messagebox"));
 }
 

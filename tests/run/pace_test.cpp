@@ -36,8 +36,8 @@ TEST(Pace, NothingIsScheduledBeforeTheFirstTap) {
     w.load();
     w.run(20.0);
     EXPECT_EQ(w.spawnPasses(), 0);
-    EXPECT_FALSE(w.controller().hasRoutine("Spawn"));
-    EXPECT_FALSE(w.controller().hasRoutine("Ticktock"));
+    EXPECT_FALSE(w.controller().hasRoutine(game::spawnRoutine));
+    EXPECT_FALSE(w.controller().hasRoutine(game::ticktockRoutine));
     EXPECT_FLOAT_EQ(hoofbeat::mover::movingspeed, 0.85f);
     EXPECT_FLOAT_EQ(w.controller().spawnInterval(), 1.0f);
 }

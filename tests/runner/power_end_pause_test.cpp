@@ -30,13 +30,13 @@ TEST_P(PowerEndingUnderAPause, LeavesTimeStopped) {
     const double end = w.time().time() + runner.crownchakratime + g->extraCharkatime;
     // Up to the frame in which the power's end is due.
     while (w.time().time() + testing_support::frameLength < end - 1e-6) w.step(1);
-    ASSERT_TRUE(runner.hasRoutine("ResetThings"));
+    ASSERT_TRUE(runner.hasRoutine(hoofbeat::horse::resetThingsRoutine));
     if (GetParam() == Pause::Button)
         w.service<platform::ScreenCanvas>()->click(*g->pausebutton);
     else
         w.service<platform::Input>()->injectFocus(false);
     w.step(1);
-    ASSERT_FALSE(runner.hasRoutine("ResetThings")) << "the power ended in this frame";
+    ASSERT_FALSE(runner.hasRoutine(hoofbeat::horse::resetThingsRoutine)) << "the power ended in this frame";
     EXPECT_FALSE(g->progressbar1->activeSelf());
     EXPECT_TRUE(game::paused);
     EXPECT_EQ(w.time().timeScale(), 0.0f);

@@ -117,7 +117,7 @@ TEST(Powers, AnEarlierEndRoutineEndsTheFirePowerAndItsOwnEnd) {
     w.seconds(0.14);
     EXPECT_FALSE(w.runner().superbeamMode);
     EXPECT_EQ(w.animator().folderName, "Sequence1");
-    EXPECT_FALSE(w.runner().hasRoutine("ResetThings"));
+    EXPECT_FALSE(w.runner().hasRoutine(horse::resetThingsRoutine));
 }
 
 TEST(Powers, TheBeamBoxShowsAFifthOfASecondAfterTheFirePower) {
@@ -167,7 +167,7 @@ TEST(Powers, APowerEndCutsACrashGraceShort) {
     w.runner().ResetThings2(1.0f);
     w.seconds(0.54);
     EXPECT_FALSE(w.runner().ghostmode);
-    EXPECT_FALSE(w.runner().hasRoutine("ResetThings2"));
+    EXPECT_FALSE(w.runner().hasRoutine(horse::resetThings2Routine));
 }
 
 TEST(Powers, ThePowerResetStartsTimeAgain) {
