@@ -317,6 +317,8 @@ Run prepare(ProgramOptions opt, Display display) {
             if (fixedGhost) return;
             if (auto recording = parseRecording(text, nullptr)) DailyGhost::path = ghostPathOf(*recording);
         });
+        // Each run played against a server goes to it at its end.
+        run.session->submitRuns(header);
     }
     if (!opt.record.empty()) {
         const std::uint64_t frames = framesToRun(opt, run, 0);

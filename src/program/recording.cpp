@@ -675,6 +675,13 @@ std::string withoutWallTime(const std::string& jsonLine) {
     return hoofbeat::jsonLine(*document);
 }
 
+std::string runResultOf(const std::string& jsonLine) {
+    std::optional<Json> document = parseJsonLine(jsonLine);
+    if (!document || !document->is_object()) return jsonLine;
+    for (const char* key : launchWideKeys) document->erase(key);
+    return hoofbeat::jsonLine(*document);
+}
+
 }  // namespace hoofbeat
 
 namespace hoofbeat {

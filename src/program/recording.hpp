@@ -175,4 +175,14 @@ private:
 // The JSON line without its wall_seconds key: what a replay must give again.
 std::string withoutWallTime(const std::string& jsonLine);
 
+// The keys of a JSON line that count from the launch rather than from the run: its frames and
+// seconds, its first seed, the errors logged and the pool's moves since the pool was made. A run
+// cut from a longer launch and replayed alone holds other values there (a replay's frame count
+// is held against the recording's own instead).
+inline constexpr const char* launchWideKeys[] = {"frames",     "seconds",      "seed",        "errors",
+                                                 "pool_takes", "pool_returns", "wall_seconds"};
+// What a replay of one run must give again: the line without the launch-wide keys. A line that
+// is not a JSON object is given back as it stands.
+std::string runResultOf(const std::string& jsonLine);
+
 }  // namespace hoofbeat

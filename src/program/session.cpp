@@ -57,6 +57,27 @@ void Session::endDailyRun() {
     if (keepDailyBest(world_.store(), now) && kept_) kept_(now.recording);
 }
 
+void Session::submitRuns(const RecordingHeader& header) { submitHeader_ = header; }
+
+void Session::endSentRun() {
+    std::unique_ptr<RecordingWriter> writer = std::move(sentWriter_);
+    auto* services = world_.service<platform::GameServices>();
+    if (!writer || !services) return;
+    if (writer->overflowed()) {
+        world_.log().info("game services: a run longer than the server takes is not sent");
+        return;
+    }
+    // The run's own line: its frames, time and seed, not the launch's.
+    RunFigures figures;
+    figures.frames = sentFrames_;
+    figures.seconds = double(sentUnits_) / frameUnitsPerSecond;
+    figures.seed = sentSeed_;
+    Json document = headlessFigures(world_, figures);
+    document.erase("wall_seconds");
+    if (!writer->finish(jsonLine(document)) || writer->overflowed()) return;
+    services->endRun(writer->text());
+}
+
 void Session::watchInputs(std::function<void(const platform::Input::Event&)> watcher) {
     watchers_.push_back(std::move(watcher));
 }
@@ -72,6 +93,7 @@ void Session::observe(const platform::Input::Event& event) {
     h.event = event;
     if (recorder_) recorder_->happening(h);
     if (runWriter_) runWriter_->happening(h);
+    if (sentWriter_) sentWriter_->happening(h);
     for (const auto& watch : watchers_) watch(event);
 }
 
@@ -85,25 +107,40 @@ void Session::runStarted(std::uint64_t seed) {
     if (auto* services = world_.service<platform::GameServices>()) h.signedIn = services->isSignedIn();
     h.settings = settingsOf(world_);
     if (recorder_) recorder_->happening(h);
-    // A daily run is kept from here on, in memory, until it ends.
-    runWriter_.reset();
-    runDay_ = dailyDayOf(world_);
-    if (keepHeader_ && runDay_ && !replay_) {
-        RecordingHeader header = *keepHeader_;
+    // A run written down in memory from here on, on its own: its seed, sign-in and settings as
+    // its header, its scene load and screen size its first lines.
+    const auto runAlone = [&](const RecordingHeader& from, std::size_t limit) {
+        RecordingHeader header = from;
         header.seed = seed;
-        header.day = runDay_;
+        header.day = runDay_ ? runDay_ : from.day;
         header.services.startSignedIn = h.signedIn;
         header.settings = h.settings;
-        runWriter_ = std::make_unique<RecordingWriter>();
-        runWriter_->openInMemory(header, largestKeptRun);
-        h.frame = 0;
-        runWriter_->happening(h);
+        auto writer = std::make_unique<RecordingWriter>();
+        writer->openInMemory(header, limit);
+        Happening load = h;
+        load.frame = 0;
+        writer->happening(load);
         if (auto* canvas = world_.service<platform::ScreenCanvas>()) {
             Happening size;
             size.kind = Happening::Kind::Size;
             size.size = canvas->windowPixels();
-            runWriter_->happening(size);
+            writer->happening(size);
         }
+        return writer;
+    };
+    // A daily run is kept from here on, in memory, until it ends.
+    runWriter_.reset();
+    runDay_ = dailyDayOf(world_);
+    if (keepHeader_ && runDay_ && !replay_) runWriter_ = runAlone(*keepHeader_, largestKeptRun);
+    // And every run, for the server, when there is one.
+    sentWriter_.reset();
+    auto* services = world_.service<platform::GameServices>();
+    if (submitHeader_ && !replay_ && services && services->online()) {
+        sentWriter_ = runAlone(*submitHeader_, largestSentRun);
+        sentSeed_ = seed;
+        sentFrames_ = 0;
+        sentUnits_ = 0;
+        services->beginRun();
     }
     // The game draws each run's seed as it did when recording: a seed unlike the recorded one
     // is a replay gone its own way.
@@ -144,7 +181,7 @@ void Session::runFrame(std::uint32_t units) {
         for (const Player& play : players_) play(world_);
     }
     // The screen size the coming frame lays out for and hit-tests presses against.
-    if ((recorder_ || runWriter_) && canvas && canvas->windowPixels() != lastSize_) {
+    if ((recorder_ || runWriter_ || sentWriter_) && canvas && canvas->windowPixels() != lastSize_) {
         lastSize_ = canvas->windowPixels();
         Happening h;
         h.frame = framesRun_;
@@ -152,6 +189,7 @@ void Session::runFrame(std::uint32_t units) {
         h.size = lastSize_;
         if (recorder_) recorder_->happening(h);
         if (runWriter_) runWriter_->happening(h);
+        if (sentWriter_) sentWriter_->happening(h);
     }
     world_.frame(frameSeconds(units));
     if (recorder_) recorder_->frame(units);
@@ -159,6 +197,12 @@ void Session::runFrame(std::uint32_t units) {
         runWriter_->frame(units);
         // The run is over: kept if it is the day's best.
         if (gamestate::ended) endDailyRun();
+    }
+    if (sentWriter_) {
+        sentWriter_->frame(units);
+        ++sentFrames_;
+        sentUnits_ += units;
+        if (gamestate::ended) endSentRun();
     }
     ++framesRun_;
 }
@@ -181,8 +225,10 @@ std::string Session::finish(double wallSeconds) {
         }
         recorder_.reset();
     }
+    // A run cut from a launch counts its frames and the pool's moves from its own start: only
+    // what the run did is held against the recording.
     if (replay_ && !replay_->result.empty() && framesRun_ == replay_->frames.size() &&
-        result != withoutWallTime(replay_->result))
+        runResultOf(result) != runResultOf(replay_->result))
         std::fprintf(
             stderr,
             "hoofbeat: warning: this replay ended unlike its recording\n  recorded %s\n  replayed %s\n",

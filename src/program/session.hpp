@@ -39,6 +39,13 @@ public:
     // settings file (see dailyBest); `header` is what those recordings start from (the seed, day,
     // sign-in and settings are each run's own). `kept` hears of every new best, with its recording.
     void keepDailyRuns(const RecordingHeader& header, std::function<void(const std::string&)> kept = {});
+    // Sends every run played while signed in to the game-services server, when the world's
+    // client has one: each is written down in memory from its scene load, as the daily runs are,
+    // and at its end goes to the client (which sends it, or keeps it until the server answers)
+    // with a result line of its own, counted from its load. `header` as for keepDailyRuns.
+    void submitRuns(const RecordingHeader& header);
+    // The most a run sent to the server may take (the server's own limit as sent).
+    static constexpr std::size_t largestSentRun = 2u << 20;
     // Every input event the run receives, as the input stage applies it (the autoplayer's watch
     // for a player who wants to take over).
     void watchInputs(std::function<void(const platform::Input::Event&)> watcher);
@@ -80,6 +87,13 @@ private:
     std::unique_ptr<RecordingWriter> runWriter_;
     int runDay_ = 0;
     void endDailyRun();
+    // The run under way written down for the server: its writer, seed, frames and their units.
+    std::optional<RecordingHeader> submitHeader_;
+    std::unique_ptr<RecordingWriter> sentWriter_;
+    std::uint64_t sentSeed_ = 0;
+    std::uint64_t sentFrames_ = 0;
+    std::uint64_t sentUnits_ = 0;
+    void endSentRun();
     std::size_t nextRun_ = 0;  // the replay's next run line to hold a run's start against
 };
 

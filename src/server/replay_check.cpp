@@ -101,6 +101,8 @@ ReplayVerdict judge(const std::string& text, const ReplayLimits& limits) {
     config.headless = true;
     config.echoLog = false;
     platform::World world(config);
+    // The day it was played on: a daily run replays that day's track and rules.
+    if (h.day) world.app().setToday(h.day);
     if (!addWorldServices(world, false, {}, &why, h.services, h.ads))
         return ReplayVerdict::refused("replay_failed", why);
     registerMainScene(world);
@@ -111,7 +113,10 @@ ReplayVerdict judge(const std::string& text, const ReplayLimits& limits) {
     for (std::size_t i = 0; i < recording->frames.size() && !world.app().quitRequested(); ++i)
         session.runFrame(session.nextFrameUnits(headlessFrameUnits));
     verdict.result = withoutWallTime(session.finish(0));
-    if (session.framesRun() != recording->frames.size() || verdict.result != recording->result)
+    // The frames are held against the recording's count, and the rest of the line against its
+    // result line, less what counts from the launch a run was cut from (see runResultOf).
+    if (session.framesRun() != recording->frames.size() ||
+        runResultOf(verdict.result) != runResultOf(recording->result))
         return [&] {
             ReplayVerdict refused =
                 ReplayVerdict::refused("result_differs", "the replay ended with " + verdict.result);

@@ -17,9 +17,21 @@
 #include <string>
 #include <thread>
 
+#include "common/daily.hpp"
+#include "platform/core/world.hpp"
+#include "platform/input/input.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/services/online_client.hpp"
 #include "platform/store/database.hpp"
+#include "platform/ui/screen_canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "program/recording.hpp"
+#include "program/session.hpp"
+#include "program/version.hpp"
+#include "program/world_services.hpp"
+#include "run/class_wide_state.hpp"
+#include "run/game.hpp"
+#include "scene/main_scene.hpp"
 #include "server_fixture.hpp"
 #include "support/services_world.hpp"
 
@@ -117,7 +129,11 @@ std::uint16_t closedPort() {
 // again where a client that knows its address finds it.
 class FixedServer {
 public:
-    FixedServer() : dir_(testing_support::freshTempDir("online-server")), port_(closedPort()) {}
+    // `timeSlack`: headless play outruns the server's clock, which these servers then ignore.
+    explicit FixedServer(std::string timeSlack = "100000000")
+        : dir_(testing_support::freshTempDir("online-server")),
+          port_(closedPort()),
+          slack_(std::move(timeSlack)) {}
     ~FixedServer() {
         stop();
         std::filesystem::remove_all(dir_);
@@ -135,7 +151,7 @@ public:
                                                "2",
                                                "--quiet",
                                                "--time-slack",
-                                               "100000000",
+                                               slack_,
                                                "--rate-per-address",
                                                "0",
                                                "--rate-per-player",
@@ -168,10 +184,19 @@ public:
         pid_ = -1;
     }
     std::uint16_t port() const { return port_; }
+    // How many runs the server holds under this client's key (its Idempotency-Key).
+    int runsWithKey(const std::string& key) const {
+        platform::Database db;
+        if (!db.open((dir_ / "server.db").string())) return -1;
+        platform::Statement st = db.prepare("SELECT COUNT(*) FROM runs WHERE idempotency_key = ?1");
+        st.bind(1, key);
+        return st.ok() && st.step() ? static_cast<int>(st.columnInt(0)) : -1;
+    }
 
 private:
     std::filesystem::path dir_;
     std::uint16_t port_;
+    std::string slack_;
     pid_t pid_ = -1;
     int launches_ = 0;
 };
@@ -451,4 +476,233 @@ TEST(OnlineRuns, TheQueueKeepsTheNewestRuns) {
         s.world().store().database().prepare("SELECT recording FROM online_runs ORDER BY seq LIMIT 1");
     ASSERT_TRUE(st.ok() && st.step());
     EXPECT_EQ(st.columnText(0), "run 5");
+}
+
+namespace {
+
+// The first active object under `root` whose label reads `words`.
+platform::Object* labelled(platform::Object* root, const std::string& words) {
+    if (!root || !root->activeInHierarchy()) return nullptr;
+    if (auto* t = root->get<platform::Text>(); t && t->text == words) return root;
+    for (platform::Object* child : root->children())
+        if (platform::Object* found = labelled(child, words)) return found;
+    return nullptr;
+}
+
+// One launch of the game on a data folder of its own, played against the server as a window
+// plays it: the main scene, its session sending every run, a player at the keyboard (space)
+// and the mouse. Frames have the headless length and run as fast as they go, so the server
+// these play against ignores its clock.
+class GameLaunch {
+public:
+    GameLaunch(const std::filesystem::path& folder, const GameServicesConfig& services, std::uint64_t seed) {
+        hoofbeat::resetClassWideState();
+        platform::WorldConfig config;
+        config.seed = seed;
+        config.headless = true;
+        config.echoLog = false;
+        config.storePath = folder / "settings.db";
+        world_ = std::make_unique<platform::World>(config);
+        world_->app().setToday(hoofbeat::utcToday());
+        std::string why;
+        ok_ = hoofbeat::addWorldServices(*world_, false, {}, &why, services, {});
+        EXPECT_TRUE(ok_) << why;
+        hoofbeat::registerMainScene(*world_);
+        world_->loadScene("main");
+        session_ = std::make_unique<hoofbeat::Session>(*world_);
+        hoofbeat::RecordingHeader header;
+        header.program = hoofbeat::programVersion();
+        header.mode = "window";
+        header.seed = seed;
+        header.day = hoofbeat::utcToday();
+        header.services = services;
+        session_->submitRuns(header);
+        client().onVerdict = [this](const GameServices::RunVerdict& v) {
+            if (v.status != "queued") verdicts.push_back(v);
+        };
+    }
+    ~GameLaunch() {
+        session_.reset();
+        world_.reset();
+    }
+    GameServices& client() { return *world_->service<GameServices>(); }
+    platform::World& world() { return *world_; }
+
+    // Frames without play until pred() holds or `seconds` of real time pass.
+    bool waitFor(const std::function<bool()>& pred, double seconds = 20.0) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!pred() && Clock::now() < until) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+    // Plays a run to its end: space every half second of game time (the first starts it from
+    // the menu). A second run is started from the end panel's RESTART, as a player clicks it.
+    // `withTicket`: the player waits for the run's ticket first (else only for the sign-in).
+    bool playRun(bool withTicket = true) {
+        if (runsPlayed_++ > 0) {
+            // A second after the end, the end panel is up.
+            for (int i = 0; i < 60; ++i) frame();
+            const platform::Object* controller = world_->find("maingame");
+            const hoofbeat::game* run = controller ? controller->get<hoofbeat::game>() : nullptr;
+            platform::Object* label = run ? labelled(run->Panel, "RESTART") : nullptr;
+            platform::Vec2 corners[4];
+            if (!label || !world_->service<platform::ScreenCanvas>()->screenCorners(*label, corners)) {
+                ADD_FAILURE() << "no RESTART on the end panel";
+                return false;
+            }
+            const std::uint64_t loads = world_->scenesLoaded();
+            world_->service<platform::Input>()->injectEvent(
+                {platform::Input::EventKind::Pointer, "mouse", {}, (corners[0] + corners[2]) * 0.5f});
+            for (int i = 0; i < 600 && world_->scenesLoaded() == loads; ++i) frame();
+            if (world_->scenesLoaded() == loads) {
+                ADD_FAILURE() << "RESTART loaded no run";
+                return false;
+            }
+        }
+        // The run takes its ticket once signed in: the player waits for it in the menu.
+        if (!waitFor([&] { return client().isSignedIn() && (!withTicket || client().runTicketHeld()); })) {
+            ADD_FAILURE() << "not signed in, or no ticket for the run";
+            return false;
+        }
+        double next = world_->time().time();
+        for (int i = 0; i < 60 * 600 && !hoofbeat::game::ended; ++i) {
+            if (world_->time().time() + 1e-9 >= next) {
+                auto* input = world_->service<platform::Input>();
+                input->injectEvent({platform::Input::EventKind::Down, "key:32", "joystick button 0"});
+                input->injectEvent({platform::Input::EventKind::Up, "key:32", "joystick button 0"});
+                next += 0.5;
+            }
+            frame();
+        }
+        return hoofbeat::game::ended;
+    }
+    // The board as the leaderboard screen fetches it.
+    const GameServices::Board& board() {
+        const int version = client().boardVersion();
+        client().refreshBoard();
+        waitFor([&] { return client().boardVersion() > version && client().online()->pending() == 0; });
+        return client().board();
+    }
+
+    std::vector<GameServices::RunVerdict> verdicts;
+
+private:
+    void frame() { session_->runFrame(hoofbeat::headlessFrameUnits); }
+    std::unique_ptr<platform::World> world_;
+    std::unique_ptr<hoofbeat::Session> session_;
+    bool ok_ = false;
+    int runsPlayed_ = 0;
+};
+
+bool onBoard(const GameServices::Board& board, const std::string& player) {
+    for (const auto& row : board.top)
+        if (row.player == player) return true;
+    return false;
+}
+
+}  // namespace
+
+// Two players, each on a data folder of their own, play as the game plays: every run they end
+// goes to the server by itself, is replayed there and lands on the boards, where each sees the
+// other. Ann's run is the day's daily run, on today's board; Bea's second run of her launch is
+// cut from it with a result line of its own.
+TEST(OnlineGame, TwoPlayersOnTwoDataFoldersSeeEachOtherOnTheBoard) {
+    FixedServer server;
+    ASSERT_TRUE(server.start());
+    const auto ann = testing_support::freshTempDir("online-ann");
+    const auto bea = testing_support::freshTempDir("online-bea");
+    std::string annId, beaId;
+    {
+        GameLaunch game(ann, at(server.port()), hoofbeat::dailySeed(hoofbeat::utcToday()));
+        ASSERT_TRUE(game.playRun());
+        ASSERT_TRUE(game.waitFor([&] { return !game.verdicts.empty(); }));
+        EXPECT_EQ(game.verdicts[0].status, "accepted") << game.verdicts[0].reason;
+        annId = game.client().account()->player;
+        EXPECT_EQ(game.client().queuedRuns(), 0);
+    }
+    const std::string daily = http(server.port(), "GET", "/v1/leaderboards/daily?limit=10").body;
+    EXPECT_NE(daily.find("\"" + annId + "\""), std::string::npos) << daily;
+    {
+        GameLaunch game(bea, at(server.port()), 11);
+        ASSERT_TRUE(game.playRun());
+        ASSERT_TRUE(game.playRun());
+        ASSERT_TRUE(game.waitFor([&] { return game.verdicts.size() == 2; }));
+        for (const auto& v : game.verdicts) EXPECT_EQ(v.status, "accepted") << v.reason;
+        beaId = game.client().account()->player;
+        EXPECT_NE(beaId, annId);
+        const auto& board = game.board();
+        EXPECT_FALSE(board.offline);
+        EXPECT_TRUE(onBoard(board, annId));
+        EXPECT_TRUE(onBoard(board, beaId));
+        EXPECT_GE(board.rank, 1);
+    }
+    {
+        GameLaunch game(ann, at(server.port()), 12);
+        ASSERT_TRUE(game.waitFor([&] { return game.client().isSignedIn(); }));
+        EXPECT_EQ(game.client().account()->player, annId);
+        const auto& board = game.board();
+        EXPECT_TRUE(onBoard(board, annId));
+        EXPECT_TRUE(onBoard(board, beaId));
+    }
+    std::filesystem::remove_all(ann);
+    std::filesystem::remove_all(bea);
+}
+
+// The server goes away in the middle of a run: the run ends with its ticket, waits in the
+// settings file, and goes once the server answers again, sent once whatever the retries; a
+// run begun while it is away takes the spare ticket.
+TEST(OnlineGame, RunsPlayedWhileTheServerIsAwayGoWhenItIsBack) {
+    FixedServer server;
+    ASSERT_TRUE(server.start());
+    const auto folder = testing_support::freshTempDir("online-away");
+    {
+        GameLaunch game(folder, at(server.port()), 21);
+        ASSERT_TRUE(game.waitFor([&] {
+            return game.client().isSignedIn() && game.client().runTicketHeld() &&
+                   !game.client().spareTicket().empty();
+        }));
+        server.stop();
+        ASSERT_TRUE(game.playRun());
+        // The next run finds no server for its ticket, and takes the spare one.
+        ASSERT_TRUE(game.playRun(false));
+        EXPECT_TRUE(game.waitFor([&] { return game.client().online()->pending() == 0; }));
+        EXPECT_TRUE(game.verdicts.empty());
+        EXPECT_EQ(game.client().queuedRuns(), 2);
+        EXPECT_TRUE(game.client().spareTicket().empty());
+    }
+    ASSERT_TRUE(server.start());
+    GameLaunch game(folder, at(server.port()), 22);
+    ASSERT_TRUE(game.waitFor([&] { return game.verdicts.size() == 2; }, 30));
+    std::vector<std::string> ids;
+    for (const auto& v : game.verdicts) {
+        EXPECT_EQ(v.status, "accepted") << v.reason;
+        ids.push_back(v.id);
+    }
+    EXPECT_EQ(game.client().queuedRuns(), 0);
+    for (const std::string& id : ids) EXPECT_EQ(server.runsWithKey(id), 1) << id;
+    // A spare ticket again, for the next time the server is away.
+    EXPECT_TRUE(game.waitFor([&] { return !game.client().spareTicket().empty(); }));
+    std::filesystem::remove_all(folder);
+}
+
+// A server that signs the player in and then never answers again: the run's send waits on
+// the client's thread, frames go on at their pace, and the run stays queued.
+TEST(OnlineUnreachable, ARunSentToAServerThatNeverAnswersStallsNoFrame) {
+    SilentServer silent(0.0);
+    ServicesWorld s(at(silent.port(), 30.0));
+    ASSERT_EQ(signInOutcome(s), 1);
+    s.client().submitRun(shortRun(), std::string(32, 'a'));
+    const auto start = Clock::now();
+    double longest = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto before = Clock::now();
+        s.world().step();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+    }
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+    EXPECT_LT(longest, 0.5);
+    EXPECT_EQ(s.client().queuedRuns(), 1);
+    EXPECT_GE(s.client().online()->pending(), 1);
 }

@@ -57,6 +57,14 @@ constexpr const char* oldestRun =
     "SELECT seq, id, ticket, recording FROM online_runs WHERE server = ?1 ORDER BY seq LIMIT 1";
 constexpr const char* countRuns = "SELECT COUNT(*) FROM online_runs WHERE server = ?1";
 constexpr const char* deleteRun = "DELETE FROM online_runs WHERE seq = ?1";
+// One ticket taken ahead for each server, for a run that begins while the server is away.
+constexpr const char* createSpare =
+    "CREATE TABLE IF NOT EXISTS online_tickets (server TEXT PRIMARY KEY NOT NULL, ticket TEXT NOT NULL)";
+constexpr const char* selectSpare = "SELECT ticket FROM online_tickets WHERE server = ?1";
+constexpr const char* upsertSpare =
+    "INSERT INTO online_tickets (server, ticket) VALUES (?1, ?2) "
+    "ON CONFLICT(server) DO UPDATE SET ticket = excluded.ticket";
+constexpr const char* deleteSpare = "DELETE FROM online_tickets WHERE server = ?1";
 
 bool hexDigits(std::string_view text, std::size_t count) {
     if (text.size() != count) return false;
@@ -137,7 +145,8 @@ GameServices::GameServices(World& world, GameServicesConfig config)
             Database& db = world_.store().database();
             accountKept_ = db.isOpen() && db.exec(createAccounts) && db.prepare(selectAccount).ok() &&
                            db.prepare(upsertAccount).ok() && db.exec(createRuns) &&
-                           db.prepare(insertRun).ok() && db.prepare(oldestRun).ok();
+                           db.prepare(insertRun).ok() && db.prepare(oldestRun).ok() && db.exec(createSpare) &&
+                           db.prepare(selectSpare).ok() && db.prepare(upsertSpare).ok();
             if (!accountKept_)
                 world_.log().warning(
                     "game services: cannot keep an account in the settings database; "
@@ -218,6 +227,16 @@ void GameServices::activate() {
 void GameServices::input(World& world) {
     if (!online_) return;
     online_->deliver();
+    // A run that began before the sign-in ended takes its ticket now.
+    if (runUnderWay_ && !runTicketAsked_ && signedIn_) {
+        runTicketAsked_ = true;
+        takeTicket([this, run = runCount_, alive = std::weak_ptr<bool>(alive_)](std::string ticket) {
+            if (alive.expired() || run != runCount_ || !runUnderWay_) return;
+            runTicket_ = std::move(ticket);
+            // The server answers: a spare for a run that begins while it is away.
+            if (!runTicket_.empty()) takeSpareTicket();
+        });
+    }
     if (signedIn_ && !sendingRun_ && world.time().unscaledTime() - lastSendTry_ >= retrySeconds &&
         queuedRuns() > 0)
         sendQueuedRuns();
@@ -241,6 +260,62 @@ void GameServices::takeTicket(std::function<void(std::string)> done) {
         if (!hexDigits(ticket, 32)) ticket.clear();
         done(ticket);
     });
+}
+
+void GameServices::beginRun() {
+    if (!online_ || !accountKept_) return;
+    ++runCount_;
+    runTicket_.clear();
+    runUnderWay_ = true;
+    runTicketAsked_ = false;  // asked in the next input stage, once signed in
+}
+
+std::string GameServices::spareTicket() const {
+    if (!online_ || !accountKept_) return "";
+    Statement st = world_.store().database().prepare(selectSpare);
+    st.bind(1, config_.server);
+    std::string ticket = st.ok() && st.step() ? st.columnText(0) : "";
+    return hexDigits(ticket, 32) ? ticket : "";
+}
+
+bool GameServices::keepSpareTicket(const std::string& ticket) {
+    Database& db = world_.store().database();
+    Statement st = ticket.empty() ? db.prepare(deleteSpare) : db.prepare(upsertSpare);
+    st.bind(1, config_.server);
+    if (!ticket.empty()) st.bind(2, ticket);
+    return st.ok() && st.run();
+}
+
+void GameServices::takeSpareTicket() {
+    if (!online_ || !accountKept_ || takingSpare_ || !signedIn_ || !spareTicket().empty()) return;
+    takingSpare_ = true;
+    takeTicket([this, alive = std::weak_ptr<bool>(alive_)](std::string ticket) {
+        if (alive.expired()) return;
+        takingSpare_ = false;
+        if (!ticket.empty()) keepSpareTicket(ticket);
+    });
+}
+
+std::string GameServices::endRun(const std::string& recording) {
+    if (!online_ || !accountKept_ || !runUnderWay_) return "";
+    runUnderWay_ = false;
+    // A run played signed out reports nothing, to a server as to the local profile.
+    if (!signedIn_) return "";
+    std::string ticket = std::move(runTicket_);
+    runTicket_.clear();
+    if (ticket.empty()) {
+        ticket = spareTicket();
+        if (!ticket.empty()) keepSpareTicket("");
+    }
+    if (ticket.empty()) {
+        world_.log().info("game services: a run ended with no ticket from the server; it is not sent");
+        return "";
+    }
+    const std::string id = submitRun(recording, ticket);
+    if (!id.empty() && promptRun_.empty()) promptRun_ = id;
+    sendQueuedRuns();
+    takeSpareTicket();
+    return id;
 }
 
 std::string GameServices::submitRun(const std::string& recording, const std::string& ticket) {
@@ -293,6 +368,10 @@ void GameServices::sendNextRun() {
         {{"Authorization", "Bearer " + a->token}, {"Idempotency-Key", id}, {"Run-Ticket", st.columnText(2)}},
         st.columnText(3),
         "text/plain"};
+    // Only the first send of a run queued at its end in this launch is on time; any other waited.
+    const bool prompt = id == promptRun_;
+    if (prompt) promptRun_.clear();
+    if (!prompt) req.headers.emplace_back("Run-Late", "1");
     sendingRun_ = true;
     online_->send(std::move(req), [this, seq, id](const HttpAnswer& answer) {
         const bool verdict = answer.status == 200 || answer.status == 202;
@@ -319,8 +398,11 @@ void GameServices::sendNextRun() {
                 v.reason = plainCode(j["error"].get<std::string>());
             if (j.contains("score") && j["score"].is_number_integer())
                 v.score = j["score"].get<std::int64_t>();
+            if (j.contains("late") && j["late"].is_boolean()) v.late = j["late"].get<bool>();
         }
 #endif
+        // The server answered: a spare ticket for the next run played while it is away.
+        takeSpareTicket();
         world_.log().info("game services: run " + id + " " + v.status +
                           (v.reason.empty() ? "" : " (" + v.reason + ")"));
         if (onVerdict) onVerdict(v);

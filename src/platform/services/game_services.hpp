@@ -90,8 +90,21 @@ public:
     // refuses it, and counts once however often it is sent.
     static constexpr int queueLimit = 16;
     std::string submitRun(const std::string& recording, const std::string& ticket);
+    // The run under way, as the game plays it: beginRun at its scene load takes its ticket (at
+    // once when signed in, else as soon as the sign-in ends); endRun queues its recording with
+    // that ticket and sends it, and returns the run's id ("" when it is not sent: no server, the
+    // player signed out, or no ticket at all). A run whose ticket could not be had (the server
+    // away) takes the spare ticket, one kept in the settings database from the last time the
+    // server answered, so that a run played while the server is away still goes when it is back.
+    void beginRun();
+    std::string endRun(const std::string& recording);
+    // Whether a ticket for the run under way is held; and the spare ticket kept for this server.
+    bool runTicketHeld() const { return !runTicket_.empty(); }
+    std::string spareTicket() const;
     // Sends the runs that wait, one at a time, while signed in; again every retrySeconds of
-    // game time while any wait.
+    // game time while any wait. A run sent other than at its end says so (Run-Late): its ticket's
+    // age then says nothing of how long it was played, and the server keeps it off the boards
+    // if that age would otherwise refuse it as slowed.
     void sendQueuedRuns();
     static constexpr double retrySeconds = 30.0;
     int queuedRuns() const;
@@ -101,6 +114,7 @@ public:
         std::string status;
         std::string reason;
         std::int64_t score = 0;
+        bool late = false;  // accepted, but sent too late for the boards
     };
     std::function<void(const RunVerdict&)> onVerdict;
 
@@ -203,6 +217,17 @@ private:
     bool boardLoading_ = false;
     std::unique_ptr<OnlineClient> online_;
     bool sendingRun_ = false;
+    void takeSpareTicket();
+    bool keepSpareTicket(const std::string& ticket);
+    // The run under way: its ticket once the server gave it, whether one has been asked for, and
+    // a count that tells a late answer for an earlier run from this one's.
+    std::string runTicket_;
+    bool runUnderWay_ = false;
+    bool runTicketAsked_ = false;
+    int runCount_ = 0;
+    bool takingSpare_ = false;
+    // The run queued at its end in this launch, sent as on time once.
+    std::string promptRun_;
     double lastSendTry_ = -1e9;
     bool accountKept_ = false;
     struct Waiting {
