@@ -88,6 +88,7 @@ json runJson(const RunRow& r) {
     j["reason"] = r.status == "refused" ? json(r.reason) : json(nullptr);
     if (r.status == "refused") j["message"] = r.message;
     if (r.score) j["score"] = *r.score;
+    if (r.status == "accepted" && r.offBoard) j["late"] = true;
     return j;
 }
 
@@ -180,13 +181,15 @@ void GameServer::dispatchLoop() {
             continue;
         }
         const std::int64_t age = run->ticketAge;
+        const bool late = run->sentLate;
         verifier_.verify(job, std::move(*text),
-                         [this, id, age](const ReplayVerdict& v) { finish(id, age, v); });
+                         [this, id, age, late](const ReplayVerdict& v) { finish(id, age, late, v); });
         lock.lock();
     }
 }
 
-void GameServer::finish(const std::string& id, std::int64_t ticketAge, const ReplayVerdict& replayed) {
+void GameServer::finish(const std::string& id, std::int64_t ticketAge, bool sentLate,
+                        const ReplayVerdict& replayed) {
     Store::Verdict v;
     v.accepted = replayed.accepted;
     v.reason = replayed.reason;
@@ -206,10 +209,18 @@ void GameServer::finish(const std::string& id, std::int64_t ticketAge, const Rep
                           lived);
             v = {false, "too_fast", line, 0, {}, v.now};
         } else if (lived - away > recorded * (1 + config_.timeTolerance) + config_.timeSlack) {
-            std::snprintf(line, sizeof line,
-                          "the recording holds %.1f s of play, but its ticket was %.1f s old: time ran slow",
-                          recorded, lived);
-            v = {false, "slowed_time", line, 0, {}, v.now};
+            if (sentLate) {
+                // Sent from the client's queue after its first try failed: the ticket's age holds
+                // the time the server was away, so it cannot tell slowed play from a late send.
+                // The replay stands (achievements, the recording kept), the boards are not for it.
+                v.offBoard = true;
+            } else {
+                std::snprintf(
+                    line, sizeof line,
+                    "the recording holds %.1f s of play, but its ticket was %.1f s old: time ran slow",
+                    recorded, lived);
+                v = {false, "slowed_time", line, 0, {}, v.now};
+            }
         }
     }
     for (int attempt = 0;; ++attempt) {
@@ -420,6 +431,11 @@ HttpResponse GameServer::submitRun(const HttpRequest& req) {
     const auto ticket = req.headers.find("run-ticket");
     if (ticket == req.headers.end() || !isHexOf(ticket->second, 32))
         return error(400, "bad_ticket", "a Run-Ticket header holds the ticket POST /v1/runs/start gave");
+    // Run-Late: 1 says the run waited in the client's queue (the server was away at its end).
+    const auto lateHeader = req.headers.find("run-late");
+    if (lateHeader != req.headers.end() && lateHeader->second != "1" && lateHeader->second != "0")
+        return error(400, "bad_request", "Run-Late is 1 (the run waited to be sent) or 0");
+    const bool late = lateHeader != req.headers.end() && lateHeader->second == "1";
     auto wait = number(req.query, "wait", 5, 0, static_cast<std::int64_t>(config_.maxWaitSeconds));
     if (!wait) return error(400, "bad_request", "wait is a whole number of seconds up to the server's limit");
 
@@ -436,7 +452,8 @@ HttpResponse GameServer::submitRun(const HttpRequest& req) {
             return r;
         }
     }
-    Store::Submission s{p->id, key->second, sha256Hex(text), ticket->second, std::move(text), nowMicros()};
+    Store::Submission s{p->id,       key->second, sha256Hex(text), ticket->second, std::move(text),
+                        nowMicros(), late};
     const Store::Submitted got = store_->submitRun(s);
     switch (got.kind) {
         case Store::Submitted::Kind::KeyReused:

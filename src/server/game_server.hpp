@@ -78,7 +78,7 @@ private:
 
     void enqueue(const std::string& run);
     void dispatchLoop();
-    void finish(const std::string& run, std::int64_t ticketAge, const ReplayVerdict& verdict);
+    void finish(const std::string& run, std::int64_t ticketAge, bool sentLate, const ReplayVerdict& verdict);
 
     ServerConfig config_;
     std::unique_ptr<Store> store_;

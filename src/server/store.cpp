@@ -40,16 +40,25 @@ std::vector<std::string> firstSchema(const std::string& runKey) {
     };
 }
 
+std::vector<std::string> lateRuns() {
+    return {"ALTER TABLE runs ADD COLUMN sent_late INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE runs ADD COLUMN off_board INTEGER NOT NULL DEFAULT 0"};
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {1, firstSchema("seq INTEGER PRIMARY KEY AUTOINCREMENT"),
          firstSchema("seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")},
+        // Runs sent late (their ticket's age says nothing of their play) and those kept off the
+        // boards for it.
+        {2, lateRuns(), lateRuns()},
     };
     return list;
 }
 
 constexpr const char* runColumns =
-    "id, player_id, seq, status, reason, message, score, submitted_at, ticket_age FROM runs ";
+    "id, player_id, seq, status, reason, message, score, submitted_at, ticket_age, sent_late, off_board FROM "
+    "runs ";
 
 RunRow runOf(const SqlRow& r) {
     RunRow run;
@@ -62,6 +71,8 @@ RunRow runOf(const SqlRow& r) {
     if (!r[6].null) run.score = r[6].integer();
     run.submittedAt = r[7].integer();
     run.ticketAge = r[8].integer();
+    run.sentLate = r[9].integer() != 0;
+    run.offBoard = r[10].integer() != 0;
     return run;
 }
 
@@ -197,11 +208,14 @@ Store::Submitted Store::submitRun(const Submission& s) {
                 run.status = "queued";
                 run.submittedAt = s.now;
                 run.ticketAge = s.now - ticket[0][0].integer();
+                run.sentLate = s.late;
                 const auto seq = c.query(
                     "INSERT INTO runs (id, player_id, idempotency_key, body_hash, ticket_id, submitted_at, "
                     "ticket_age, "
-                    "status, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, 'queued', $8) RETURNING seq",
-                    {run.id, s.player, s.key, s.bodyHash, s.ticket, s.now, run.ticketAge, s.recording});
+                    "status, recording, sent_late) VALUES ($1, $2, $3, $4, $5, $6, $7, 'queued', $8, $9) "
+                    "RETURNING seq",
+                    {run.id, s.player, s.key, s.bodyHash, s.ticket, s.now, run.ticketAge, s.recording,
+                     std::int64_t(s.late ? 1 : 0)});
                 run.seq = seq.at(0).at(0).integer();
                 return Submitted{Submitted::Kind::Created, run};
             });
@@ -240,17 +254,21 @@ std::vector<std::string> Store::queuedRuns() {
 bool Store::finishRun(const std::string& id, const Verdict& v) {
     return pool_.transaction([&](SqlConnection& c) {
         const auto rows = c.query(
-            "UPDATE runs SET status = $2, reason = $3, message = $4, score = $5, verified_at = $6 "
+            "UPDATE runs SET status = $2, reason = $3, message = $4, score = $5, verified_at = $6, off_board "
+            "= $7 "
             "WHERE id = $1 AND status = 'queued' RETURNING player_id, seq, submitted_at",
             {id, std::string(v.accepted ? "accepted" : "refused"),
              v.accepted ? SqlParam(nullptr) : SqlParam(v.reason),
              v.accepted ? SqlParam(nullptr) : SqlParam(v.message),
-             v.accepted ? SqlParam(v.score) : SqlParam(nullptr), v.now});
+             v.accepted ? SqlParam(v.score) : SqlParam(nullptr), v.now,
+             std::int64_t(v.accepted && v.offBoard ? 1 : 0)});
         if (rows.empty()) return false;
         if (!v.accepted) return true;
         const std::string player = rows[0][0].text;
         const std::int64_t seq = rows[0][1].integer();
-        for (const std::string& board : {std::string("topscore"), dailyBoard(rows[0][2].integer())})
+        std::vector<std::string> boards;
+        if (!v.offBoard) boards = {"topscore", dailyBoard(rows[0][2].integer())};
+        for (const std::string& board : boards)
             c.query(
                 "INSERT INTO board_entries (board, player_id, score, run_seq, run_id) VALUES ($1, $2, $3, "
                 "$4, $5) "

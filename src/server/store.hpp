@@ -37,6 +37,8 @@ struct RunRow {
     std::optional<std::int64_t> score;
     std::int64_t submittedAt = 0;  // microseconds since the epoch, the server's clock
     std::int64_t ticketAge = 0;    // microseconds from the ticket to the submission
+    bool sentLate = false;         // the client sent it other than at its end (Run-Late)
+    bool offBoard = false;         // accepted, but kept off the boards: sent too late to time
 };
 
 struct BoardRow {
@@ -75,6 +77,7 @@ public:
         std::string ticket;
         std::string recording;
         std::int64_t now = 0;
+        bool late = false;  // Run-Late: sent other than at the run's end
     };
     struct Submitted {
         enum class Kind { Created, Existing, KeyReused, BadTicket } kind = Kind::Created;
@@ -93,6 +96,7 @@ public:
         std::int64_t score = 0;
         std::vector<std::string> achievements;
         std::int64_t now = 0;
+        bool offBoard = false;  // accepted without a place on the boards
     };
     // Records the verdict, and for an accepted run its boards and achievements, in one
     // transaction; false when the run had a verdict already (another server got there first).

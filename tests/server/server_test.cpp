@@ -516,6 +516,100 @@ TEST_P(Server, RefusesRunsWhoseTimeDoesNotMatchTheirTicket) {
     EXPECT_EQ(jsonField(ok.body, "status"), "accepted") << ok.body;
 }
 
+// A run sent from the client's queue after the server was away says so (Run-Late): its ticket's
+// age then holds the time away, and a run it would refuse as slowed is kept, off the boards. It
+// still may not claim more play than its ticket lived.
+TEST_P(Server, KeepsALateRunOffTheBoardsButNeverOneTooFast) {
+    startWith({"--time-slack", "0.5", "--rate-per-address", "0", "--rate-per-player", "0",
+               "--accounts-per-minute", "0"});
+    const std::string oneSecond = gameRecording({"--seconds", "1", "--tap-every", "0.5", "--seed", "2"});
+    struct Case {
+        const char* what;
+        const char* late;  // the Run-Late header, or null for none
+        bool aged;         // the ticket three seconds old, else fresh
+        const std::string& recording;
+        int status;
+        const char* runStatus;  // or the error code of a refused request
+        const char* reason;
+        bool onBoard;
+    };
+    const std::string threeSeconds = shortRun();
+    const Case cases[] = {
+        {"late, after the server was away", "1", true, oneSecond, 200, "accepted", "", false},
+        {"not said to be late", nullptr, true, oneSecond, 200, "refused", "slowed_time", false},
+        {"said not to be late", "0", true, oneSecond, 200, "refused", "slowed_time", false},
+        {"late, more play than the ticket lived", "1", false, threeSeconds, 200, "refused", "too_fast",
+         false},
+        {"a Run-Late of another value", "yes", true, oneSecond, 400, "bad_request", "", false},
+    };
+    std::vector<Player> players;
+    std::vector<std::string> tickets;
+    for (const Case& c : cases) {
+        players.push_back(newPlayer(port));
+        tickets.push_back(c.aged ? ticket(port, players.back()) : "");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto h = players[i].auth();
+        h["Idempotency-Key"] = "run";
+        h["Run-Ticket"] = c.aged ? tickets[i] : ticket(port, players[i]);
+        if (c.late) h["Run-Late"] = c.late;
+        const HttpReply r = settled(port, http(port, "POST", "/v1/runs?wait=10", h, c.recording));
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (c.status != 200) {
+            EXPECT_EQ(jsonField(r.body, "error"), c.runStatus) << c.what;
+            continue;
+        }
+        EXPECT_EQ(jsonField(r.body, "status"), c.runStatus) << c.what << ": " << r.body;
+        if (*c.reason) {
+            EXPECT_EQ(jsonField(r.body, "reason"), c.reason) << c.what << ": " << r.body;
+        }
+        const bool accepted = std::string(c.runStatus) == "accepted";
+        EXPECT_EQ(jsonField(r.body, "late"), accepted && !c.onBoard ? "true" : "")
+            << c.what << ": " << r.body;
+        for (const char* board : {"topscore", "daily"})
+            EXPECT_EQ(http(port, "GET", std::string("/v1/leaderboards/") + board + "?around=" + players[i].id)
+                          .status,
+                      c.onBoard ? 200 : 404)
+                << c.what << " on " << board;
+        // The run is kept, and watched, all the same.
+        if (accepted) {
+            EXPECT_EQ(http(port, "GET", "/v1/runs/" + jsonField(r.body, "id") + "/recording").status, 200);
+        }
+    }
+    // A late run whose clock fits its play is a run like any other, on the boards.
+    const Player fair = newPlayer(port);
+    const std::string fairTicket = ticket(port, fair);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto h = fair.auth();
+    h["Idempotency-Key"] = "run";
+    h["Run-Ticket"] = fairTicket;
+    h["Run-Late"] = "1";
+    const HttpReply r = settled(port, http(port, "POST", "/v1/runs?wait=10", h, oneSecond));
+    EXPECT_EQ(jsonField(r.body, "status"), "accepted") << r.body;
+    EXPECT_EQ(jsonField(r.body, "late"), "") << r.body;
+    EXPECT_EQ(http(port, "GET", "/v1/leaderboards/topscore?around=" + fair.id).status, 200);
+}
+
+// A run cut from a longer launch counts its frames, seed and the pool's moves from the launch
+// in its result line; only what the run itself did is held against its replay.
+TEST_P(Server, JudgesARunByWhatItDidNotByTheLaunchItCameFrom) {
+    startWith(noClock);
+    const Player p = newPlayer(port);
+    const std::string good = shortRun();
+    const std::string frames = jsonField(resultOf(good), "frames");
+    const std::string takes = jsonField(resultOf(good), "pool_takes");
+    ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(takes.empty());
+    std::string cut = replaced(good, "\"frames\":" + frames + ",", "\"frames\":1" + frames + ",");
+    cut = replaced(cut, "\"pool_takes\":" + takes + ",", "\"pool_takes\":1" + takes + ",");
+    cut = replaced(cut, "\"seed\":5,", "\"seed\":991,");
+    ASSERT_NE(cut, good);
+    const HttpReply cutReply = submit(port, p, "cut", cut);
+    EXPECT_EQ(jsonField(cutReply.body, "status"), "accepted") << cutReply.body;
+}
+
 // A recording that keeps a worker busy past its budget costs that worker, not the server.
 TEST_P(Server, KillsAReplayPastItsBudgetAndServesOn) {
     startWith([] {
