@@ -553,62 +553,146 @@ void GameServices::reportScore(std::string_view leaderboard, std::int64_t score,
     finish(std::move(done), ok, owner, std::move(what));
 }
 
+namespace {
+
+// A board's rows from the server's answer, each checked: a player id of its shape, a name of
+// printable ASCII only (as the screen can draw it), at most 20 rows.
+std::vector<GameServices::BoardRow> rowsOf(const std::string& body, int* rank) {
+    std::vector<GameServices::BoardRow> rows;
+#if __has_include(<nlohmann/json.hpp>)
+    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    if (!j.is_object() || !j.contains("rows") || !j["rows"].is_array()) return rows;
+    if (rank && j.contains("rank") && j["rank"].is_number_integer()) *rank = j["rank"].get<int>();
+    for (const auto& r : j["rows"]) {
+        if (rows.size() >= 20 || !r.is_object()) break;
+        GameServices::BoardRow row;
+        if (r.contains("rank") && r["rank"].is_number_integer()) row.rank = r["rank"].get<int>();
+        if (r.contains("score") && r["score"].is_number_integer()) row.score = r["score"].get<std::int64_t>();
+        if (r.contains("player") && r["player"].is_string()) row.player = r["player"].get<std::string>();
+        if (r.contains("run") && r["run"].is_string()) row.run = r["run"].get<std::string>();
+        if (r.contains("name") && r["name"].is_string())
+            for (char c : r["name"].get<std::string>())
+                if (row.name.size() < 24) row.name += (c >= ' ' && c <= '~') ? c : '?';
+        if (!GameServices::playerIdShape(row.player)) continue;
+        if (!hexDigits(row.run, 16) && !hexDigits(row.run, 32)) row.run.clear();
+        if (row.name.empty()) row.name = "PLAYER " + row.player.substr(0, 4);
+        rows.push_back(std::move(row));
+    }
+#else
+    (void)body;
+    (void)rank;
+#endif
+    return rows;
+}
+
+// "2027-01-04" of 20270104, or "" for no day.
+std::string dayText(int day) {
+    if (day <= 0) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day / 10000 % 10000, day / 100 % 100, day % 100);
+    return text;
+}
+
+}  // namespace
+
+void GameServices::fetchBoard(const std::string& path, const std::optional<OnlineAccount>& a, Board* into,
+                              std::function<void()> then) {
+    const std::string join = path.find('?') == std::string::npos ? "?" : "&";
+    online_->send({"GET", path + join + "limit=" + std::to_string(topRows), {}, "", ""},
+                  [this, path, join, a, into, then = std::move(then)](const HttpAnswer& top) {
+                      if (top.status != 200) {
+                          // The last board stays, said to be offline.
+                          into->offline = true;
+                          return then();
+                      }
+                      into->top = rowsOf(top.body, nullptr);
+                      into->loaded = true;
+                      into->offline = false;
+                      if (!a) {
+                          into->rank = 0;
+                          into->around.clear();
+                          return then();
+                      }
+                      online_->send(
+                          {"GET",
+                           path + join + "around=" + a->player + "&limit=" + std::to_string(aroundRows),
+                           {},
+                           "",
+                           ""},
+                          [into, then](const HttpAnswer& around) {
+                              into->rank = 0;
+                              into->around.clear();
+                              if (around.status == 200) into->around = rowsOf(around.body, &into->rank);
+                              then();
+                          });
+                  });
+}
+
 void GameServices::refreshBoard() {
     const std::optional<OnlineAccount> a = account();
     if (!online_ || boardLoading_) return;
     boardLoading_ = true;
-    online_->send({"GET", "/v1/leaderboards/topscore?limit=5", {}, "", ""}, [this, a](const HttpAnswer& top) {
-        const auto rowsOf = [](const std::string& body, int* rank) {
-            std::vector<BoardRow> rows;
+    const std::string day = dayText(world_.app().today());
+    fetchBoard("/v1/leaderboards/topscore", a, &board_, [this, a, day] {
+        ++boardVersion_;
+        fetchBoard("/v1/leaderboards/daily" + (day.empty() ? std::string() : "?day=" + day), a, &daily_,
+                   [this] {
+                       boardLoading_ = false;
+                       ++boardVersion_;
+                   });
+    });
+}
+
+void GameServices::refreshAchievements() {
+    const std::optional<OnlineAccount> a = account();
+    if (!online_ || !a || achievementsLoading_) return;
+    achievementsLoading_ = true;
+    online_->send({"GET", "/v1/players/" + a->player + "/achievements", {}, "", ""},
+                  [this](const HttpAnswer& answer) {
+                      achievementsLoading_ = false;
+                      ServerAchievements& got = serverAchievements_;
+                      got.offline = answer.status != 200;
 #if __has_include(<nlohmann/json.hpp>)
-            const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-            if (!j.is_object() || !j.contains("rows") || !j["rows"].is_array()) return rows;
-            if (rank && j.contains("rank") && j["rank"].is_number_integer()) *rank = j["rank"].get<int>();
-            for (const auto& r : j["rows"]) {
-                if (rows.size() >= 20 || !r.is_object()) break;
-                BoardRow row;
-                if (r.contains("rank") && r["rank"].is_number_integer()) row.rank = r["rank"].get<int>();
-                if (r.contains("score") && r["score"].is_number_integer())
-                    row.score = r["score"].get<std::int64_t>();
-                if (r.contains("player") && r["player"].is_string())
-                    row.player = r["player"].get<std::string>();
-                if (r.contains("run") && r["run"].is_string()) row.run = r["run"].get<std::string>();
-                if (r.contains("name") && r["name"].is_string())
-                    for (char c : r["name"].get<std::string>())
-                        if (row.name.size() < 24) row.name += (c >= ' ' && c <= '~') ? c : '?';
-                if (!playerIdShape(row.player)) continue;
-                if (row.name.empty()) row.name = "PLAYER " + row.player.substr(0, 4);
-                rows.push_back(std::move(row));
-            }
-#else
-            (void)body;
-            (void)rank;
+                      const nlohmann::json j = nlohmann::json::parse(answer.body, nullptr, false);
+                      if (answer.status == 200 && j.is_object() && j.contains("achievements") &&
+                          j["achievements"].is_array()) {
+                          got.ids.clear();
+                          got.loaded = true;
+                          for (const auto& e : j["achievements"]) {
+                              if (got.ids.size() >= 256) break;
+                              if (e.is_object() && e.contains("id") && e["id"].is_string())
+                                  got.ids.push_back(e["id"].get<std::string>().substr(0, 128));
+                          }
+                      }
 #endif
-            return rows;
-        };
-        if (top.status != 200) {
-            // The last board stays, said to be offline.
-            boardLoading_ = false;
-            board_.offline = true;
-            ++boardVersion_;
-            return;
-        }
-        board_.top = rowsOf(top.body, nullptr);
-        board_.loaded = true;
-        board_.offline = false;
-        if (!a) {
-            boardLoading_ = false;
-            ++boardVersion_;
-            return;
-        }
-        online_->send({"GET", "/v1/leaderboards/topscore?around=" + a->player + "&limit=2", {}, "", ""},
-                      [this, rowsOf](const HttpAnswer& around) {
-                          boardLoading_ = false;
-                          board_.rank = 0;
-                          board_.around.clear();
-                          if (around.status == 200) board_.around = rowsOf(around.body, &board_.rank);
-                          ++boardVersion_;
-                      });
+                      ++achievementsVersion_;
+                  });
+}
+
+bool GameServices::unlockedAnywhere(std::string_view achievement) const {
+    if (unlocked(achievement)) return true;
+    return std::find(serverAchievements_.ids.begin(), serverAchievements_.ids.end(), achievement) !=
+           serverAchievements_.ids.end();
+}
+
+void GameServices::fetchRecording(const std::string& run,
+                                  std::function<void(std::string, std::string)> done) {
+    if (!online_) {
+        world_.post([done = std::move(done)] { done("", "offline"); });
+        return;
+    }
+    if (!hexDigits(run, 16) && !hexDigits(run, 32)) {
+        world_.post([done = std::move(done)] { done("", "bad_run"); });
+        return;
+    }
+    online_->send({"GET", "/v1/runs/" + run + "/recording", {}, "", ""}, [done = std::move(done)](
+                                                                             const HttpAnswer& answer) {
+        if (answer.status == 200) return done(answer.body, "");
+        if (answer.status == 0)
+            return done("", answer.error.find("longer than") != std::string::npos ? "too_large" : "offline");
+        if (answer.status == 404) return done("", "not_found");
+        const std::string code = errorCode(answer.body);
+        done("", code.empty() ? "refused" : code);
     });
 }
 
@@ -656,6 +740,7 @@ void GameServices::showAchievements() {
         world_.log().info("game services: the achievements screen needs a signed-in player");
         return;
     }
+    refreshAchievements();
     ++achievementsScreens_;
     world_.log().debug("game services: achievements screen asked for (the screens come with the menu)");
 }

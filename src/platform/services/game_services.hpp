@@ -136,12 +136,37 @@ public:
         bool offline = false;
     };
     const Board& board() const { return board_; }
+    // Today's board (the daily run's, of the UTC day the game runs on), fetched with the other:
+    // its top rows and the player's place on it, each row a run on the same track.
+    const Board& dailyBoard() const { return daily_; }
+    // Rows of a board's top asked for, and rows around the player's own.
+    static constexpr int topRows = 5;
+    static constexpr int aroundRows = 3;
     // Asks the server to show the player as `name` on its boards; `done` gets "" when it did, or
     // the server's reason ("bad_name", "name_taken", "offline", "signed_out").
     void setDisplayName(const std::string& name, std::function<void(std::string reason)> done);
     // Counts the board's changes, so that a screen knows when to draw it again.
     int boardVersion() const { return boardVersion_; }
     void refreshBoard();
+
+    // The server's record of the player's achievements (the ids its replays granted), fetched by
+    // each achievements screen asked for while signed in. `loaded` once an answer came; `offline`
+    // when the last fetch could not reach the server (the ids are then those of the last answer).
+    struct ServerAchievements {
+        std::vector<std::string> ids;
+        bool loaded = false;
+        bool offline = false;
+    };
+    const ServerAchievements& serverAchievements() const { return serverAchievements_; }
+    // Counts the changes of the server's record, so that a screen knows when to draw it again.
+    int achievementsVersion() const { return achievementsVersion_; }
+    void refreshAchievements();
+    // Whether an achievement is unlocked here or on the server's record: what the player has.
+    bool unlockedAnywhere(std::string_view achievement) const;
+
+    // Fetches an accepted run's recording (a run id of a board's row); `done` gets its text, or
+    // an empty text and why ("offline", "not_found", "bad_run", "too_large", "refused").
+    void fetchRecording(const std::string& run, std::function<void(std::string text, std::string why)> done);
 
     // Runs the server's answers that came in since the last frame.
     void input(World& world) override;
@@ -213,6 +238,12 @@ private:
     std::string lastLeaderboard_;
     void sendNextRun();
     Board board_;
+    Board daily_;
+    ServerAchievements serverAchievements_;
+    int achievementsVersion_ = 0;
+    bool achievementsLoading_ = false;
+    void fetchBoard(const std::string& path, const std::optional<OnlineAccount>& a, Board* into,
+                    std::function<void()> then);
     int boardVersion_ = 0;
     bool boardLoading_ = false;
     std::unique_ptr<OnlineClient> online_;
