@@ -37,6 +37,7 @@ constexpr platform::Colour boxColour{0.08f, 0.1f, 0.18f, 0.9f};
 constexpr Vec2 itemSize{250, 88};
 constexpr platform::Colour rowBack{0.05f, 0.08f, 0.16f, 0.85f};
 constexpr platform::Colour lockedMark{0.18f, 0.2f, 0.28f, 1};
+constexpr platform::Colour lockedTitle{0.62f, 0.64f, 0.7f, 1};
 constexpr platform::Colour boughtShade{0.1f, 0.3f, 0.12f, 1};
 constexpr Vec2 rowSize{250, 56};
 
@@ -284,10 +285,96 @@ void buildMenu(platform::World& w, game& run) {
         platform::colours::white);
     credits.setActive(false);
 
-    Object& board = dialog(w, tex, "leaderboardPanel", top, {640, 420}, "LEADERBOARD",
+    // The leaderboard: with a server, two columns (the top scores and today's daily board), each
+    // its top rows and then the rows around the player's own; a chosen row can be watched, and
+    // one of today's raced. With the local profile alone, the player's best in the middle.
+    Object& board = dialog(w, tex, "leaderboardPanel", top, {1160, 660}, "LEADERBOARD",
                            [&screens] { screens.closeScreens(); });
-    scene::label(w, "caption", *board.findChild("panel"), {middle, {0, 60}, {560, 40}}, "TOP SCORE", 30);
-    scene::label(w, "lines", *board.findChild("panel"), {middle, {0, 0}, {560, 60}}, "", 40, colours::yellow);
+    Object& boardPanel = *board.findChild("panel");
+    scene::label(w, "lines", boardPanel, {middle, {0, 0}, {1000, 60}}, "", 40, colours::yellow);
+    for (int b = 0; b < 2; ++b) {
+        Object& column = scene::element(w, b == 0 ? "topboard" : "dailyboard", boardPanel,
+                                        {middle, {b == 0 ? -284.0f : 284.0f, 0}, {548, 420}});
+        auto& caption = *scene::label(w, "caption", column, {middle, {0, 188}, {548, 40}},
+                                      b == 0 ? "TOP SCORE" : "TODAY", 30)
+                             .get<platform::Text>();
+        caption.minFontSize = 16;
+        scene::label(w, "empty", column, {middle, {0, 96}, {548, 40}}, "", 26, lockedTitle).setActive(false);
+        // Between the top rows and the rows around the player's own: a short rule.
+        scene::image(w, "gap", column, {middle, {0, 140.0f - 42.0f * 5.0f + 11.0f}, {240, 4}}, nullptr,
+                     lockedTitle)
+            .setActive(false);
+        for (int i = 0; i < SocialScreens::rowsPerBoard; ++i) {
+            static constexpr const char* names[] = {"row1", "row2", "row3", "row4",
+                                                    "row5", "row6", "row7", "row8"};
+            Object& row = scene::image(w, names[i], column,
+                                       {middle, {0, 140.0f - 42.0f * float(i)}, {548, 38}}, nullptr, rowBack);
+            row.get<platform::Image>()->raycastTarget = true;
+            row.add<platform::Button>().onClick = [&screens, b, i] { screens.chooseRow(b, i); };
+            scene::label(w, "rank", row, {{0, 0.5f}, {44, 0}, {76, 40}}, "", 26, colours::yellow,
+                         platform::TextAnchor::MiddleRight);
+            auto& name = *scene::label(w, "name", row, {{0, 0.5f}, {252, 0}, {300, 40}}, "", 26,
+                                       platform::colours::white, platform::TextAnchor::MiddleLeft)
+                              .get<platform::Text>();
+            name.minFontSize = 14;
+            auto& score = *scene::label(w, "score", row, {{1, 0.5f}, {-82, 0}, {150, 40}}, "", 26,
+                                        colours::yellow, platform::TextAnchor::MiddleRight)
+                               .get<platform::Text>();
+            score.minFontSize = 14;
+        }
+        column.setActive(false);
+    }
+    auto& boardMessage =
+        *scene::label(w, "message", boardPanel, {{0.5f, 0}, {0, 110}, {1080, 32}}, "", 24, colours::yellow)
+             .get<platform::Text>();
+    boardMessage.minFontSize = 14;
+    board.findChild("panel")->findChild("message")->setActive(false);
+    if (auto* r = boardPanel.findChild("closebutton")->get<platform::RectTransform>())
+        r->anchoredPosition.x = 420;
+    scene::labelledButton(w, "namebutton", boardPanel, {{0.5f, 0}, {-420, 58}, {220, 70}}, tex("ui/button"),
+                          "YOUR NAME", 30, [&screens] { screens.openNameEntry(); })
+        .setActive(false);
+    scene::labelledButton(w, "watchbutton", boardPanel, {{0.5f, 0}, {-140, 58}, {220, 70}}, tex("ui/button"),
+                          "WATCH", 32, [&screens] { screens.watchChosen(); })
+        .setActive(false);
+    scene::labelledButton(w, "racebutton", boardPanel, {{0.5f, 0}, {140, 58}, {220, 70}}, tex("ui/button"),
+                          "RACE", 32, [&screens] { screens.raceChosen(); })
+        .setActive(false);
+
+    // The name the boards show: typed on the keys here (a touch screen's) or on a keyboard.
+    Object& names =
+        dialog(w, tex, "namePanel", top, {1160, 660}, "YOUR NAME", [&screens] { screens.cancelName(); });
+    Object& namesPanel = *names.findChild("panel");
+    scene::label(w, "entry", namesPanel, {{0.5f, 1}, {0, -128}, {800, 56}}, "", 44, platform::colours::white);
+    auto& hint =
+        *scene::label(w, "hint", namesPanel, {{0.5f, 1}, {0, -178}, {1080, 32}}, "", 24, colours::yellow)
+             .get<platform::Text>();
+    hint.minFontSize = 14;
+    if (auto* cancel = namesPanel.findChild("closebutton")) {
+        if (auto* r = cancel->get<platform::RectTransform>()) r->anchoredPosition.x = -200;
+        if (Object* l = cancel->findChild("label")) l->get<platform::Text>()->text = "CANCEL";
+    }
+    scene::labelledButton(w, "savebutton", namesPanel, {{0.5f, 0}, {200, 58}, {220, 70}}, tex("ui/button"),
+                          "SAVE", 32, [&screens] { screens.saveName(); });
+    static constexpr const char* keyRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    for (int r = 0; r < 4; ++r) {
+        const std::string keys = keyRows[r];
+        const float y = 75.0f - 80.0f * float(r);
+        const float first = -450.0f + (r == 2 ? 50.0f : 0.0f);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const char c = keys[k];
+            const std::string keyName = std::string("key") + c;
+            const std::string text(1, c);
+            scene::labelledButton(w, keyName.c_str(), namesPanel,
+                                  {middle, {first + 100.0f * float(k), y}, {92, 68}}, tex("ui/button"),
+                                  text.c_str(), 32, [&screens, c] { screens.typeKey(c); });
+        }
+    }
+    scene::labelledButton(w, "keyspace", namesPanel, {middle, {310, -165}, {190, 68}}, tex("ui/button"),
+                          "SPACE", 28, [&screens] { screens.typeKey(' '); });
+    scene::labelledButton(w, "keydelete", namesPanel, {middle, {470, -165}, {110, 68}}, tex("ui/button"),
+                          "DEL", 28, [&screens] { screens.typeKey('\b'); });
+    names.setActive(false);
 
     Object& achievements = dialog(w, tex, "achievementsPanel", top, {1160, 660}, "ACHIEVEMENTS",
                                   [&screens] { screens.closeScreens(); });
