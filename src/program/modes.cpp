@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "common/daily.hpp"
+#include "menu/social_screens.hpp"
 #include "platform/core/later_loads.hpp"
 #include "platform/core/world.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/frame_image.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/window.hpp"
 #include "platform/render/window_loop.hpp"
+#include "platform/ui/text.hpp"
+#include "program/board_runs.hpp"
 #include "program/bot.hpp"
 #include "program/ghost_path.hpp"
 #include "program/report.hpp"
@@ -28,7 +32,9 @@
 #include "program/version.hpp"
 #include "program/window_place_setting.hpp"
 #include "program/world_services.hpp"
+#include "run/class_wide_state.hpp"
 #include "scene/main_scene.hpp"
+#include "scene/scene_helpers.hpp"
 
 namespace hoofbeat {
 
@@ -145,12 +151,29 @@ std::uint64_t framesToRun(const ProgramOptions& opt, const Run& run, std::uint64
     return otherwise;
 }
 
-Run prepare(ProgramOptions opt, Display display) {
+// A run of a board watched in the window: its recording, and where the menu's window was.
+struct Watched {
+    const Recording* recording = nullptr;
+    std::optional<platform::ScreenRect> place;
+};
+
+Run prepare(ProgramOptions opt, Display display, Watched watched = {}) {
     Run run;
     int today = utcToday();
     std::optional<Recording> ghost;
     DailyGhost::path = nullptr;
-    if (!opt.replay.empty()) {
+    if (watched.recording) {
+        // Played back as a replay, in a world of its own that keeps nothing: the player's folder
+        // is never touched by the settings it starts from.
+        run.recording = *watched.recording;
+        const RecordingHeader& h = run.recording->header;
+        opt.seed = h.seed;
+        today = h.day != 0 ? h.day : today;
+        opt.services = h.services;
+        opt.ads = h.ads;
+        opt.dataDir.clear();
+        opt.record.clear();
+    } else if (!opt.replay.empty()) {
         std::string why;
         run.recording = readRecording(opt.replay, &why);
         if (!run.recording) {
@@ -186,13 +209,13 @@ Run prepare(ProgramOptions opt, Display display) {
 
     // Only play in a window talks to a server: headless runs, screenshots and replays keep to the
     // local profile and need no network. The server's account decides who is signed in.
-    if (display != Display::Window || !opt.replay.empty()) opt.services.server.clear();
+    if (display != Display::Window || !opt.replay.empty() || watched.recording) opt.services.server.clear();
     if (!opt.services.server.empty()) opt.services.startSignedIn = false;
 
     // A replay keeps nothing unless pointed at a data folder; nor do headless runs and
     // screenshots. Only play in a window uses the player's folder by default.
     fs::path storePath = ":memory:";
-    const bool playerFolder = display == Display::Window && opt.replay.empty();
+    const bool playerFolder = display == Display::Window && opt.replay.empty() && !watched.recording;
     if (!opt.dataDir.empty() || playerFolder) {
         std::optional<fs::path> dir = opt.dataDir.empty() ? defaultDataDir() : fs::path(opt.dataDir);
         if (!dir) {
@@ -234,8 +257,8 @@ Run prepare(ProgramOptions opt, Display display) {
     // the player last left it. A page's canvas is the page's to size.
     if (display == Display::Window && !opt.size) {
         window.fitDisplay = true;
-        window.place = savedWindowPlace(world.store());
-        run.keepsPlace = true;
+        window.place = watched.recording ? watched.place : savedWindowPlace(world.store());
+        run.keepsPlace = !watched.recording;
     }
 #endif
     // A size asked for (or replayed) past what a frame may cost is refused before anything is
@@ -362,22 +385,14 @@ int runHeadless(const ProgramOptions& opt, std::string* line) {
     return StopSignals::status(run.session->recordingFailed() ? 1 : 0);
 }
 
-int runWindow(const ProgramOptions& opt, std::string* line) {
-    // Before anything is opened: without a display the window would play unseen.
-    if (std::string why; !platform::displayReachable(&why)) {
-        fail(why);
-        return noDisplayStatus;
-    }
-    Run run = prepare(opt, Display::Window);
-    if (run.status) return run.status;
+namespace {
+
+// Plays a run in its window until the player quits, its frames are done (`limited`), or
+// `stop()` holds after a frame.
+void playWindow(Run& run, bool limited, std::uint64_t frames, FrameRate& rate, bool& firstShown,
+                const std::function<bool()>& stop) {
     platform::World& world = *run.world;
     Session& session = *run.session;
-    const auto wallStart = Clock::now();
-    // A replay ends with its recording unless --frames asks for more (or fewer); play goes on
-    // until the player quits, or for --frames.
-    const std::uint64_t frames = opt.frames.value_or(session.recordedFrames());
-    const bool limited = session.replaying() || opt.frames.has_value();
-
     // Each frame's length in units: the real time since the last one, or a replay's recorded
     // length (the session steps play by longestStepSeconds of it at most).
     RealFrameClock clock;
@@ -385,19 +400,10 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
         const std::uint32_t units = clock.next(realSeconds);
         return session.replaying() ? session.nextFrameUnits(units) : units;
     };
-#if defined(__EMSCRIPTEN__)
-    // A page must hand each frame to the browser's frame callback: a loop of its own here would
-    // never give the page back, and it would freeze at its first frame.
-    platform::runPageLoop(world,
-                          [&session, nextUnits](double seconds) { session.runFrame(nextUnits(seconds)); });
-#endif
     auto last = Clock::now();
     // A replay keeps the recorded pace: each frame waits until the clock has caught up with it.
     double replayedSeconds = 0;
     const auto replayStart = Clock::now();
-    bool firstShown = false;
-    // A run of a set length says how fast it drew (the benchmark of a window reads it).
-    FrameRate rate;
     while (!world.app().quitRequested() && (!limited || session.framesRun() < frames)) {
         const auto now = Clock::now();
         const std::uint32_t units = nextUnits(std::chrono::duration<double>(now - last).count());
@@ -420,6 +426,7 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - programStart).count();
             world.log().info("first frame on screen " + std::to_string(std::lround(ms)) + " ms after start");
         }
+        if (stop && stop()) return;
         // Vsync paces the swap to the display. A target below the display's rate (or a driver
         // without vsync) is met by sleeping off the rest of the frame.
         const int target = world.time().targetFrameRate();
@@ -431,12 +438,137 @@ int runWindow(const ProgramOptions& opt, std::string* line) {
                 std::this_thread::sleep_for(left - std::chrono::microseconds(500));
         }
     }
-    if (const std::string line = rate.summary(); !line.empty()) world.log().info(line);
+}
+
+// The window's place, kept for the next launch when the program placed it.
+void keepPlace(Run& run) {
+    if (run.keepsPlace)
+        if (auto* window = run.world->service<platform::Window>())
+            if (auto place = window->place()) keepWindowPlace(run.world->store(), *place);
+}
+
+}  // namespace
+
+WatchEnd watchInWindow(const ProgramOptions& opt, const Recording& recording,
+                       std::optional<platform::ScreenRect> place,
+                       const std::function<void(platform::World&)>& eachFrame) {
+    Run run = prepare(opt, Display::Window, Watched{&recording, place});
+    if (run.status) return WatchEnd::Failed;
+    platform::World& world = *run.world;
+    platform::BackPressWatch back(world);
+    FrameRate rate;
+    bool shown = true;
+    bool labelled = false;
+    bool wentBack = false;
+    const std::uint64_t frames = run.session->recordedFrames();
+    playWindow(run, true, frames, rate, shown, [&] {
+        // Over the run, once its scene is there: whose it is and how to leave it.
+        if (!labelled)
+            if (platform::Object* screen = world.find("screen")) {
+                labelled = true;
+                platform::Object& note = scene::label(
+                    world, "watching", *screen, {{0.5f, 1}, {0, -108}, {1100, 40}},
+                    "WATCHING A RUN FROM THE BOARD: BACK WITH ESC OR A TAP", 28, platform::colours::white);
+                if (auto* t = note.get<platform::Text>()) {
+                    t->outline = true;
+                    t->minFontSize = 14;
+                }
+            }
+        if (eachFrame) eachFrame(world);
+        wentBack = back.pressed();
+        return wentBack;
+    });
+    if (world.app().quitRequested()) return WatchEnd::Quit;
+    return wentBack ? WatchEnd::Back : WatchEnd::Ended;
+}
+
+int runWindow(const ProgramOptions& opt, std::string* line,
+              const std::function<void(platform::World&)>& eachFrame) {
+    // Before anything is opened: without a display the window would play unseen.
+    if (std::string why; !platform::displayReachable(&why)) {
+        fail(why);
+        return noDisplayStatus;
+    }
+    Run run = prepare(opt, Display::Window);
+    if (run.status) return run.status;
+    const auto wallStart = Clock::now();
+    // A replay ends with its recording unless --frames asks for more (or fewer); play goes on
+    // until the player quits, or for --frames.
+    const std::uint64_t frames = opt.frames.value_or(run.session->recordedFrames());
+    const bool limited = run.session->replaying() || opt.frames.has_value();
+
+#if defined(__EMSCRIPTEN__)
+    // Each frame's length in units: the real time since the last one, or a replay's recorded
+    // length (the session steps play by longestStepSeconds of it at most).
+    RealFrameClock clock;
+    Session& pageSession = *run.session;
+    const auto nextUnits = [&pageSession, &clock](double realSeconds) {
+        const std::uint32_t units = clock.next(realSeconds);
+        return pageSession.replaying() ? pageSession.nextFrameUnits(units) : units;
+    };
+    // A page must hand each frame to the browser's frame callback: a loop of its own here would
+    // never give the page back, and it would freeze at its first frame.
+    platform::runPageLoop(
+        *run.world, [&pageSession, nextUnits](double seconds) { pageSession.runFrame(nextUnits(seconds)); });
+#endif
+    bool firstShown = false;
+    // A run of a set length says how fast it drew (the benchmark of a window reads it).
+    FrameRate rate;
+    // A run of the board watched, or raced: only in play of one's own, never in a replay or a
+    // recorded session, whose frames must stay their own.
+    std::optional<Recording> toWatch;
+    const bool boardRuns = !limited && opt.record.empty() && opt.replay.empty();
+    const auto handBoardRuns = [&](platform::World& world) {
+        if (!boardRuns) return;
+        SocialScreens::watchRun = [&world, &toWatch](const std::string& text, std::string* why) {
+            toWatch = boardRecording(world, text, why);
+            return toWatch.has_value();
+        };
+        SocialScreens::raceRun = [&world](const std::string& text, std::string* why) {
+            return raceBoardRun(world, text, why);
+        };
+    };
+    handBoardRuns(*run.world);
+    for (;;) {
+        playWindow(run, limited, frames, rate, firstShown, [&] {
+            if (eachFrame) eachFrame(*run.world);
+            return toWatch.has_value();
+        });
+        if (!toWatch) break;
+        // Watching: the menu's run ends as a quit would (its window's place kept), the board's
+        // run plays in a window of its own at the same place, and the menu comes back after it.
+        run.world->log().info("watching a run from the board; Escape or a tap goes back to the menu");
+        std::optional<platform::ScreenRect> place;
+        if (auto* window = run.world->service<platform::Window>()) place = window->place();
+        keepPlace(run);
+        SocialScreens::watchRun = nullptr;
+        SocialScreens::raceRun = nullptr;
+        run.session->finish(std::chrono::duration<double>(Clock::now() - wallStart).count());
+        // The world (and its store) before the data folder's lock.
+        run.bot.reset();
+        run.session.reset();
+        run.world.reset();
+        run.lock.reset();
+        resetClassWideState();
+        const Recording watched = std::move(*toWatch);
+        toWatch.reset();
+        const WatchEnd end = watchInWindow(opt, watched, place, eachFrame);
+        resetClassWideState();
+        if (end == WatchEnd::Quit) return 0;
+        ProgramOptions again = opt;
+        again.seedGiven = false;
+        run = prepare(again, Display::Window);
+        if (run.status) return run.status;
+        handBoardRuns(*run.world);
+    }
+    SocialScreens::watchRun = nullptr;
+    SocialScreens::raceRun = nullptr;
+    platform::World& world = *run.world;
+    Session& session = *run.session;
+    if (const std::string summary = rate.summary(); !summary.empty()) world.log().info(summary);
     // As headless: quitting saves nothing the game itself left unsaved; the window's place is
     // the program's, saved alone.
-    if (run.keepsPlace)
-        if (auto* window = world.service<platform::Window>())
-            if (auto place = window->place()) keepWindowPlace(world.store(), *place);
+    keepPlace(run);
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const std::string json = session.finish(wall);
     // Recorded and replayed sessions end with their line, to hold against each other.

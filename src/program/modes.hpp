@@ -3,11 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/render/window_place.hpp"
 #include "program/data_folder.hpp"
 #include "program/options.hpp"
+#include "program/recording.hpp"
+
+namespace platform {
+class World;
+}
 
 namespace hoofbeat {
 
@@ -16,7 +23,18 @@ inline constexpr int noDisplayStatus = 3;
 
 // Plays in a window until the player quits (or --frames have run); the settings live in the data
 // folder. A recorded or replayed session prints its JSON line at the end, and gives it in *line.
-int runWindow(const ProgramOptions& options, std::string* line = nullptr);
+// `eachFrame` runs after each frame (of the menu's run and of a run watched from the board).
+int runWindow(const ProgramOptions& options, std::string* line = nullptr,
+              const std::function<void(platform::World&)>& eachFrame = {});
+// How watching a run of the board in the window ended.
+enum class WatchEnd { Ended, Back, Quit, Failed };
+// Plays a board's recording back in a window of its own (at `place`, or where a window fits),
+// at its recorded pace, in a world that keeps nothing, until it ends, the player goes back
+// (the back key, Escape, or a press anywhere) or quits. `eachFrame` runs after each frame.
+WatchEnd watchInWindow(const ProgramOptions& options, const Recording& recording,
+                       std::optional<platform::ScreenRect> place = std::nullopt,
+                       const std::function<void(platform::World&)>& eachFrame = {});
+
 // Runs fixed frames without a window or sound and prints the JSON line (also given in *line).
 int runHeadless(const ProgramOptions& options, std::string* line = nullptr);
 // Renders fixed frames offscreen and writes the last one as a PNG.

@@ -417,4 +417,20 @@ void Input::input(World&) {
             world_.guarded(nullptr, "focus listener", [&] { listener(focused); });
 }
 
+BackPressWatch::BackPressWatch(World& world) : world_(world) {
+    if (EventSource* window = world_.service<EventSource>()) window->addEventSink(this);
+}
+
+BackPressWatch::~BackPressWatch() {
+    if (EventSource* window = world_.service<EventSource>()) window->removeEventSink(this);
+}
+
+void BackPressWatch::onSdlEvent(const void* sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        pressed_ = true;
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) pressed_ = true;
+}
+
 }  // namespace platform

@@ -186,4 +186,21 @@ private:
     bool ownsControllerSubsystem_ = false;
 };
 
+// The player's wish to leave what plays on screen without them (a replay, whose input service is
+// detached from the window): the back key (Escape, a phone's back) or a press of the pointer or a
+// finger, seen in the window's own events from its making to its end.
+class BackPressWatch : public SdlEventSink {
+public:
+    explicit BackPressWatch(World& world);
+    ~BackPressWatch() override;
+    BackPressWatch(const BackPressWatch&) = delete;
+    BackPressWatch& operator=(const BackPressWatch&) = delete;
+    bool pressed() const { return pressed_; }
+    void onSdlEvent(const void* sdlEvent) override;
+
+private:
+    World& world_;
+    bool pressed_ = false;
+};
+
 }  // namespace platform
