@@ -86,15 +86,87 @@ btVector3 angularFactor(std::uint32_t c) {
 // Bullet damps by (1 - d)^dt; this keeps drag meaning "per second, exponential".
 float bulletDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
 
+// A trigger pair's tests put off: the poses of its two objects (in the pair's order) at each
+// step whose test waits, for Bullet's own near phase to take in turn once its points are needed.
+struct PutOff {
+    const btBroadphaseProxy* proxy0 = nullptr;
+    const btBroadphaseProxy* proxy1 = nullptr;
+    std::vector<std::pair<btTransform, btTransform>> poses;
+};
+
 // Bullet's dispatcher, counting the pairs each step tests for contact.
 struct CountingDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::size_t tested = 0;
     // The step's shortcuts (PhysicsWorld::setShortcuts): whether two boxes that do not turn are
-    // found apart from their bounds.
+    // found apart from their bounds, and deep in each other, their test put off.
     bool shortcuts = true;
     // Reused for a pair's contact records, so that asking for them allocates nothing.
     btManifoldArray manifolds;
+    // Whether two Bullet objects' colliders touched after the last step (the physics world's
+    // own list, read through its owner).
+    bool (*touched)(const void* owner, const btCollisionObject*, const btCollisionObject*) = nullptr;
+    const void* owner = nullptr;
+    std::vector<PutOff> putOff;
+
+    PutOff* putOffFor(const btBroadphasePair& pair) {
+        for (PutOff& p : putOff)
+            if (p.proxy0 == pair.m_pProxy0 && p.proxy1 == pair.m_pProxy1) return &p;
+        return nullptr;
+    }
+    // Forgets what waits for pairs of this proxy (or all of them), whose contact records have
+    // gone or been emptied: what they held no longer counts.
+    void dropPutOff(const btBroadphaseProxy* proxy) {
+        std::erase_if(putOff, [proxy](const PutOff& p) { return p.proxy0 == proxy || p.proxy1 == proxy; });
+    }
+    void dropPutOff(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+        std::erase_if(putOff, [a, b](const PutOff& p) {
+            return (p.proxy0 == a && p.proxy1 == b) || (p.proxy0 == b && p.proxy1 == a);
+        });
+    }
+
+    // Bullet's near phase for each step whose test waited, at that step's poses, in order.
+    void catchUp(btBroadphasePair& pair, PutOff& p) {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const btTransform nowA = a->getWorldTransform(), nowB = b->getWorldTransform();
+        for (const auto& [poseA, poseB] : p.poses) {
+            // The contact record reads the objects' own poses (not the wrappers') for its points.
+            // Set without counting a move, and back as they were after.
+            a->getWorldTransform() = poseA;
+            b->getWorldTransform() = poseB;
+            const btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, poseA, -1, -1);
+            const btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, poseB, -1, -1);
+            btManifoldResult result(&wa, &wb);
+            pair.m_algorithm->processCollision(&wa, &wb, *info, &result);
+        }
+        a->getWorldTransform() = nowA;
+        b->getWorldTransform() = nowB;
+        p.poses.clear();
+    }
+    void catchUpAll(btOverlappingPairCache& cache) {
+        for (PutOff& p : putOff) {
+            btBroadphasePair* pair = cache.findPair(const_cast<btBroadphaseProxy*>(p.proxy0),
+                                                    const_cast<btBroadphaseProxy*>(p.proxy1));
+            if (pair && pair->m_algorithm) catchUp(*pair, p);
+        }
+        putOff.clear();
+    }
+    const btDispatcherInfo* info = nullptr;
+};
+
+// Tells the dispatcher when Bullet ends a pair, so that what waited for it goes with it.
+struct PairEnds : btOverlappingPairCallback {
+    explicit PairEnds(CountingDispatcher& d) : dispatcher(d) {}
+    CountingDispatcher& dispatcher;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override { return nullptr; }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+        if (!dispatcher.putOff.empty()) dispatcher.dropPutOff(a, b);
+        return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher*) override {
+        if (!dispatcher.putOff.empty()) dispatcher.dropPutOff(proxy);
+    }
 };
 
 // Whether no trigger enter of this Bullet object could reach a hook (bodies always may).
@@ -103,7 +175,9 @@ bool quiet(const btCollisionObject* o) {
            !static_cast<const ColliderEntry*>(o->getUserPointer())->hears;
 }
 
-void dropPoints(btBroadphasePair& pair) {
+void dropPoints(btBroadphasePair& pair, CountingDispatcher& dispatcher) {
+    // Points added by tests put off would be dropped as well.
+    dispatcher.dropPutOff(pair.m_pProxy0, pair.m_pProxy1);
     if (!pair.m_algorithm) return;
     btManifoldArray manifolds;
     pair.m_algorithm->getAllContactManifolds(manifolds);
@@ -177,18 +251,71 @@ void testApartBoxes(btBroadphasePair& pair, CountingDispatcher& dispatcher) {
     }
 }
 
+// Two boxes square to the axes that reach into each other along every axis by more than their
+// figures' rounding could take back: Bullet's detector finds the face of least reach and points
+// on it at least that deep, so the pair's contact record holds a point after the test.
+bool deepIn(const btCollisionObject* a, const btCollisionObject* b) {
+    const btVector3& oa = a->getWorldTransform().getOrigin();
+    const btVector3& ob = b->getWorldTransform().getOrigin();
+    const btVector3 ha = static_cast<const btBoxShape*>(a->getCollisionShape())->getHalfExtentsWithMargin();
+    const btVector3 hb = static_cast<const btBoxShape*>(b->getCollisionShape())->getHalfExtentsWithMargin();
+    for (int i = 0; i < 3; ++i) {
+        const btScalar reach = ha[i] + hb[i];
+        const btScalar size = std::max({btFabs(oa[i]), btFabs(ob[i]), reach});
+        if (!(size < BT_LARGE_FLOAT)) return false;
+        if (!(reach - btFabs(ob[i] - oa[i]) > btScalar(1e-3) + size * btScalar(1e-4))) return false;
+    }
+    return true;
+}
+
+// A pair whose test can wait: a trigger's (Bullet's solver never reads its points), two boxes
+// square to the axes, touching after the last step and deep in each other now. Bullet's test
+// would leave it touching, as it is; what its points would become matters only once they are
+// read, so the poses wait with the pair until then (or until Bullet ends the pair, whose record
+// goes with it).
+bool canWait(const btBroadphasePair& pair, CountingDispatcher& dispatcher, const btCollisionObject* a,
+             const btCollisionObject* b, bool waiting) {
+    if (!pair.m_algorithm || dispatcher.needsResponse(a, b) || !dispatcher.needsCollision(a, b) ||
+        !squareBox(a) || !squareBox(b) || !deepIn(a, b))
+        return false;
+    if (waiting) return true;
+    // Touching by the points its record holds now, which stay while its tests wait: the contacts
+    // read after the step find it touching, as they would after Bullet's test. (A pair can be
+    // listed as touching with no points, when a hook arrived while it overlapped.)
+    if (!dispatcher.touched(dispatcher.owner, a, b)) return false;
+    dispatcher.manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(dispatcher.manifolds);
+    for (int i = 0; i < dispatcher.manifolds.size(); ++i)
+        if (dispatcher.manifolds[i]->getNumContacts() > 0) return true;
+    return false;
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto& counting = static_cast<CountingDispatcher&>(dispatcher);
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool skip = quiet(a) && quiet(b);
     if (skip && pair.m_algorithm) return;
-    if (pair.m_algorithm && still(a) && still(b)) {
+    const bool shortcut = counting.shortcuts && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
+    PutOff* waiting = counting.putOff.empty() ? nullptr : counting.putOffFor(pair);
+    if (!waiting && pair.m_algorithm && still(a) && still(b)) {
         ++counting.tested;
         return;
     }
-    if (counting.shortcuts && info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE && squareBox(a) &&
-        squareBox(b) && apart(a, b)) {
+    if (shortcut && !skip && canWait(pair, counting, a, b, waiting != nullptr)) {
+        if (!waiting) {
+            counting.putOff.push_back({pair.m_pProxy0, pair.m_pProxy1, {}});
+            waiting = &counting.putOff.back();
+        }
+        waiting->poses.emplace_back(a->getWorldTransform(), b->getWorldTransform());
+        ++counting.tested;
+        return;
+    }
+    if (waiting) {
+        counting.catchUp(pair, *waiting);
+        counting.dropPutOff(pair.m_pProxy0, pair.m_pProxy1);
+    }
+    if (shortcut && squareBox(a) && squareBox(b) && apart(a, b)) {
         // Nothing is found, so a quiet pair has no points to drop.
         testApartBoxes(pair, counting);
         if (!skip) ++counting.tested;
@@ -196,7 +323,7 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     if (skip)
-        dropPoints(pair);
+        dropPoints(pair, counting);
     else
         ++counting.tested;
 }
@@ -206,6 +333,10 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 struct PhysicsWorld::Impl {
     Impl() {
         dispatcher.setNearCallback(nearCallback);
+        dispatcher.touched = &Impl::touchedBefore;
+        dispatcher.owner = this;
+        dispatcher.info = &dynamics.getDispatchInfo();
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairEnds);
         // Bullet's built-in profiler reads the clock dozens of times a step; we never look at it.
         btSetCustomEnterProfileZoneFunc(noProfileEnter);
         btSetCustomLeaveProfileZoneFunc(noProfileLeave);
@@ -225,6 +356,7 @@ struct PhysicsWorld::Impl {
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     CountingDispatcher dispatcher{&config};
+    PairEnds pairEnds{dispatcher};
     // The track moves as one, so a sweep-and-prune's sorted axes barely change from step to step.
     // Its handles are made up front (88 bytes each, all written at once: 16384 of them held 2.2 MB
     // resident); adding past them is refused with an error. Ten minutes of the bot's play never
@@ -246,6 +378,17 @@ struct PhysicsWorld::Impl {
     // Collider pairs touching after the last step, by serials, sorted.
     std::vector<PairKey> touching;
     std::vector<PairKey> nowTouching;
+
+    // Whether the colliders of two Bullet objects touched after the last step.
+    static bool touchedBefore(const void* owner, const btCollisionObject* a, const btCollisionObject* b) {
+        const ColliderEntry* ea = entryFor(a, -1);
+        const ColliderEntry* eb = entryFor(b, -1);
+        if (!ea || !eb || ea == eb) return false;
+        const std::uint64_t sa = ea->collider->serial_, sb = eb->collider->serial_;
+        const PairKey key = sa < sb ? PairKey{sa, sb} : PairKey{sb, sa};
+        const auto& list = static_cast<const Impl*>(owner)->touching;
+        return std::binary_search(list.begin(), list.end(), key);
+    }
 
     struct Contact {
         PairKey key;
@@ -383,9 +526,11 @@ struct PhysicsWorld::Impl {
             auto shape = makeShape(key.shape, key.scale);
             if (e.object) {
                 e.object->setCollisionShape(shape.get());
-                if (e.inWorld)
+                if (e.inWorld) {
                     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
                                                                               &dispatcher);
+                    dispatcher.dropPutOff(e.object->getBroadphaseHandle());
+                }
             }
             e.shape = std::move(shape);
             e.key = key;
@@ -475,7 +620,7 @@ struct PhysicsWorld::Impl {
             if (!quiet(o)) continue;
             // Points kept from before would be taken as a contact for as long as the pair lasts.
             if (!hears) {
-                dropPoints(pair);
+                dropPoints(pair, dispatcher);
                 continue;
             }
             const std::uint64_t a = e.collider->serial_;
@@ -789,6 +934,9 @@ void PhysicsWorld::setShortcuts(bool on) {
 }
 
 void PhysicsWorld::forgetKept() {
+    // Tests put off are taken now, so that the contact records hold what Bullet's own steps
+    // would have left in them.
+    impl_->dispatcher.catchUpAll(*impl_->broadphase.getOverlappingPairCache());
     for (auto& c : impl_->colliders) c->memo.forget();
     for (auto& b : impl_->bodies) b->memo.forget();
 }

@@ -194,6 +194,32 @@ const Scene scenes[] = {
              if (n == 80) boxes[3]->transform().localScale = Vec3(1.3f, 1.0f, 1.0f);
          };
      }},
+    {"BoxesDeepInATriggerForAWhile",
+     [](PhysicsTestWorld& w, Trace& t) {
+         floorAndBody(w, t);
+         Object* cloud = &w.box("cloud", Vec3(0, 5, 0), Vec3(6, 2, 6), true);
+         cloud->add<Witness>(t);
+         // Inside the cloud from the start or soon: drifting out at a walk, creeping out over
+         // its edge, a solid one crossing it to and fro, one made larger while inside, and a
+         // body that cannot turn falling through it onto the floor.
+         std::vector<Object*> boxes;
+         const Vec3 starts[] = {{0, 5, 0}, {2.6f, 5.2f, 1}, {-4.5f, 4.8f, -1}, {-1, 5, 2}};
+         for (int i = 0; i < 4; ++i) {
+             Object& o = w.box("drifter" + std::to_string(i), starts[i], Vec3(0.6f, 0.5f, 0.7f), i != 2);
+             o.add<Witness>(t);
+             boxes.push_back(&o);
+         }
+         Object& faller = w.body("faller", Vec3(2, 9, -2));
+         faller.get<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+         faller.add<Witness>(t);
+         return [boxes](PhysicsTestWorld&, int n) {
+             boxes[0]->transform().localPosition.x += n < 100 ? 0.05f : -0.05f;
+             boxes[1]->transform().localPosition.x += 0.01f;
+             boxes[2]->transform().localPosition.x += (n / 45) % 2 == 0 ? 0.2f : -0.2f;
+             if (n == 60) boxes[3]->get<BoxCollider>()->size = Vec3(1.2f, 0.5f, 0.7f);
+             if (n == 130) boxes[3]->transform().localPosition.z += 4.0f;
+         };
+     }},
     {"ABodySwitchedToKinematic",
      [](PhysicsTestWorld& w, Trace& t) {
          Rigidbody* rb = nullptr;
