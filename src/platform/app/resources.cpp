@@ -1,5 +1,6 @@
 #include "platform/app/resources.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -41,6 +42,20 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
     if (!whole) return std::nullopt;
     return bytes;
 }
+
+std::optional<Resources::Head> readHead(const std::filesystem::path& file, std::size_t most) {
+    SDL_RWops* rw = openAsset(file);
+    if (!rw) return std::nullopt;
+    const Sint64 size = SDL_RWsize(rw);
+    Resources::Head head;
+    head.fileSize = size > 0 ? static_cast<std::size_t>(size) : 0;
+    head.bytes.resize(std::min(head.fileSize, most));
+    const bool read =
+        size >= 0 && SDL_RWread(rw, head.bytes.data(), 1, head.bytes.size()) == head.bytes.size();
+    SDL_RWclose(rw);
+    if (!read) return std::nullopt;
+    return head;
+}
 #else
 bool isFile(const std::filesystem::path& file) {
     std::error_code ec;
@@ -57,6 +72,19 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
         !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<Resources::Head> readHead(const std::filesystem::path& file, std::size_t most) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) return std::nullopt;
+    Resources::Head head;
+    head.fileSize = static_cast<std::size_t>(size);
+    head.bytes.resize(std::min(head.fileSize, most));
+    if (!in.read(reinterpret_cast<char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size())))
+        return std::nullopt;
+    return head;
 }
 #endif
 
@@ -94,6 +122,17 @@ std::optional<std::vector<std::uint8_t>> Resources::load(std::string_view path,
     auto bytes = readFile(*file);
     if (!bytes) log_.warning("unreadable resource: " + file->string());
     return bytes;
+}
+
+std::optional<Resources::Head> Resources::loadHead(std::string_view path,
+                                                   std::initializer_list<std::string_view> extensions,
+                                                   std::size_t most, std::filesystem::path* found) {
+    auto file = locate(path, extensions);
+    if (!file) return std::nullopt;
+    if (found) *found = *file;
+    auto head = readHead(*file, most);
+    if (!head) log_.warning("unreadable resource: " + file->string());
+    return head;
 }
 
 std::filesystem::path Resources::defaultRoot() {

@@ -31,6 +31,14 @@ public:
     std::optional<std::vector<std::uint8_t>> load(std::string_view path,
                                                   std::initializer_list<std::string_view> extensions,
                                                   std::filesystem::path* found = nullptr);
+    // The first `most` bytes of that file (all of a shorter one) and the whole file's size: for
+    // what needs only a file's header (a silent run's sound lengths).
+    struct Head {
+        std::vector<std::uint8_t> bytes;
+        std::size_t fileSize = 0;
+    };
+    std::optional<Head> loadHead(std::string_view path, std::initializer_list<std::string_view> extensions,
+                                 std::size_t most, std::filesystem::path* found = nullptr);
     Log& log() { return log_; }
 
     // $HOOFBEAT_ASSETS when set, else the assets folder beside the running program (a build),

@@ -50,5 +50,11 @@ std::unique_ptr<AudioBackend> makeMixerBackend(std::string& error);
 // Only files that pass reach a decoder.
 double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error,
                       std::string_view extension = {});
+// The same from the first bytes of a file of `fileSize` bytes, as far as they tell: a WAV file's
+// length is in its chunks' headers, which come before its sound. `wholeNeeded` is set (and
+// nothing else) when the head does not tell, and clipFileLength must see the whole file: an OGG
+// file (each of its pages is checked), a WAV file whose headers run past the head.
+double clipHeadLength(const std::vector<std::uint8_t>& head, std::size_t fileSize, std::string& error,
+                      bool& wholeNeeded, std::string_view extension = {});
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/app/resources.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/later_loads.hpp"
@@ -45,22 +46,43 @@ bool AudioService::silent() const { return backend_->silent(); }
 
 MixMeter AudioService::takeMixMeter() { return backend_->takeMixMeter(); }
 
+AudioService::Read AudioService::read(std::string_view path) {
+    Read r;
+    std::filesystem::path file;
+    Resources& resources = world_.resources();
+    // Silent, a clip is only its length, which a WAV file's header holds: its sound (the music
+    // is megabytes) is never read.
+    if (backend_->silent()) {
+        auto head = resources.loadHead(path, {".wav", ".ogg"}, headBytes, &file);
+        if (!head) return r;
+        r.found = true;
+        bool whole = false;
+        r.length = clipHeadLength(head->bytes, head->fileSize, r.error, whole, file.extension().string());
+        if (!whole) {
+            if (!r.error.empty()) r.error = file.string() + ": " + r.error;
+            return r;
+        }
+    }
+    auto bytes = resources.load(path, {".wav", ".ogg"}, &file);
+    if (!bytes) return r;
+    r.found = true;
+    r.length = clipFileLength(*bytes, r.error, file.extension().string());
+    if (r.length >= 0) r.backing = backend_->prepare(*bytes, r.error);
+    if (!r.error.empty()) r.error = file.string() + ": " + r.error;
+    return r;
+}
+
 AudioClipPtr AudioService::loadClip(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     AudioClipPtr clip;
     // A missing clip is warned about once by the resources; an unreadable one once here: both
     // are cached as nullptr so that neither is looked for again.
-    std::filesystem::path file;
-    if (auto bytes = world_.resources().load(path, {".wav", ".ogg"}, &file)) {
-        std::string error;
-        const double length = clipFileLength(*bytes, error, file.extension().string());
-        std::shared_ptr<AudioClip::Backing> backing;
-        if (length >= 0) backing = backend_->prepare(*bytes, error);
-        if (error.empty())
-            clip = std::make_shared<AudioClip>(std::string(path), static_cast<float>(length),
-                                               std::move(backing));
+    if (Read r = read(path); r.found) {
+        if (r.error.empty())
+            clip = std::make_shared<AudioClip>(std::string(path), static_cast<float>(r.length),
+                                               std::move(r.backing));
         else
-            world_.log().warning("unreadable audio clip " + file.string() + ": " + error);
+            world_.log().warning("unreadable audio clip " + r.error);
     }
     clips_.emplace(std::string(path), clip);
     return clip;
@@ -85,17 +107,12 @@ AudioClipPtr AudioService::loadClipLater(std::string_view path, LaterLoads* late
 
 void AudioService::fill(const AudioClipPtr& clip) {
     clip->pending_ = false;
-    std::filesystem::path file;
-    if (auto bytes = world_.resources().load(clip->name(), {".wav", ".ogg"}, &file)) {
-        std::string error;
-        const double length = clipFileLength(*bytes, error, file.extension().string());
-        std::shared_ptr<AudioClip::Backing> backing;
-        if (length >= 0) backing = backend_->prepare(*bytes, error);
-        if (error.empty()) {
-            clip->length_ = static_cast<float>(length);
-            clip->backing_ = std::move(backing);
+    if (Read r = read(clip->name()); r.found) {
+        if (r.error.empty()) {
+            clip->length_ = static_cast<float>(r.length);
+            clip->backing_ = std::move(r.backing);
         } else {
-            world_.log().warning("unreadable audio clip " + file.string() + ": " + error);
+            world_.log().warning("unreadable audio clip " + r.error);
         }
     }
     // The sources that waited for it start it now, from its beginning; a paused one stays

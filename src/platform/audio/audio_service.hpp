@@ -75,6 +75,17 @@ public:
 private:
     friend class AudioSource;
     AudioBackend& backend() { return *backend_; }
+    // A clip file as read: whether it was found, its length and the backend's data, or what is
+    // wrong with it (the file's name first).
+    struct Read {
+        bool found = false;
+        double length = -1;
+        std::shared_ptr<AudioClip::Backing> backing;
+        std::string error;
+    };
+    // A silent backend reads this much of a clip's file, enough for any WAV file's headers.
+    static constexpr std::size_t headBytes = 64 * 1024;
+    Read read(std::string_view path);
     // Reads the clip's file into it; a source waiting for it starts it from the beginning.
     void fill(const AudioClipPtr& clip);
     void attach(AudioSource& source) { sources_.insert(&source); }

@@ -21,17 +21,25 @@ constexpr std::uint32_t leastRate = 1000;
 constexpr std::uint32_t mostRate = 384000;
 constexpr std::uint16_t mostChannels = 8;
 
-double wavLength(const std::vector<std::uint8_t>& bytes, std::string& error) {
+// `bytes` are the first bytes of a file of `fileSize` bytes (all of them, or its head): the length
+// needs the chunks' headers and the format chunk's body, never the sound itself. When the head
+// ends before them, `more` is set and the whole file must be read.
+double wavLength(const std::vector<std::uint8_t>& bytes, std::size_t fileSize, std::string& error,
+                 bool& more) {
     std::uint32_t byteRate = 0;
     std::size_t at = 12;
     // Chunks in any order. The decoder allocates the format and data chunks at the size they
     // claim before reading them, so those must lie inside the file; another chunk cut off at the
     // end counts for what is there.
-    while (at + 8 <= bytes.size()) {
+    while (at + 8 <= fileSize) {
+        if (at + 8 > bytes.size()) {
+            more = true;
+            return -1;
+        }
         const std::uint8_t* head = bytes.data() + at;
         const std::size_t size = le32(head + 4);
         const std::size_t body = at + 8;
-        const std::size_t present = std::min(size, bytes.size() - body);
+        const std::size_t present = std::min(size, fileSize - body);
         const bool read = std::memcmp(head, "fmt ", 4) == 0 || std::memcmp(head, "data", 4) == 0;
         if (read && present < size) {
             error = "WAV " + std::string(reinterpret_cast<const char*>(head), 4) + " chunk claims " +
@@ -41,6 +49,10 @@ double wavLength(const std::vector<std::uint8_t>& bytes, std::string& error) {
         }
         if (std::memcmp(head, "fmt ", 4) == 0) {
             if (present < 16) break;
+            if (body + 16 > bytes.size()) {
+                more = true;
+                return -1;
+            }
             const std::uint16_t channels = le16(bytes.data() + body + 2);
             const std::uint32_t rate = le32(bytes.data() + body + 4);
             const std::uint16_t blockAlign = le16(bytes.data() + body + 12);
@@ -142,6 +154,26 @@ double oggLength(const std::vector<std::uint8_t>& bytes, std::string& error) {
 
 }  // namespace
 
+double clipHeadLength(const std::vector<std::uint8_t>& head, std::size_t fileSize, std::string& error,
+                      bool& wholeNeeded, std::string_view extension) {
+    wholeNeeded = false;
+    const bool wav = head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+                     std::memcmp(head.data() + 8, "WAVE", 4) == 0;
+    // The name decides what the file must be, as for the whole file.
+    if (wav && extension != ".ogg") {
+        const double length = wavLength(head, std::max(fileSize, head.size()), error, wholeNeeded);
+        if (wholeNeeded) error.clear();
+        return length;
+    }
+    // Anything else (an OGG file, each of whose pages is checked, or bytes of neither kind) is
+    // judged on the whole file.
+    if (head.size() < fileSize) {
+        wholeNeeded = true;
+        return -1;
+    }
+    return clipFileLength(head, error, extension);
+}
+
 double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error,
                       std::string_view extension) {
     const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
@@ -149,7 +181,8 @@ double clipFileLength(const std::vector<std::uint8_t>& bytes, std::string& error
     const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
     // The name decides what the file must be: the mixer would take Ogg bytes in a file named
     // .wav, past the check meant for WAV.
-    if (wav && extension != ".ogg") return wavLength(bytes, error);
+    bool more = false;
+    if (wav && extension != ".ogg") return wavLength(bytes, bytes.size(), error, more);
     if (ogg && extension != ".wav") return oggLength(bytes, error);
     error = extension == ".wav"   ? "not a WAV file"
             : extension == ".ogg" ? "not an OGG file"

@@ -3,6 +3,7 @@
 // reader behind the check runs over it without reading outside it (the sanitizers watch).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -141,10 +142,53 @@ TEST(DamagedAssets, SoundFilesWithForgedHeadersOrTheWrongNameAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_LT(platform::clipFileLength(c.make(), error, c.extension), 0);
+        const Bytes bytes = c.make();
+        EXPECT_LT(platform::clipFileLength(bytes, error, c.extension), 0);
         EXPECT_FALSE(error.empty());
+        // A silent run reads only a file's head: it refuses the file just the same, or asks for
+        // the whole of it.
+        for (std::size_t headSize : {std::size_t(12), std::size_t(40), std::size_t(100), bytes.size()}) {
+            SCOPED_TRACE(headSize);
+            const Bytes head(bytes.begin(), bytes.begin() + std::min(headSize, bytes.size()));
+            std::string headError;
+            bool whole = false;
+            const double length = platform::clipHeadLength(head, bytes.size(), headError, whole, c.extension);
+            if (whole) {
+                EXPECT_LT(head.size(), bytes.size());
+                EXPECT_TRUE(headError.empty());
+                continue;
+            }
+            EXPECT_LT(length, 0);
+            EXPECT_EQ(headError, error);
+        }
     }
     fs::remove_all(dir);
+}
+
+TEST(DamagedAssets, ASoundsLengthFromItsHeadIsItsLengthFromTheWholeFile) {
+    // Every sound the game plays, read as a silent run reads it (its first 64 KiB) and whole.
+    std::size_t sounds = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(platform::Resources::defaultRoot())) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".wav" && ext != ".ogg") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++sounds;
+        const Bytes bytes = readFile(entry.path());
+        std::string error;
+        const double length = platform::clipFileLength(bytes, error, ext);
+        ASSERT_GT(length, 0) << error;
+        const Bytes head(bytes.begin(), bytes.begin() + std::min<std::size_t>(64 * 1024, bytes.size()));
+        std::string headError;
+        bool whole = false;
+        const double fromHead = platform::clipHeadLength(head, bytes.size(), headError, whole, ext);
+        if (ext == ".ogg") {
+            EXPECT_EQ(whole, head.size() < bytes.size());
+            continue;
+        }
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(fromHead, length) << headError;
+    }
+    EXPECT_GT(sounds, 10u);
 }
 
 // Reads the font the way the game does: its metrics, every glyph the atlases bake, and kerning.
