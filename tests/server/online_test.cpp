@@ -706,3 +706,48 @@ TEST(OnlineUnreachable, ARunSentToAServerThatNeverAnswersStallsNoFrame) {
     EXPECT_EQ(s.client().queuedRuns(), 1);
     EXPECT_GE(s.client().online()->pending(), 1);
 }
+
+// The server's clock, as the game meets it: a run sent at its end is judged on its ticket's age,
+// so a second of play on a ticket three seconds old is slowed and refused; the same run kept in
+// the queue while the server was away goes late, and is kept off the boards rather than refused.
+TEST(OnlineRuns, ARunSentAtItsEndIsTimedAndOneThatWaitedGoesLate) {
+    FixedServer server("0.5");
+    ASSERT_TRUE(server.start());
+    ServicesWorld s(at(server.port()));
+    std::vector<GameServices::RunVerdict> verdicts;
+    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
+        if (v.status != "queued") verdicts.push_back(v);
+    };
+    ASSERT_EQ(signInOutcome(s), 1);
+    static const std::string oneSecond =
+        gameRecording({"--seconds", "1", "--tap-every", "0.5", "--seed", "2"});
+    const auto runWithAgedTicket = [&] {
+        s.client().beginRun();
+        ASSERT_TRUE(framesUntil(s, [&] { return s.client().runTicketHeld(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    };
+    runWithAgedTicket();
+    ASSERT_FALSE(s.client().endRun(oneSecond).empty());
+    ASSERT_TRUE(framesUntil(s, [&] { return verdicts.size() == 1; }));
+    EXPECT_EQ(verdicts[0].status, "refused");
+    EXPECT_EQ(verdicts[0].reason, "slowed_time");
+
+    runWithAgedTicket();
+    server.stop();
+    const std::string id = s.client().endRun(oneSecond);
+    ASSERT_TRUE(framesUntil(s, [&] { return s.client().online()->pending() == 0; }));
+    EXPECT_EQ(s.client().queuedRuns(), 1);
+    ASSERT_TRUE(server.start());
+    // Sent again on the client's next try, GameServices::retrySeconds of frames later.
+    ASSERT_TRUE(framesUntil(s, [&] {
+        s.world().step(9);
+        return verdicts.size() == 2;
+    }));
+    EXPECT_EQ(verdicts[1].id, id);
+    EXPECT_EQ(verdicts[1].status, "accepted") << verdicts[1].reason;
+    EXPECT_TRUE(verdicts[1].late);
+    EXPECT_EQ(s.client().queuedRuns(), 0);
+    EXPECT_EQ(server.runsWithKey(id), 1);
+    const std::string board = http(server.port(), "GET", "/v1/leaderboards/topscore?limit=10").body;
+    EXPECT_EQ(board.find(s.client().account()->player), std::string::npos) << board;
+}

@@ -303,6 +303,8 @@ std::string GameServices::endRun(const std::string& recording) {
     if (!signedIn_) return "";
     std::string ticket = std::move(runTicket_);
     runTicket_.clear();
+    // A run on the spare ticket is late from its first send: the ticket is older than the run.
+    bool onTime = !ticket.empty();
     if (ticket.empty()) {
         ticket = spareTicket();
         if (!ticket.empty()) keepSpareTicket("");
@@ -311,14 +313,16 @@ std::string GameServices::endRun(const std::string& recording) {
         world_.log().info("game services: a run ended with no ticket from the server; it is not sent");
         return "";
     }
-    const std::string id = submitRun(recording, ticket);
-    if (!id.empty() && promptRun_.empty()) promptRun_ = id;
-    sendQueuedRuns();
+    const std::string id = queueRun(recording, ticket, onTime);
     takeSpareTicket();
     return id;
 }
 
 std::string GameServices::submitRun(const std::string& recording, const std::string& ticket) {
+    return queueRun(recording, ticket, true);
+}
+
+std::string GameServices::queueRun(const std::string& recording, const std::string& ticket, bool onTime) {
     if (!online_ || !accountKept_) return "";
     // The run's id: the key that makes a resend count once. Not from the game's random source,
     // whose draws belong to play.
@@ -335,6 +339,7 @@ std::string GameServices::submitRun(const std::string& recording, const std::str
     Statement trim = db.prepare(trimRuns);
     trim.bind(1, config_.server).bind(2, std::int64_t{queueLimit});
     if (trim.ok()) trim.run();
+    if (onTime) promptRuns_.insert(id);
     sendQueuedRuns();
     return id;
 }
@@ -369,8 +374,7 @@ void GameServices::sendNextRun() {
         st.columnText(3),
         "text/plain"};
     // Only the first send of a run queued at its end in this launch is on time; any other waited.
-    const bool prompt = id == promptRun_;
-    if (prompt) promptRun_.clear();
+    const bool prompt = promptRuns_.erase(id) > 0;
     if (!prompt) req.headers.emplace_back("Run-Late", "1");
     sendingRun_ = true;
     online_->send(std::move(req), [this, seq, id](const HttpAnswer& answer) {

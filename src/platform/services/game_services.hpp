@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,8 @@ public:
     // Runs played against a server. A run takes a start ticket as it begins; `done` gets it, or
     // an empty text when signed out or the server cannot give one.
     void takeTicket(std::function<void(std::string ticket)> done);
-    // Queues a finished run's recording with its ticket under a fresh run id (returned) and
-    // sends the queue. The queue lives in the settings database, the newest queueLimit runs,
+    // Queues a run just finished, its recording with its ticket, under a fresh run id (returned)
+    // and sends the queue. The queue lives in the settings database, the newest queueLimit runs,
     // until the server has answered for each: a run is sent until the server gives a verdict or
     // refuses it, and counts once however often it is sent.
     static constexpr int queueLimit = 16;
@@ -249,6 +250,8 @@ private:
     std::unique_ptr<OnlineClient> online_;
     bool sendingRun_ = false;
     void takeSpareTicket();
+    // Keeps a run in the queue and sends the queue; `onTime`: its first send is at its end.
+    std::string queueRun(const std::string& recording, const std::string& ticket, bool onTime);
     bool keepSpareTicket(const std::string& ticket);
     // The run under way: its ticket once the server gave it, whether one has been asked for, and
     // a count that tells a late answer for an earlier run from this one's.
@@ -257,8 +260,8 @@ private:
     bool runTicketAsked_ = false;
     int runCount_ = 0;
     bool takingSpare_ = false;
-    // The run queued at its end in this launch, sent as on time once.
-    std::string promptRun_;
+    // Runs queued at their end in this launch on their own tickets, each sent as on time once.
+    std::set<std::string> promptRuns_;
     double lastSendTry_ = -1e9;
     bool accountKept_ = false;
     struct Waiting {
