@@ -1,6 +1,10 @@
 #include "track/spawner.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -30,6 +34,122 @@ void setMoverEnabled(Object& o, bool on) {
 }
 
 void playOwnSound(Object& o) { sound::play(o.getInChildren<platform::AudioSource>(true)); }
+
+// --- what a spawn tick takes -------------------------------------------------------------------
+// A tick that is not a gold rush's is a blocker tick or an item tick. A blocker tick draws a face
+// from 1 to 4; an item tick a face from 1 to 20, then a second draw from 1 to 2. The face picks
+// a row of the tick's table (the first of that face whose theme test holds), and the row's kind
+// is taken when the rest of its conditions hold; a face with no row takes nothing. An item row
+// either comes before the wave lamp (taken even while the lamp is due) or waits for it: while
+// the lamp is due, the floor spawner lays the lamp instead and the ground spawner nothing.
+
+enum class Where { Either, Ground, Floor };
+enum class InTheDark { Either, Only, Never };
+constexpr int anyCount = std::numeric_limits<int>::min();
+
+// The faces of a row, as bits 1 to 20 of a mask.
+constexpr std::uint32_t faces(std::initializer_list<int> list) {
+    std::uint32_t mask = 0;
+    for (int f : list) mask |= 1u << f;
+    return mask;
+}
+
+struct SpawnRow {
+    std::uint32_t faces;
+    PoolKind kind;
+    int fromTick = anyCount;  // the spawner's counter at least this
+    int fromWave = anyCount;
+    Where where = Where::Either;
+    InTheDark dark = InTheDark::Either;
+    bool secondDrawOne = false;  // an item tick's second draw came up 1
+    // A draw of the row's own, from 1 to luckBelow - 1, made once the row is picked and before
+    // its other conditions are looked at; the row holds only when it comes up luckyFace.
+    int luckBelow = 0;
+    int luckyFace = 0;
+    bool beforeLamp = false;
+};
+
+constexpr SpawnRow blockerRows[] = {
+    {.faces = faces({1}), .kind = PoolKind::Barrel, .fromTick = 2},
+    {.faces = faces({2}), .kind = PoolKind::Trunk, .fromTick = 41},
+    {.faces = faces({3}), .kind = PoolKind::Cactus, .fromTick = 81},
+    {.faces = faces({4}), .kind = PoolKind::Ufo, .dark = InTheDark::Only},
+    // Out of the dark, the fourth face makes a draw of its own: one in 29 lays the pumpkin.
+    {.faces = faces({4}),
+     .kind = PoolKind::Pumpkin,
+     .fromWave = 5,
+     .dark = InTheDark::Never,
+     .luckBelow = 30,
+     .luckyFace = 11},
+};
+
+constexpr SpawnRow itemRows[] = {
+    // Before the wave lamp.
+    {.faces = faces({11}), .kind = PoolKind::BadGold, .fromTick = 11, .beforeLamp = true},
+    {.faces = faces({14}),
+     .kind = PoolKind::Shurikan,
+     .fromTick = 51,
+     .where = Where::Ground,
+     .beforeLamp = true},
+    {.faces = faces({15}),
+     .kind = PoolKind::Shurikan,
+     .fromTick = 76,
+     .where = Where::Floor,
+     .beforeLamp = true},
+    {.faces = faces({19}), .kind = PoolKind::Empty, .beforeLamp = true},
+    {.faces = faces({20}),
+     .kind = PoolKind::Ghost,
+     .fromTick = 101,
+     .where = Where::Floor,
+     .secondDrawOne = true,
+     .beforeLamp = true},
+    // Only while the wave lamp is not due.
+    {.faces = faces({1, 2, 9, 17, 18}), .kind = PoolKind::Gold},
+    {.faces = faces({3, 4, 5, 6, 7}), .kind = PoolKind::Gold, .where = Where::Ground},
+    {.faces = faces({8}), .kind = PoolKind::Gold, .where = Where::Floor},
+    {.faces = faces({10}), .kind = PoolKind::Diamond, .fromTick = 21, .fromWave = 2, .where = Where::Floor},
+    {.faces = faces({12}), .kind = PoolKind::Lamp, .fromTick = 26, .fromWave = 3, .secondDrawOne = true},
+    {.faces = faces({16}), .kind = PoolKind::Health, .fromTick = 31, .fromWave = 4, .secondDrawOne = true},
+};
+
+// Two rows of one face would make the first one's failing conditions hide the second, unless
+// their theme tests leave no theme to both.
+template <std::size_t N>
+constexpr bool oneRowAFace(const SpawnRow (&rows)[N]) {
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = a + 1; b < N; ++b) {
+            const bool apart = rows[a].dark != InTheDark::Either && rows[b].dark != InTheDark::Either &&
+                               rows[a].dark != rows[b].dark;
+            if ((rows[a].faces & rows[b].faces) && !apart) return false;
+        }
+    return true;
+}
+static_assert(oneRowAFace(blockerRows) && oneRowAFace(itemRows));
+
+// What a tick's rows are tested against.
+struct Tick {
+    int counter;
+    int wave;
+    bool floorSpawner;
+    bool dark;
+    bool secondDrawOne = false;
+};
+
+template <std::size_t N>
+const SpawnRow* rowOf(const SpawnRow (&rows)[N], int face, bool dark) {
+    for (const SpawnRow& row : rows)
+        if ((row.faces >> face & 1u) &&
+            (row.dark == InTheDark::Either || (row.dark == InTheDark::Only) == dark))
+            return &row;
+    return nullptr;
+}
+
+bool holds(const SpawnRow& row, const Tick& t, platform::Random& rnd) {
+    if (row.luckBelow && rnd.range(1, row.luckBelow) != row.luckyFace) return false;
+    return t.counter >= row.fromTick && t.wave >= row.fromWave &&
+           (row.where == Where::Either || (row.where == Where::Floor) == t.floorSpawner) &&
+           (!row.secondDrawOne || t.secondDrawOne);
+}
 
 }  // namespace
 
@@ -215,8 +335,8 @@ void spawner::Spawn() {
     RunState* g = run();
     platform::Random& rnd = world().random();
     const bool floorSpawner = level == 1;
-    const int wave = g ? g->level : 1;
     const bool lampDue = g && g->lamp2ready;
+    Tick tick{counter, g ? g->level : 1, floorSpawner, g && g->backgroundname == Theme::Dark};
 
     const int d = floorSpawner ? rnd.range(0, 3) : 0;
     const int upper = counter <= 50 ? 4 : (counter <= 100 ? 3 : 2);
@@ -228,75 +348,19 @@ void spawner::Spawn() {
         for (int i = 0; i < 6; ++i) GetFromPool(PoolKind::Gold);
         if (rnd.range(1, 3) == 1) GetFromPool(PoolKind::BadGold);
     } else if (d == 0 && blockerDue) {
-        switch (rnd.range(1, 5)) {
-            case 1:
-                if (counter >= 2) GetFromPool(PoolKind::Barrel);
-                break;
-            case 2:
-                if (counter >= 41) GetFromPool(PoolKind::Trunk);
-                break;
-            case 3:
-                if (counter >= 81) GetFromPool(PoolKind::Cactus);
-                break;
-            default:
-                if (g && g->backgroundname == Theme::Dark) {
-                    GetFromPool(PoolKind::Ufo);
-                } else if (rnd.range(1, 30) == 11 && wave >= 5) {
-                    GetFromPool(PoolKind::Pumpkin);
-                }
-                break;
-        }
+        const SpawnRow* row = rowOf(blockerRows, rnd.range(1, 5), tick.dark);
+        if (row && holds(*row, tick, rnd)) GetFromPool(row->kind);
         cancelnextblocker = true;
     } else {
-        const int f = rnd.range(1, 21);
-        const int gg = rnd.range(1, 3);
-        std::optional<PoolKind> special;
-        if (f == 11 && counter >= 11)
-            special = PoolKind::BadGold;
-        else if (f == 14 && counter >= 51 && !floorSpawner)
-            special = PoolKind::Shurikan;
-        else if (f == 15 && counter >= 76 && floorSpawner)
-            special = PoolKind::Shurikan;
-        else if (f == 19)
-            special = PoolKind::Empty;
-        else if (f == 20 && floorSpawner && gg == 1 && counter >= 101)
-            special = PoolKind::Ghost;
-
-        if (special) {
-            GetFromPool(*special);
+        const int face = rnd.range(1, 21);
+        tick.secondDrawOne = rnd.range(1, 3) == 1;
+        const SpawnRow* row = rowOf(itemRows, face, tick.dark);
+        if (row && row->beforeLamp && holds(*row, tick, rnd)) {
+            GetFromPool(row->kind);
         } else if (lampDue) {
             if (floorSpawner) GetFromPool(PoolKind::Lamp2);
-        } else {
-            switch (f) {
-                case 1:
-                case 2:
-                case 9:
-                case 17:
-                case 18:
-                    GetFromPool(PoolKind::Gold);
-                    break;
-                case 3:
-                case 4:
-                case 5:
-                case 6:
-                case 7:
-                    if (!floorSpawner) GetFromPool(PoolKind::Gold);
-                    break;
-                case 8:
-                    if (floorSpawner) GetFromPool(PoolKind::Gold);
-                    break;
-                case 10:
-                    if (counter >= 21 && wave >= 2 && floorSpawner) GetFromPool(PoolKind::Diamond);
-                    break;
-                case 12:
-                    if (gg == 1 && counter >= 26 && wave >= 3) GetFromPool(PoolKind::Lamp);
-                    break;
-                case 16:
-                    if (gg == 1 && counter >= 31 && !lampDue && wave >= 4) GetFromPool(PoolKind::Health);
-                    break;
-                default:
-                    break;
-            }
+        } else if (row && !row->beforeLamp && holds(*row, tick, rnd)) {
+            GetFromPool(row->kind);
         }
         cancelnextblocker = false;
     }
