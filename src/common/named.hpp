@@ -1,33 +1,12 @@
-// Enumerations whose values the game shows or stores as texts: each keeps one table of value and
-// exact text, and these two lookups read it both ways.
+// The engine's value and text tables (platform/app/named.hpp), in the game's own namespace.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <string_view>
+#include "platform/app/named.hpp"
 
 namespace hoofbeat {
 
-template <class E>
-struct Named {
-    E value;
-    std::string_view text;
-};
-
-// The text of a value; "" for one the table leaves out.
-template <class E, std::size_t N>
-constexpr std::string_view textOf(const Named<E> (&table)[N], E value) {
-    for (const Named<E>& row : table)
-        if (row.value == value) return row.text;
-    return {};
-}
-
-// The value with exactly this text, if any.
-template <class E, std::size_t N>
-constexpr std::optional<E> valueOf(const Named<E> (&table)[N], std::string_view text) {
-    for (const Named<E>& row : table)
-        if (row.text == text) return row.value;
-    return std::nullopt;
-}
+using platform::Named;
+using platform::textOf;
+using platform::valueOf;
 
 }  // namespace hoofbeat

@@ -6,27 +6,6 @@
 
 namespace platform {
 
-const char* toString(LogLevel level) {
-    switch (level) {
-        case LogLevel::Debug:
-            return "debug";
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warning:
-            return "warning";
-        case LogLevel::Error:
-            return "error";
-    }
-    return "?";
-}
-
-std::optional<LogLevel> parseLogLevel(std::string_view name) {
-    if (name == "warn") return LogLevel::Warning;
-    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
-        if (name == toString(level)) return level;
-    return std::nullopt;
-}
-
 void Log::write(LogLevel level, std::string_view text) {
     ++counts_[static_cast<int>(level)];
     lines_.push_back({level, std::string(text)});
@@ -41,8 +20,9 @@ void Log::write(LogLevel level, std::string_view text) {
     localtime_r(&secs, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
-    std::fprintf(stderr, "%s.%03d hoofbeat %s: %.*s\n", stamp, ms, toString(level),
-                 static_cast<int>(text.size()), text.data());
+    const std::string_view name = toString(level);
+    std::fprintf(stderr, "%s.%03d hoofbeat %.*s: %.*s\n", stamp, ms, static_cast<int>(name.size()),
+                 name.data(), static_cast<int>(text.size()), text.data());
 }
 
 std::size_t Log::count(LogLevel level) const { return counts_[static_cast<int>(level)]; }

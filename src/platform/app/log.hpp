@@ -8,10 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app/named.hpp"
+
 namespace platform {
 
 // Debug lines (what a developer may want to trace) reach stderr only when asked for.
 enum class LogLevel { Debug, Info, Warning, Error };
+// As the log's lines spell them.
+inline constexpr Named<LogLevel> logLevelNames[] = {{LogLevel::Debug, "debug"},
+                                                    {LogLevel::Info, "info"},
+                                                    {LogLevel::Warning, "warning"},
+                                                    {LogLevel::Error, "error"}};
+// As the command line takes them (--log-level), the least first.
+inline constexpr Named<LogLevel> logLevelOptions[] = {{LogLevel::Error, "error"},
+                                                      {LogLevel::Warning, "warn"},
+                                                      {LogLevel::Info, "info"},
+                                                      {LogLevel::Debug, "debug"}};
 
 class Log {
 public:
@@ -42,8 +54,11 @@ private:
     bool echo_ = true;
 };
 
-const char* toString(LogLevel level);
+inline std::string_view toString(LogLevel level) { return textOf(logLevelNames, level); }
 // The level a command line names: error, warn (or warning), info or debug.
-std::optional<LogLevel> parseLogLevel(std::string_view name);
+inline std::optional<LogLevel> parseLogLevel(std::string_view name) {
+    if (auto level = valueOf(logLevelOptions, name)) return level;
+    return valueOf(logLevelNames, name);
+}
 
 }  // namespace platform

@@ -43,24 +43,6 @@ Text& text(World& w, const char* name, Object& parent, Vec2 offset, Vec2 size, c
 
 }  // namespace
 
-const char* toString(ShowResult result) {
-    switch (result) {
-        case ShowResult::Failed:
-            return "failed";
-        case ShowResult::Skipped:
-            return "skipped";
-        case ShowResult::Finished:
-            return "finished";
-    }
-    return "?";
-}
-
-std::optional<ShowResult> parseShowResult(std::string_view text) {
-    for (ShowResult r : {ShowResult::Failed, ShowResult::Skipped, ShowResult::Finished})
-        if (text == toString(r)) return r;
-    return std::nullopt;
-}
-
 AdService::AdService(World& world, AdServiceConfig config) : world_(world), config_(config) {}
 
 AdService::~AdService() = default;

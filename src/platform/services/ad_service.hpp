@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app/named.hpp"
 #include "platform/core/service.hpp"
 
 namespace platform {
@@ -20,10 +21,14 @@ class World;
 
 // How a video closed: only Finished earns a reward.
 enum class ShowResult { Failed, Skipped, Finished };
-// "failed", "skipped", "finished".
-const char* toString(ShowResult result);
+// As the command line and a recording spell them (--ad-outcome).
+inline constexpr Named<ShowResult> showResultNames[] = {
+    {ShowResult::Finished, "finished"}, {ShowResult::Skipped, "skipped"}, {ShowResult::Failed, "failed"}};
+inline std::string_view toString(ShowResult result) { return textOf(showResultNames, result); }
 // The result named by text (as toString spells it); nullopt for anything else.
-std::optional<ShowResult> parseShowResult(std::string_view text);
+inline std::optional<ShowResult> parseShowResult(std::string_view text) {
+    return valueOf(showResultNames, text);
+}
 
 // How the local service behaves: chosen by tests and by the program's flags.
 struct AdServiceConfig {

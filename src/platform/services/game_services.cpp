@@ -108,24 +108,6 @@ bool usable(Database& db, const char* upsert, const char* select) {
 
 }  // namespace
 
-const char* toString(SignInOutcome outcome) {
-    switch (outcome) {
-        case SignInOutcome::Success:
-            return "success";
-        case SignInOutcome::Failure:
-            return "failure";
-        case SignInOutcome::Cancelled:
-            return "cancelled";
-    }
-    return "?";
-}
-
-std::optional<SignInOutcome> parseSignInOutcome(std::string_view text) {
-    for (SignInOutcome o : {SignInOutcome::Success, SignInOutcome::Failure, SignInOutcome::Cancelled})
-        if (text == toString(o)) return o;
-    return std::nullopt;
-}
-
 GameServices::GameServices(World& world, GameServicesConfig config)
     : world_(world), config_(config), signedIn_(config.startSignedIn), alive_(std::make_shared<bool>(true)) {
     profileKept_ = prepareProfile();
@@ -514,7 +496,7 @@ void GameServices::signIn(Done done, const Component* owner) {
         [this, alive, outcome] {
             if (alive.expired()) return;
             if (outcome == SignInOutcome::Success) signedIn_ = true;
-            debug(std::string("sign-in ended: ") + toString(outcome));
+            debug("sign-in ended: " + std::string(toString(outcome)));
         },
         nullptr);
     if (done)

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app/named.hpp"
 #include "platform/core/service.hpp"
 
 namespace platform {
@@ -23,10 +24,15 @@ class World;
 
 // How a sign-in ends: only Success signs the player in.
 enum class SignInOutcome { Success, Failure, Cancelled };
-// "success", "failure", "cancelled".
-const char* toString(SignInOutcome outcome);
+// As the command line and a recording spell them (--sign-in-outcome).
+inline constexpr Named<SignInOutcome> signInOutcomeNames[] = {{SignInOutcome::Success, "success"},
+                                                              {SignInOutcome::Failure, "failure"},
+                                                              {SignInOutcome::Cancelled, "cancelled"}};
+inline std::string_view toString(SignInOutcome outcome) { return textOf(signInOutcomeNames, outcome); }
 // The outcome named by text (as toString spells it); nullopt for anything else.
-std::optional<SignInOutcome> parseSignInOutcome(std::string_view text);
+inline std::optional<SignInOutcome> parseSignInOutcome(std::string_view text) {
+    return valueOf(signInOutcomeNames, text);
+}
 
 // How the local client behaves: chosen by tests and by the program's flags.
 struct GameServicesConfig {
