@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "assets/manifest.hpp"
 #include "common/daily.hpp"
@@ -39,7 +40,7 @@ CLI::Validator finiteIn(double least, double most) {
                        CLI::detail::to_string(most) + ", not " + platform::quotedText(text);
             return {};
         },
-        "NUMBER in [" + CLI::detail::to_string(least) + ", " + CLI::detail::to_string(most) + "]");
+        "from " + CLI::detail::to_string(least) + " to " + CLI::detail::to_string(most));
 }
 
 // A whole number from 0 to 2^64 - 1 written in digits alone: the library's own conversion turns
@@ -56,7 +57,7 @@ CLI::Validator wholeNumber() {
                        platform::quotedText(text);
             return {};
         },
-        "N in [0, 18446744073709551615]");
+        "from 0 to 18446744073709551615");
 }
 
 // A text option that must not be empty: an empty file or folder name would quietly mean none
@@ -66,7 +67,33 @@ CLI::Validator nonEmpty(const char* what) {
         [what](std::string& text) -> std::string {
             return text.empty() ? std::string("wants ") + what + ", not an empty text" : "";
         },
-        what);
+        "not empty");
+}
+
+// A choice among the texts of a table: the option's value is named by them ("a|b|c") in the help
+// and the usage, and any other text is refused.
+template <class E, std::size_t N>
+CLI::Option* choiceOf(CLI::Option* option, const platform::Named<E> (&table)[N]) {
+    std::vector<std::string> texts;
+    std::string shown;
+    for (const platform::Named<E>& row : table) {
+        texts.emplace_back(row.text);
+        shown += (shown.empty() ? "" : "|") + texts.back();
+    }
+    return option->type_name(shown)->check(CLI::IsMember(texts).description(""));
+}
+
+// The usage line: every option the command line knows, in the order they were added, each with
+// the name of its value.
+std::string usageOf(const CLI::App& cli) {
+    std::string usage = "usage: hoofbeat";
+    for (const CLI::Option* option : cli.get_options()) {
+        if (option == cli.get_help_ptr() || option == cli.get_version_ptr()) continue;
+        std::string value = option->get_type_name();
+        value = value.substr(0, value.find(':'));
+        usage += " [" + option->get_name() + (option->get_items_expected_max() == 0 ? "" : " " + value) + "]";
+    }
+    return usage + " | --help | --version";
 }
 
 int main(int argc, char** argv) {
@@ -80,63 +107,77 @@ int main(int argc, char** argv) {
     auto* framesOpt = cli.add_option("--frames", opt.frames,
                                      "Frames to run: headless 600 by default; screenshot: frames before it "
                                      "(default 60); a window quits after them")
+                          ->type_name("N")
                           ->check(finiteIn(0, 1e8));
     cli.add_option("--seconds", opt.seconds, "Headless: seconds of game time to run, at 60 frames a second")
+        ->type_name("S")
         ->check(finiteIn(0, 1e6))
         ->excludes(framesOpt);
     cli.add_option("--tap-every", opt.tapEvery,
                    "Tap (controller button 0) every S seconds of game time from the first")
+        ->type_name("S")
         ->check(CLI::PositiveNumber & finiteIn(0, 1e6));
     cli.add_flag("--signed-in", opt.services.startSignedIn,
                  "Start signed in to the game services (default: out)");
     std::string outcomeText = "success";
-    cli.add_option("--sign-in-outcome", outcomeText,
-                   "How game-services sign-ins end: success (default), failure or cancelled")
-        ->check(CLI::IsMember({"success", "failure", "cancelled"}));
+    choiceOf(cli.add_option("--sign-in-outcome", outcomeText,
+                            "How game-services sign-ins end: success (default), failure or cancelled"),
+             platform::signInOutcomeNames);
     cli.add_option("--services", opt.services.server,
                    "The game-services server, http://HOST[:PORT] or https://HOST[:PORT], for a game in a "
                    "window (default: the local profile; headless runs and replays always use it)")
+        ->type_name("URL")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 std::string why;
                 return platform::OnlineClient::checkAddress(text, &why) ? "" : why;
             },
-            "URL"));
+            "http or https"));
     std::string adOutcomeText = "finished";
-    cli.add_option("--ad-outcome", adOutcomeText,
-                   "How test videos end when left to run: finished (default), skipped or failed")
-        ->check(CLI::IsMember({"finished", "skipped", "failed"}));
+    choiceOf(cli.add_option("--ad-outcome", adOutcomeText,
+                            "How test videos end when left to run: finished (default), skipped or failed"),
+             platform::showResultNames);
     cli.add_option("--ad-seconds", opt.ads.videoSeconds, "Length of a test video in real seconds (default 3)")
+        ->type_name("S")
         ->check(finiteIn(0, 3600));
     bool noAds = false;
     cli.add_flag("--no-ads", noAds, "Run as on a device without ad support");
     std::string logLevelText = "info";
-    cli.add_option("--log-level", logLevelText,
-                   "The least level of the log lines written to stderr: error, warn, info (default) or debug")
-        ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
+    choiceOf(
+        cli.add_option("--log-level", logLevelText,
+                       "The least level of the log lines written to stderr: error, warn, info (default) or "
+                       "debug"),
+        platform::logLevelOptions);
     auto* seedOpt =
         cli.add_option("--seed", opt.seed,
                        "Seed of the game's random draws (default 1; in a window, a new one each launch)")
+            ->type_name("N")
             ->check(wholeNumber());
     cli.add_option("--screenshot", opt.screenshot,
                    "Render without a display and write the last frame as a PNG")
+        ->type_name("FILE.png")
         ->check(nonEmpty("a file name"))
         ->excludes(cli.get_option("--headless"));
     cli.add_option("--pose", opt.pose,
                    "Screenshot: the state to show (intro, run-duneday, ..., power-fire, crash, end, store, "
                    "pause, video, leaderboard, achievements, wave, unsaved)")
+        ->type_name("POSE")
         ->check(nonEmpty("a pose"));
     std::string sizeText;
-    cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)");
+    cli.add_option("--size", sizeText, "Window or screenshot size in pixels, WxH (default 1280x720)")
+        ->type_name("WxH");
     cli.add_option("--data-dir", opt.dataDir,
                    "Folder of the saved settings (default $XDG_DATA_HOME/hoofbeat)")
+        ->type_name("DIR")
         ->check(nonEmpty("a folder"));
     cli.add_option("--record", opt.record,
-                   "Write the run's seed, options, frame lengths and every input to FILE, to replay it");
+                   "Write the run's seed, options, frame lengths and every input to FILE, to replay it")
+        ->type_name("FILE");
     auto* replayOpt =
         cli.add_option("--replay", opt.replay,
                        "Play back a recording: in a window at its pace, headless at full speed, or as a "
-                       "screenshot; --frames runs on past its end, idle");
+                       "screenshot; --frames runs on past its end, idle")
+            ->type_name("FILE");
     cli.add_flag("--bot", opt.bot,
                  "The autoplayer plays: in a window an attract mode that any key or press stops, "
                  "headless at full speed")
@@ -144,10 +185,12 @@ int main(int argc, char** argv) {
     std::string dailyText;
     auto* dailyOpt = cli.add_option("--daily", dailyText,
                                     "Play the daily run of this day (YYYY-MM-DD, in UTC) from the start")
+                         ->type_name("YYYY-MM-DD")
                          ->excludes(seedOpt);
     cli.add_option("--ghost", opt.ghost,
                    "Race the first run of this recording on its track: its horse runs beside yours, "
                    "see-through, touching nothing")
+        ->type_name("FILE")
         ->check(nonEmpty("a file name"))
         ->excludes(seedOpt)
         ->excludes(dailyOpt);
@@ -156,12 +199,15 @@ int main(int argc, char** argv) {
         cli.add_option("--simulate", sim.runs,
                        "Run the bot N times from fresh installations (seeds from --seed, default 1) "
                        "over worker processes and write the balancing report")
+            ->type_name("N")
             ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1000000)));
     auto* jobsOpt = cli.add_option("--jobs", sim.jobs, "Simulation: worker processes (default: one per core)")
+                        ->type_name("J")
                         ->check(CLI::Range(1u, 1024u))
                         ->needs(simulateOpt);
-    auto* reportOpt =
-        cli.add_option("--report", sim.report, "Simulation: the HTML report to write")->needs(simulateOpt);
+    auto* reportOpt = cli.add_option("--report", sim.report, "Simulation: the HTML report to write")
+                          ->type_name("FILE.html")
+                          ->needs(simulateOpt);
     simulateOpt->needs(reportOpt);
     (void)jobsOpt;
     // What a recording fixes cannot be asked for again beside it.
@@ -177,13 +223,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
-        std::cerr
-            << "usage: hoofbeat [--headless [--frames N | --seconds S] | --screenshot FILE.png [--frames N]]"
-               " [--tap-every S] [--size WxH] [--seed N] [--data-dir DIR]"
-               " [--signed-in] [--sign-in-outcome success|failure|cancelled] [--services URL]"
-               " [--ad-outcome finished|skipped|failed] [--ad-seconds S] [--no-ads]"
-               " [--bot] [--record FILE | --replay FILE] [--log-level error|warn|info|debug]"
-               " | --simulate N [--jobs J] [--seconds S] --report FILE.html\n";
+        std::cerr << usageOf(cli) << "\n";
         return 2;
     }
 
@@ -196,10 +236,11 @@ int main(int argc, char** argv) {
         }
         opt.daily = day;
     }
-    opt.services.signInOutcome = *platform::parseSignInOutcome(outcomeText);
-    opt.ads.outcome = *platform::parseShowResult(adOutcomeText);
+    // The choices' checks above took only texts of these tables.
+    opt.services.signInOutcome = *platform::valueOf(platform::signInOutcomeNames, outcomeText);
+    opt.ads.outcome = *platform::valueOf(platform::showResultNames, adOutcomeText);
     opt.ads.supported = !noAds;
-    opt.logLevel = *platform::parseLogLevel(logLevelText);
+    opt.logLevel = *platform::valueOf(platform::logLevelOptions, logLevelText);
     if (!sizeText.empty()) {
         opt.size = platform::parseWindowSize(sizeText);
         if (!opt.size) {

@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeadlessPastThePixelCap", "--headless --frames 1 --size 7681x4320", 2,
              "more than the 33177600 pixels"},
         Case{"UnknownFlag", "--headless --gallop", 2, "--gallop"},
+        // The usage line is made from the options the parser knows: none is left out of it.
+        Case{"UsageNamesEveryOption", "--gallop", 2, "[--daily YYYY-MM-DD] [--ghost FILE]"},
         Case{"UnknownLogLevel", "--headless --frames 1 --log-level loud", 2, "--log-level"},
         Case{"NoTapInterval", "--headless --tap-every 0", 2, "tap-every"},
         Case{"FramesAndSeconds", "--headless --frames 1 --seconds 1", 2, "excludes"},
