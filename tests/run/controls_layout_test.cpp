@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "platform/render/camera.hpp"
-#include "platform/ui/button.hpp"
-#include "platform/ui/screen_canvas.hpp"
-#include "platform/ui/toggle.hpp"
 #include "run/game.hpp"
 #include "scene/runner_scene.hpp"
 #include "scene/track_scene.hpp"
-#include "support/main_scene_world.hpp"
-#include "support/test_world.hpp"
+#include "support/window_shape_scene.hpp"
 
 namespace {
 
@@ -26,37 +22,14 @@ using platform::Vec3;
 namespace layout = hoofbeat::runner_layout;
 namespace track = hoofbeat::track_layout;
 
-struct Size {
-    const char* name;
-    float width, height;
-};
-
-struct Box {
-    Vec2 lo, hi;
-    bool overlaps(const Box& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
-    }
-};
+using Size = testing_support::WindowShape;
+using Box = testing_support::ScreenBox;
 
 // The highest thing on the track: a blocker as tall as a cactus on the highest floor tile.
 constexpr float laneTop = track::floorSpawnerY + 4.0f + 0.5f + 2.6f;
 
-class ControlsLayout : public testing::TestWithParam<Size> {
+class ControlsLayout : public testing_support::WindowShapeScene {
 protected:
-    void SetUp() override {
-        g = testing_support::loadMainScene(w);
-        ASSERT_NE(g, nullptr);
-        window = {GetParam().width, GetParam().height};
-        canvas().setWindowPixels(window);
-    }
-    platform::ScreenCanvas& canvas() const { return *w.service<platform::ScreenCanvas>(); }
-    Box box(const Object& o) const {
-        Vec2 c[4];
-        EXPECT_TRUE(canvas().screenCorners(o, c)) << o.name();
-        Box b{c[0], c[0]};
-        for (const Vec2& p : c) b.lo = glm::min(b.lo, p), b.hi = glm::max(b.hi, p);
-        return b;
-    }
     // The lane in window pixels, seen through the camera at rest.
     Box lane() {
         const platform::Camera* camera = platform::Camera::current(w);
@@ -67,15 +40,6 @@ protected:
         const Vec3 ground = camera->worldToScreenPoint({behind, 0, -0.5f}, window);
         const Vec3 top = camera->worldToScreenPoint({behind, laneTop, 0.5f}, window);
         return {{ground.x, top.y}, {window.x, ground.y}};
-    }
-    // Every active button and toggle but the whole-screen tap area.
-    std::vector<const Object*> controls() const {
-        std::vector<const Object*> out;
-        for (const auto& o : w.objects()) {
-            if (!o->activeInHierarchy() || o->name() == "taparea") continue;
-            if (o->get<platform::Button>() || o->get<platform::Toggle>()) out.push_back(o.get());
-        }
-        return out;
     }
     void expectInside(const char* state) {
         const auto shown = controls();
@@ -88,17 +52,12 @@ protected:
             EXPECT_LE(b.hi.y, window.y + 0.5f) << state << ": " << o->name();
         }
     }
-
-    testing_support::TestWorld w;
-    game* g = nullptr;
-    Vec2 window;
 };
 
 TEST_P(ControlsLayout, NoControlOfTheRunCoversTheLane) {
-    canvas().injectPointerPress({window.x * 0.5f, window.y * 0.4f});  // the first tap
-    w.step(2);
+    firstTap();
     ASSERT_TRUE(g->matchStarted);
-    for (Object* o : {g->chakra2button, g->tap2}) o->setActive(true);
+    showPowerButtons();
     w.step(30);  // the tap button's pop is over
     const Box road = lane();
     // The lane is a good part of the screen: from about a third across, from well up to near the foot.
@@ -127,8 +86,7 @@ TEST_P(ControlsLayout, NoControlOfTheRunCoversTheLane) {
 TEST_P(ControlsLayout, EveryMenuControlLiesInsideTheWindow) {
     w.step(1);
     expectInside("intro");
-    canvas().injectPointerPress({window.x * 0.5f, window.y * 0.4f});
-    w.step(2);
+    firstTap();
     g->ShowInGameMenu();
     w.step(1);
     expectInside("pause");
@@ -143,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(FourThreeToTwentyOneNine, ControlsLayout,
                          testing::Values(Size{"w1280x720", 1280, 720}, Size{"w1194x672", 1194, 672},
                                          Size{"w1688x780", 1688, 780}, Size{"w2340x1080", 2340, 1080},
                                          Size{"w960x720", 960, 720}, Size{"w1680x720", 1680, 720}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::shapeName);
 
 }  // namespace

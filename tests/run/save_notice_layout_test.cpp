@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "platform/render/camera.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
-#include "platform/ui/screen_canvas.hpp"
-#include "platform/ui/toggle.hpp"
 #include "run/game.hpp"
 #include "scene/runner_scene.hpp"
-#include "support/main_scene_world.hpp"
-#include "support/test_world.hpp"
+#include "support/window_shape_scene.hpp"
 
 namespace {
 
@@ -25,40 +21,15 @@ using platform::Vec2;
 using platform::Vec3;
 namespace layout = hoofbeat::runner_layout;
 
-struct Size {
-    const char* name;
-    float width, height;
-};
+using Size = testing_support::WindowShape;
+using Box = testing_support::ScreenBox;
 
-struct Box {
-    Vec2 lo, hi;
-    bool overlaps(const Box& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
-    }
-};
-
-class SaveNoticeLayout : public testing::TestWithParam<Size> {
-protected:
-    platform::ScreenCanvas& canvas() const { return *w.service<platform::ScreenCanvas>(); }
-    Box box(const Object& o) const {
-        Vec2 c[4];
-        EXPECT_TRUE(canvas().screenCorners(o, c)) << o.name();
-        Box b{c[0], c[0]};
-        for (const Vec2& p : c) b.lo = glm::min(b.lo, p), b.hi = glm::max(b.hi, p);
-        return b;
-    }
-    testing_support::TestWorld w;
-};
+using SaveNoticeLayout = testing_support::WindowShapeScene;
 
 TEST_P(SaveNoticeLayout, IsReadOverThePlayAreaAndCoversNothingOfTheRun) {
-    game* g = testing_support::loadMainScene(w);
-    ASSERT_NE(g, nullptr);
-    const Vec2 window{GetParam().width, GetParam().height};
-    canvas().setWindowPixels(window);
-    canvas().injectPointerPress({window.x * 0.5f, window.y * 0.4f});  // the first tap
-    w.step(2);
+    firstTap();
     ASSERT_TRUE(g->matchStarted);
-    for (Object* o : {g->chakra2button, g->tap2}) o->setActive(true);
+    showPowerButtons();
     // Saves stop reaching the disk (here, the page's copy of it): the notice shows.
     w.store().noteCopyFailed("a test refused it");
     w.step(30);
@@ -93,10 +64,7 @@ TEST_P(SaveNoticeLayout, IsReadOverThePlayAreaAndCoversNothingOfTheRun) {
     g->messagebox->setActive(true);  // the banner at its widest
     std::vector<const Object*> others = {g->messagebox, w.find("scoregauge"), g->coinsbox, g->heart1,
                                          g->pausebutton};
-    for (const auto& o : w.objects())
-        if (o->activeInHierarchy() && o->name() != "taparea" &&
-            (o->get<platform::Button>() || o->get<platform::Toggle>()))
-            others.push_back(o.get());
+    for (const Object* o : controls()) others.push_back(o);
     for (const Object* o : others) {
         ASSERT_NE(o, nullptr);
         const Box b = box(*o);
@@ -108,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(FourThreeToTwentyOneNine, SaveNoticeLayout,
                          testing::Values(Size{"w1280x720", 1280, 720}, Size{"w844x390", 844, 390},
                                          Size{"w1688x780", 1688, 780}, Size{"w2340x1080", 2340, 1080},
                                          Size{"w960x720", 960, 720}, Size{"w1680x720", 1680, 720}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::shapeName);
 
 }  // namespace
