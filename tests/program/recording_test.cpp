@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,24 +14,16 @@
 #include "program/recording.hpp"
 #include "program/version.hpp"
 #include "support/browser_build.hpp"
+#include "support/recording_runs.hpp"
 #include "support/test_world.hpp"
 
 namespace {
 
 using hoofbeat::ProgramOptions;
 using testing_support::freshTempDir;
+using testing_support::readText;
 using testing_support::tempPath;
-
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using testing_support::writeText;
 
 // The keys of the README's table of the JSON line.
 const char* const jsonKeys[] = {"frames",    "seconds",   "seed",       "errors",       "wall_seconds",

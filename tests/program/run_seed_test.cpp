@@ -2,9 +2,7 @@
 // any single run of a launch replays alone from its start; files of the older format still play.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,19 +21,16 @@
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
+#include "support/recording_runs.hpp"
 #include "support/test_world.hpp"
 
 namespace {
 
 using hoofbeat::ProgramOptions;
+using testing_support::readText;
+using testing_support::replayHeadless;
 using testing_support::tempPath;
-
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::writeText;
 
 // What a run's JSON line says of the run itself (not of the launch: frames, seconds, the pool's
 // counts since it was first made).
@@ -50,15 +45,6 @@ std::map<std::string, std::string> runFigures(const std::string& line) {
         out[key] = line.substr(at + k.size(), end - at - k.size());
     }
     return out;
-}
-
-std::string replayHeadless(const std::filesystem::path& file, std::optional<std::uint64_t> frames = {}) {
-    ProgramOptions opt;
-    opt.replay = file.string();
-    opt.frames = frames;
-    std::string line;
-    EXPECT_EQ(hoofbeat::runHeadless(opt, &line), 0);
-    return line;
 }
 
 // The first active object under `root` whose label reads `words`, and its centre on screen.
@@ -130,7 +116,7 @@ TEST(RunSeeds, EveryRunOfALaunchReplaysAloneFromItsOwnStart) {
         endFrame += run->frames.size();
         // The run alone, from its own seed and settings, written out and read back as a file.
         const auto alone = tempPath("alone.rec");
-        std::ofstream(alone, std::ios::binary | std::ios::trunc) << hoofbeat::recordingText(*run);
+        writeText(alone, hoofbeat::recordingText(*run));
         const std::string replayed = replayHeadless(alone);
         // The whole launch replayed up to the same moment.
         const std::string whole = replayHeadless(file, endFrame);
@@ -169,7 +155,7 @@ TEST(RunSeeds, ARecordingOfTheFirstFormatStillReplays) {
     text.replace(0, text.find('\n'), "hoofbeat-recording 1");
     drop("day ");
     drop("run ");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    writeText(file, text);
     std::string why;
     const auto old = hoofbeat::readRecording(file, &why);
     ASSERT_TRUE(old) << why;
