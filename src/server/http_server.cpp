@@ -167,7 +167,11 @@ private:
     }
 
     void write(const HttpRequest& req, HttpResponse res, bool keepAlive) {
-        if (res.file) {
+        if (res.file && req.method == "HEAD") {
+            // The file's headers, its length among them, and no body.
+            auto out = std::make_shared<http::response<http::empty_body>>();
+            send(req, res, std::move(out), keepAlive, nullptr, res.file->size());
+        } else if (res.file) {
             auto out = std::make_shared<http::response<http::span_body<const char>>>();
             out->body() = {res.file->data(), res.file->size()};
             send(req, res, std::move(out), keepAlive, res.file);
@@ -178,10 +182,11 @@ private:
         }
     }
 
-    // `kept` holds what the body points into until it is written.
+    // `kept` holds what the body points into until it is written; `headOf`, for a HEAD, the
+    // length of the body a GET would have.
     template <class Message>
     void send(const HttpRequest& req, const HttpResponse& res, std::shared_ptr<Message> out, bool keepAlive,
-              std::shared_ptr<const std::string> kept) {
+              std::shared_ptr<const std::string> kept, std::optional<std::size_t> headOf = std::nullopt) {
         out->result(static_cast<unsigned>(res.status));
         out->version(11);
         out->set(http::field::content_type, res.contentType);
@@ -189,6 +194,7 @@ private:
         for (const auto& [name, value] : res.headers) out->set(name, value);
         out->keep_alive(keepAlive);
         out->prepare_payload();
+        if (headOf) out->content_length(*headOf);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
         if (state_.logger) state_.logger(req, res.status, ms);
         // A served file may take longer, at no less than 32 KB a second.

@@ -210,9 +210,9 @@ std::shared_ptr<const std::string> StaticSite::read(const std::string& name, std
 
 HttpResponse StaticSite::answer(const HttpRequest& request) {
     HttpResponse res;
-    if (request.method != "GET") {
-        res = plain(405, "GET only\n");
-        res.headers.emplace_back("Allow", "GET");
+    if (request.method != "GET" && request.method != "HEAD") {
+        res = plain(405, "GET and HEAD only\n");
+        res.headers.emplace_back("Allow", "GET, HEAD");
     } else if (const std::optional<std::string> name = fileOf(request.path); !name) {
         res = plain(404, "no such file\n");
     } else {

@@ -1,6 +1,6 @@
 // The browser build's files served by the game-services server itself (hoofbeat-server --web
 // DIR), so that the page and the API share one origin and the page needs no cross-origin
-// permission. Only GET of regular files inside the folder, opened so that neither ".." nor a
+// permission. Only GET (and HEAD) of regular files inside the folder, opened so that neither ".." nor a
 // symbolic link leads out of it; each file sent brotli- or gzip-compressed from the FILE.br or
 // FILE.gz beside it when the browser takes that encoding, with its type, an ETag, and a
 // revalidation on every use (a new build is seen at once). Every answer says that this origin

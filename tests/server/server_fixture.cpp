@@ -97,6 +97,7 @@ HttpReply http(std::uint16_t port, const std::string& method, const std::string&
         beast::flat_buffer buffer;
         http_::response_parser<http_::string_body> parser;
         parser.body_limit(64u << 20);
+        if (method == "HEAD") parser.skip(true);  // headers only, whatever length they give
         http_::read(stream, buffer, parser);
         auto res = parser.release();
         reply.status = static_cast<int>(res.result_int());

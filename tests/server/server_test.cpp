@@ -762,7 +762,14 @@ TEST(ServerWeb, ServesThePageAndNothingOutsideItsFolder) {
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body, "brotli js, rebuilt");
 
-    // Only GET; the API is still the API.
+    // HEAD: the headers of a GET, its length among them, and no body.
+    const HttpReply head = http(port, "HEAD", "/page.js", {{"Accept-Encoding", "gzip"}});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.headers.at("content-length"), "7");
+    EXPECT_EQ(head.headers.at("content-encoding"), "gzip");
+    EXPECT_EQ(head.body, "");
+
+    // Only GET and HEAD; the API is still the API.
     EXPECT_EQ(http(port, "POST", "/index.html", {}, "x").status, 405);
     EXPECT_EQ(http(port, "DELETE", "/index.html").status, 405);
     const HttpReply health = http(port, "GET", "/v1/health");
