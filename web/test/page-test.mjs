@@ -53,10 +53,14 @@ let port = 0;
 const gameServer = process.env.HOOFBEAT_SERVER || join(repo, 'build', 'dev', 'hoofbeat-server');
 let serving = 'static';
 const served = [];
+// The static server stays beside the game-services server once that starts: a page from its
+// origin names the other by ?services=, which lets that origin in (--allow-origin).
+let staticServer = null;
+let staticPort = 0;
 async function startServer() {
   if (serving === 'game') {
     server = spawn(gameServer, ['--web', site, '--db', join(profile, 'server.db'), '--listen', `127.0.0.1:${port}`,
-      '--workers', '1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+      '--workers', '1', '--allow-origin', `http://127.0.0.1:${staticPort}`], { stdio: ['ignore', 'ignore', 'pipe'] });
   } else {
     server = spawn('python3', [join(repo, 'scripts', 'serve-web.py'), site, String(port)],
       { env: { ...process.env, SERVE_WEB_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
@@ -333,7 +337,8 @@ try {
 
   // ---- A desktop window (PAGE_TEST_ONLY=phone stops before it, when working on the phone's part).
   if (process.env.PAGE_TEST_ONLY === 'phone') throw new Error('stopped after the phone, as PAGE_TEST_ONLY asks');
-  await stopServer();
+  staticServer = server;
+  staticPort = port;
   serving = 'game';
   port = 0;
   await startServer();
@@ -502,6 +507,30 @@ try {
     await other.close();
   }
 
+  // A page from another origin, naming the game-services server by ?services=: the server lets
+  // that origin in (a preflight answered, then the sign-in's answer readable).
+  {
+    const other = await browser.createBrowserContext();
+    const elsewhere = await other.newPage();
+    await elsewhere.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+    const accounts = answered(/^POST \/v1\/players 201$/);
+    const gameRoot = url.replace(/\/$/, '');
+    // A sign-in whose answer the page could not read is said in the game's log; one it read
+    // opens the leaderboard screen, which asks the server for the board.
+    let failedLine = '';
+    elsewhere.on('console', (m) => { if (/signing in to .* failed/.test(m.text())) failedLine = m.text(); });
+    const crossErrors = await open(elsewhere, `http://127.0.0.1:${staticPort}/?services=${encodeURIComponent(gameRoot)}`);
+    const made = await until(async () => answered(/^POST \/v1\/players 201$/) > accounts, 30000);
+    await sleep(1000);
+    const boards = answered(/^GET \/v1\/leaderboards\/\S+ 200$/);
+    await elsewhere.mouse.click(1130, 379);
+    const boardRead = await until(async () => answered(/^GET \/v1\/leaderboards\/\S+ 200$/) > boards, 20000);
+    check('a page from an origin the server lets in signs in and reads the board across origins',
+      made && boardRead && answered(/^OPTIONS \/v1\/players 204$/) > 0 && !failedLine && crossErrors.length === 0,
+      `${failedLine} | ${api()}${crossErrors.length ? ` | ${crossErrors[0]}` : ''}`);
+    await other.close();
+  }
+
   // A game-services server that takes connections and never answers (named by ?services=): the
   // sign-in waits on the browser's side of its fetch, and the frames go on at their pace.
   {
@@ -530,6 +559,10 @@ try {
 } finally {
   await browser.close();
   if (server) await stopServer();
+  if (staticServer) {
+    server = staticServer;
+    await stopServer();
+  }
   rmSync(profile, { recursive: true, force: true });
 }
 console.log(`page test: screenshots in ${shots}`);
