@@ -59,18 +59,32 @@ void FontCache::load() {
         return;
     }
     // The glyph reader trusts every offset in the file: a damaged font crashed the first text.
-    if (const std::string damage = checkTrueType(bytes); !damage.empty()) {
+    // Of its outlines only those of the baked characters are ever read, and only they are checked
+    // (all of them took milliseconds, the first text's whole cost).
+    auto info = std::make_unique<FontInfo>();
+    bool readable = true;
+    const std::string damage = checkTrueType(bytes, [&] {
+        std::vector<std::uint32_t> used;
+        const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+        readable = offset >= 0 && stbtt_InitFont(&info->font, bytes.data(), offset);
+        if (!readable) return used;
+        for (const Range& r : ranges)
+            for (int cp = r.first; cp < r.first + r.count; ++cp)
+                used.push_back(std::uint32_t(stbtt_FindGlyphIndex(&info->font, cp)));
+        return used;
+    });
+    if (!damage.empty()) {
         log_.error("the UI font " + from.string() + " " + damage + ": texts are not drawn");
         return;
     }
-    ttf_ = std::move(bytes);
-    auto info = std::make_unique<FontInfo>();
-    const int offset = stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info->font, ttf_.data(), offset)) {
+    if (!readable) {
         log_.error("the UI font " + from.string() + " is not a readable TrueType file: texts are not drawn");
-        ttf_.clear();
         return;
     }
+    // The reader keeps pointers into the bytes: they move into the cache's own vector, whose
+    // buffer stays where it was.
+    ttf_ = std::move(bytes);
+    info->font.data = ttf_.data();
     // Kerning from the plain pair table the check covers; the positioning table's many offsets
     // it does not follow (the font's pair table holds the same Latin pairs).
     info->font.gpos = 0;

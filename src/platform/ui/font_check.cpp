@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -54,7 +55,7 @@ class Checker {
 public:
     explicit Checker(const std::vector<std::uint8_t>& ttf) : file_(ttf.data(), ttf.size()) {}
 
-    std::string run() {
+    std::string run(const std::function<std::vector<std::uint32_t>()>& used) {
         const std::uint32_t version = file_.u32(0);
         // TrueType outlines only: collections and CFF outlines take paths of the reader this
         // check does not follow.
@@ -70,9 +71,21 @@ public:
         heights_.assign(glyphs_, 0);
         reach_.assign(glyphs_, 0);
         extent_.assign(glyphs_, Extent{});
-        for (std::uint32_t g = 0; g < glyphs_; ++g)
+        const auto check = [this](std::uint32_t g) -> std::string {
+            if (g >= glyphs_) return "has no glyph " + std::to_string(g);
             if (std::string bad = glyph(g); !bad.empty())
                 return "has a glyph " + std::to_string(g) + " that " + bad;
+            return {};
+        };
+        if (used) {
+            // The glyph every missing character becomes, and those the reader will draw.
+            if (std::string bad = check(0); !bad.empty()) return bad;
+            for (std::uint32_t g : used())
+                if (std::string bad = check(g); !bad.empty()) return bad;
+            return {};
+        }
+        for (std::uint32_t g = 0; g < glyphs_; ++g)
+            if (std::string bad = check(g); !bad.empty()) return bad;
         return {};
     }
 
@@ -448,7 +461,13 @@ private:
 
 std::string checkTrueType(const std::vector<std::uint8_t>& ttf) {
     Checker checker(ttf);
-    return checker.run();
+    return checker.run(nullptr);
+}
+
+std::string checkTrueType(const std::vector<std::uint8_t>& ttf,
+                          const std::function<std::vector<std::uint32_t>()>& usedGlyphs) {
+    Checker checker(ttf);
+    return checker.run(usedGlyphs);
 }
 
 }  // namespace platform

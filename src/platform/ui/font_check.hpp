@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,12 @@ namespace platform {
 
 // Empty when the font is sound, else what is wrong with it.
 std::string checkTrueType(const std::vector<std::uint8_t>& ttf);
+// The same for a reader that draws only some of the font's glyphs: its tables, its character map
+// and its kerning are checked whole, and of its outlines only glyph 0 (what a missing character
+// becomes), the glyphs usedGlyphs names and the glyphs they are made of. usedGlyphs is called once
+// the character map has passed, so it may look characters up in it (stbtt_FindGlyphIndex); a
+// damaged outline no one draws then costs nothing, and checking the few drawn ones little.
+std::string checkTrueType(const std::vector<std::uint8_t>& ttf,
+                          const std::function<std::vector<std::uint32_t>()>& usedGlyphs);
 
 }  // namespace platform

@@ -221,6 +221,38 @@ TEST(DamagedAssets, DamagedFontsAreRefusedOrReadWithinTheirBytes) {
     EXPECT_GT(refused, 100);
 }
 
+TEST(DamagedAssets, TheGamesFontCacheRefusesADamagedFontOrDrawsItWithinItsBytes) {
+    // The cache checks only the outlines it draws: every damaged copy is refused with one error,
+    // or measured, baked and kerned without reading past its bytes.
+    const Bytes whole = readFile(SYSTEM_FONT);
+    const fs::path dir = testing_support::freshTempDir("damaged-font-cache");
+    fs::create_directories(dir / "fonts");
+    int refused = 0, drawn = 0;
+    for (const Bytes& copy : damagedCopies(whole, 40, 400)) {
+        {
+            std::ofstream out(dir / "fonts" / "DejaVuSans-Bold.ttf", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
+        }
+        platform::Log log;
+        log.setEcho(false);
+        platform::Resources resources(dir, log);
+        platform::FontCache fonts(resources, log);
+        if (!fonts.loaded()) {
+            EXPECT_EQ(log.count(platform::LogLevel::Error), 1u);
+            ++refused;
+            continue;
+        }
+        const platform::GlyphMetrics* metrics = fonts.metrics(12);
+        ASSERT_NE(metrics, nullptr);
+        for (const char* k = "AVATAR Wave 7"; k[1]; ++k)
+            metrics->kerning(std::uint8_t(k[0]), std::uint8_t(k[1]));
+        if (fonts.atlas(12)) ++drawn;
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(drawn, 10);
+    fs::remove_all(dir);
+}
+
 TEST(DamagedAssets, FontsWithForgedTablesAreRefused) {
     const Bytes whole = readFile(SYSTEM_FONT);
     const auto be16 = [](Bytes& b, std::size_t at, unsigned v) {
