@@ -82,6 +82,17 @@ bool isStandIn(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// SDL's video as displayReachable found a display, kept started for the window that follows:
+// starting it again took the display's round trips (its connection, input method, screens) a
+// second time before the first frame.
+bool videoKeptForWindow = false;
+
+void releaseKeptVideo() {
+    if (!videoKeptForWindow) return;
+    videoKeptForWindow = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 
 bool displayReachable(std::string* why) {
@@ -100,15 +111,20 @@ bool displayReachable(std::string* why) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool standIn = !driver || isStandIn(driver);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Asked for by name, a stand-in is what the caller wants (an unseen window, for tests).
     if (standIn && !chosen) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (why)
             *why =
                 "no display to open a window on (DISPLAY and WAYLAND_DISPLAY name none that answers); "
                 "--headless and --screenshot FILE.png run without one";
         return false;
     }
+    // Kept started, once, for the window (which takes its own start and then lets this one go).
+    if (videoKeptForWindow)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    else
+        videoKeptForWindow = true;
     return true;
 }
 
@@ -118,7 +134,10 @@ Window::Window(World& world, WindowConfig config)
     : world_(world), config_(std::move(config)), core_(std::make_shared<DisplayCore>()) {
     // The offscreen driver must be chosen before SDL's video starts; it wins over the
     // environment so that a screenshot never opens a window on the desktop.
-    if (config_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (config_.offscreen) {
+        releaseKeptVideo();  // started on the display's driver, not the offscreen one
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
     // On Android: the back key comes to the game as its back key instead of ending the activity,
     // and a paused activity stops the game's loop and its sound until it is back (other systems
     // ignore both).
@@ -128,6 +147,7 @@ Window::Window(World& world, WindowConfig config)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start SDL's video: ") + SDL_GetError());
     core_->ownsVideo = true;
+    releaseKeptVideo();  // this window's own start holds it now
     if (config_.offscreen) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::string_view(driver) != "offscreen")
