@@ -196,9 +196,13 @@ bool still(const btCollisionObject* o) {
            static_cast<const ColliderEntry*>(o->getUserPointer())->memo.still;
 }
 
+bool isBox(const btCollisionObject* o) {
+    return o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
 // Whether a Bullet object is a box standing square to the world's axes, to the bit.
 bool squareBox(const btCollisionObject* o) {
-    if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    if (!isBox(o)) return false;
     static const btMatrix3x3 square = btMatrix3x3::getIdentity();
     return sameBits(o->getWorldTransform().getBasis(), square);
 }
@@ -225,11 +229,12 @@ bool apart(const btCollisionObject* a, const btCollisionObject* b) {
     return found;
 }
 
-// A pair of boxes square to the axes and apart: Bullet's near phase without its detector, which
-// would find nothing (see apart). As Bullet does, the pair gets its contact record at its first
-// test, and the points the record keeps are checked against where the two now are (those that
-// have come apart or slid away go).
-void testApartBoxes(btBroadphasePair& pair, CountingDispatcher& dispatcher) {
+// Bullet's near phase for a pair of boxes without their detector, where what it would find does
+// not count (two boxes square to the axes and apart, see apart, for which it finds nothing; a
+// quiet pair's first test, whose points are dropped). As Bullet does, the pair gets its contact
+// record at its first test, and the points the record keeps are checked against where the two
+// now are (those that have come apart or slid away go).
+void testWithoutDetector(btBroadphasePair& pair, CountingDispatcher& dispatcher) {
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (!dispatcher.needsCollision(a, b)) return;
@@ -317,8 +322,14 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     }
     if (shortcut && squareBox(a) && squareBox(b) && apart(a, b)) {
         // Nothing is found, so a quiet pair has no points to drop.
-        testApartBoxes(pair, counting);
+        testWithoutDetector(pair, counting);
         if (!skip) ++counting.tested;
+        return;
+    }
+    if (shortcut && skip && isBox(a) && isBox(b)) {
+        // A quiet pair's first test only makes its record, whose points are dropped at once: a
+        // box pair's record keeps nothing else of the test (Bullet's box-box test holds no more).
+        testWithoutDetector(pair, counting);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

@@ -220,6 +220,25 @@ const Scene scenes[] = {
              if (n == 130) boxes[3]->transform().localPosition.z += 4.0f;
          };
      }},
+    {"QuietBoxesMeetingBesideTheBody",
+     [](PhysicsTestWorld& w, Trace& t) {
+         floorAndBody(w, t);
+         // No hook hears these: triggers and a solid sliding into and through each other (one
+         // turned) around the body, whose contacts with the floor and with them are heard.
+         std::vector<Object*> boxes;
+         for (int i = 0; i < 4; ++i) {
+             Object& o =
+                 w.box("quiet" + std::to_string(i), Vec3(-2.0f + 1.3f * float(i), 0.9f, 0.4f * float(i % 2)),
+                       Vec3(0.9f, 0.7f, 0.8f), i != 3);
+             if (i == 1) o.transform().localRotation = glm::angleAxis(0.3f, Vec3(0, 1, 0));
+             boxes.push_back(&o);
+         }
+         return [boxes](PhysicsTestWorld&, int n) {
+             const float pace[] = {0.04f, -0.03f, 0.05f, -0.02f};
+             for (std::size_t i = 0; i < boxes.size(); ++i)
+                 boxes[i]->transform().localPosition.x += (n / 50) % 2 == 0 ? pace[i] : -pace[i];
+         };
+     }},
     {"ABodySwitchedToKinematic",
      [](PhysicsTestWorld& w, Trace& t) {
          Rigidbody* rb = nullptr;
