@@ -751,3 +751,40 @@ TEST(OnlineRuns, ARunSentAtItsEndIsTimedAndOneThatWaitedGoesLate) {
     const std::string board = http(server.port(), "GET", "/v1/leaderboards/topscore?limit=10").body;
     EXPECT_EQ(board.find(s.client().account()->player), std::string::npos) << board;
 }
+
+// A forged run among runs that waited: the server refuses it, the game is told why and drops
+// it, and the run queued beside it still goes, accepted; the player's settings are untouched.
+TEST(OnlineRuns, ARefusedRunCostsNothingButItself) {
+    FixedServer server;
+    ASSERT_TRUE(server.start());
+    ServicesWorld s(at(server.port()));
+    std::vector<GameServices::RunVerdict> verdicts;
+    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
+        if (v.status != "queued") verdicts.push_back(v);
+    };
+    ASSERT_EQ(signInOutcome(s), 1);
+    s.world().store().set("Coins", 750);
+    s.world().store().save();
+    const std::string first = ticketFor(s), second = ticketFor(s);
+    server.stop();
+    std::string forged = shortRun();
+    const std::size_t where = forged.find("\"score\":");
+    ASSERT_NE(where, std::string::npos);
+    forged.insert(where + 8, "7");
+    const std::string forgedId = s.client().submitRun(forged, first);
+    const std::string goodId = s.client().submitRun(shortRun(), second);
+    ASSERT_TRUE(framesUntil(s, [&] { return s.client().online()->pending() == 0; }));
+    EXPECT_EQ(s.client().queuedRuns(), 2);
+    ASSERT_TRUE(server.start());
+    s.client().sendQueuedRuns();
+    ASSERT_TRUE(framesUntil(s, [&] { return verdicts.size() == 2; }));
+    EXPECT_EQ(verdicts[0].id, forgedId);
+    EXPECT_EQ(verdicts[0].status, "refused");
+    EXPECT_EQ(verdicts[0].reason, "result_differs");
+    EXPECT_EQ(verdicts[1].id, goodId);
+    EXPECT_EQ(verdicts[1].status, "accepted") << verdicts[1].reason;
+    EXPECT_EQ(s.client().queuedRuns(), 0);
+    EXPECT_EQ(s.world().store().get("Coins"), 750);
+    EXPECT_TRUE(s.client().account());
+    EXPECT_TRUE(s.client().isSignedIn());
+}

@@ -390,7 +390,8 @@ void GameServices::sendNextRun() {
         // The server answered: a spare ticket for the next run played while it is away.
         takeSpareTicket();
         world_.log().info("game services: run " + id + " " + v.status +
-                          (v.reason.empty() ? "" : " (" + v.reason + ")"));
+                          (v.reason.empty() ? "" : " (" + v.reason + ")") +
+                          (v.late ? ", sent too late for the boards" : ""));
         if (onVerdict) onVerdict(v);
         sendNextRun();
     });
