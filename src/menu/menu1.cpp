@@ -100,8 +100,6 @@ void menu1::start() {
 
 void menu1::update() {
     if (auto* input = world().service<platform::Input>(); input && input->getKeyDown(buttons::backKey)) {
-        // The back key closes an open game-services screen first; from the menu it quits.
-        if (SocialScreens* screens = screensOf_(&object()); screens && screens->back()) return;
         QuitMe();
         return;
     }

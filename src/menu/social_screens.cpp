@@ -228,7 +228,7 @@ void SocialScreens::showBoards() {
     }
     // Offline, the local profile's line in the middle; online, the state of the boards above them.
     if (Object* lines = leaderboardText)
-        if (auto* rt = lines->get<platform::RectTransform>()) rt->anchoredPosition.y = online ? 248.0f : 0.0f;
+        if (auto* rt = lines->get<platform::RectTransform>()) rt->anchoredPosition.y = online ? 240.0f : 0.0f;
     if (auto* t = leaderboardText ? leaderboardText->get<platform::Text>() : nullptr)
         t->fontSize = online ? 26.0f : 40.0f;
     if (inner) {
@@ -295,17 +295,6 @@ void SocialScreens::fetchChosen(bool race) {
             return say(problem.empty() ? "THAT RUN CANNOT BE PLAYED HERE" : problem);
         say(race ? "RACING THE RUN..." : "PLAYING THE RUN...");
     });
-}
-
-bool SocialScreens::back() {
-    if (namePanel && namePanel->activeSelf()) {
-        cancelName();
-        return true;
-    }
-    const bool open = (leaderboardPanel && leaderboardPanel->activeSelf()) ||
-                      (achievementsPanel && achievementsPanel->activeSelf());
-    if (open) closeScreens();
-    return open;
 }
 
 std::string SocialScreens::nameProblem(const std::string& name) {

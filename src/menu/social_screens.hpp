@@ -36,9 +36,6 @@ public:
     void openLeaderboard();
     void openAchievements();
     void closeScreens();
-    // The back key while a screen shows: the name entry goes back to the board, any other screen
-    // closes. False when no screen shows (the back key then quits, as in the menu).
-    bool back();
 
     // --- the server's boards ----------------------------------------------------------------
     // Each board's column holds its top rows and then the rows around the player's own.

@@ -218,7 +218,7 @@ TEST(OnlineScreenNames, OnlyNamesTheKeysTypeAndTheServerTakesAreSent) {
 }
 
 // The name typed on the screen's keys and the keyboard's, sent, refused when taken, and shown on
-// the board; Space types a space and starts no run, Escape goes back to the board.
+// the board; Space types a space and starts no run, CANCEL goes back to the board.
 TEST_F(OnlineScreens, APlayerTypesTheirNameOnTheBoardScreen) {
     seed(1);
     load();
@@ -259,14 +259,12 @@ TEST_F(OnlineScreens, APlayerTypesTheirNameOnTheBoardScreen) {
     w.step(1);
     EXPECT_EQ(column("topboard").at(1),
               "2. RIDER X (YOU) " + std::to_string(client->board().top.at(1).score));
-    // Escape from the entry goes back to the board, and leaves the run's keys as they were.
+    // CANCEL goes back to the board, and leaves the run's keys as they were.
     click("namebutton");
-    input->pressKey("escape");
-    w.step(2);
+    click("closebutton", names);
     EXPECT_FALSE(names->activeInHierarchy());
     EXPECT_TRUE(w.find("leaderboardPanel")->activeInHierarchy());
     EXPECT_FALSE(hoofbeat::gamestate::paused);
-    EXPECT_FALSE(w.app().quitRequested());
 }
 
 // What the server's replays granted and what this device unlocked offline, shown together.
