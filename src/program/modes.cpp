@@ -467,7 +467,7 @@ WatchEnd watchInWindow(const ProgramOptions& opt, const Recording& recording,
             if (platform::Object* screen = world.find("screen")) {
                 labelled = true;
                 platform::Object& note = scene::label(
-                    world, "watching", *screen, {{0.5f, 1}, {0, -108}, {1100, 40}},
+                    world, "watching", *screen, {{0.5f, 1}, {0, -160}, {1100, 40}},
                     "WATCHING A RUN FROM THE BOARD: BACK WITH ESC OR A TAP", 28, platform::colours::white);
                 if (auto* t = note.get<platform::Text>()) {
                     t->outline = true;
@@ -506,6 +506,11 @@ int runWindow(const ProgramOptions& opt, std::string* line,
         const std::uint32_t units = clock.next(realSeconds);
         return pageSession.replaying() ? pageSession.nextFrameUnits(units) : units;
     };
+    // A row of today's board races in the page too; watching one needs the desktop's window loop.
+    if (!limited && opt.record.empty() && opt.replay.empty())
+        SocialScreens::raceRun = [&world = *run.world](const std::string& text, std::string* why) {
+            return raceBoardRun(world, text, why);
+        };
     // A page must hand each frame to the browser's frame callback: a loop of its own here would
     // never give the page back, and it would freeze at its first frame.
     platform::runPageLoop(

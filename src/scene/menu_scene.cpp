@@ -294,12 +294,12 @@ void buildMenu(platform::World& w, game& run) {
     scene::label(w, "lines", boardPanel, {middle, {0, 0}, {1000, 60}}, "", 40, colours::yellow);
     for (int b = 0; b < 2; ++b) {
         Object& column = scene::element(w, b == 0 ? "topboard" : "dailyboard", boardPanel,
-                                        {middle, {b == 0 ? -284.0f : 284.0f, 0}, {548, 420}});
-        auto& caption = *scene::label(w, "caption", column, {middle, {0, 188}, {548, 40}},
+                                        {middle, {b == 0 ? -270.0f : 270.0f, 0}, {520, 420}});
+        auto& caption = *scene::label(w, "caption", column, {middle, {0, 188}, {520, 40}},
                                       b == 0 ? "TOP SCORE" : "TODAY", 30)
                              .get<platform::Text>();
         caption.minFontSize = 16;
-        scene::label(w, "empty", column, {middle, {0, 96}, {548, 40}}, "", 26, lockedTitle).setActive(false);
+        scene::label(w, "empty", column, {middle, {0, 96}, {520, 40}}, "", 26, lockedTitle).setActive(false);
         // Between the top rows and the rows around the player's own: a short rule.
         scene::image(w, "gap", column, {middle, {0, 140.0f - 42.0f * 5.0f + 11.0f}, {240, 4}}, nullptr,
                      lockedTitle)
@@ -308,16 +308,16 @@ void buildMenu(platform::World& w, game& run) {
             static constexpr const char* names[] = {"row1", "row2", "row3", "row4",
                                                     "row5", "row6", "row7", "row8"};
             Object& row = scene::image(w, names[i], column,
-                                       {middle, {0, 140.0f - 42.0f * float(i)}, {548, 38}}, nullptr, rowBack);
+                                       {middle, {0, 140.0f - 42.0f * float(i)}, {520, 38}}, nullptr, rowBack);
             row.get<platform::Image>()->raycastTarget = true;
             row.add<platform::Button>().onClick = [&screens, b, i] { screens.chooseRow(b, i); };
             scene::label(w, "rank", row, {{0, 0.5f}, {44, 0}, {76, 40}}, "", 26, colours::yellow,
                          platform::TextAnchor::MiddleRight);
-            auto& name = *scene::label(w, "name", row, {{0, 0.5f}, {252, 0}, {300, 40}}, "", 26,
+            auto& name = *scene::label(w, "name", row, {{0, 0.5f}, {236, 0}, {264, 40}}, "", 26,
                                        platform::colours::white, platform::TextAnchor::MiddleLeft)
                               .get<platform::Text>();
             name.minFontSize = 14;
-            auto& score = *scene::label(w, "score", row, {{1, 0.5f}, {-82, 0}, {150, 40}}, "", 26,
+            auto& score = *scene::label(w, "score", row, {{1, 0.5f}, {-80, 0}, {140, 40}}, "", 26,
                                         colours::yellow, platform::TextAnchor::MiddleRight)
                                .get<platform::Text>();
             score.minFontSize = 14;
@@ -332,7 +332,7 @@ void buildMenu(platform::World& w, game& run) {
     if (auto* r = boardPanel.findChild("closebutton")->get<platform::RectTransform>())
         r->anchoredPosition.x = 420;
     scene::labelledButton(w, "namebutton", boardPanel, {{0.5f, 0}, {-420, 58}, {220, 70}}, tex("ui/button"),
-                          "YOUR NAME", 30, [&screens] { screens.openNameEntry(); })
+                          "YOUR NAME", 26, [&screens] { screens.openNameEntry(); })
         .setActive(false);
     scene::labelledButton(w, "watchbutton", boardPanel, {{0.5f, 0}, {-140, 58}, {220, 70}}, tex("ui/button"),
                           "WATCH", 32, [&screens] { screens.watchChosen(); })
