@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <random>
 
@@ -100,10 +101,14 @@ bool tableExists(Database& db, std::string_view name) {
     return st.ok() && st.step();
 }
 
-// Whether every statement the client runs on a table compiles against it: a table of another
-// shape (other columns, no key to update by) fails here rather than on the first report.
-bool usable(Database& db, const char* upsert, const char* select) {
-    return db.prepare(upsert).ok() && db.prepare(select).ok();
+// Whether the table is there (made when it is not) and every statement the client runs on it
+// compiles against it: a table of another shape (other columns, no key to update by) fails here
+// rather than on the first report.
+bool tableReady(Database& db, const char* create, std::initializer_list<const char*> statements) {
+    if (!db.exec(create)) return false;
+    for (const char* statement : statements)
+        if (!db.prepare(statement).ok()) return false;
+    return true;
 }
 
 }  // namespace
@@ -125,10 +130,9 @@ GameServices::GameServices(World& world, GameServicesConfig config)
             online_ = std::make_unique<OnlineClient>(
                 *root, OnlineTimeouts{config_.connectSeconds, config_.readSeconds});
             Database& db = world_.store().database();
-            accountKept_ = db.isOpen() && db.exec(createAccounts) && db.prepare(selectAccount).ok() &&
-                           db.prepare(upsertAccount).ok() && db.exec(createRuns) &&
-                           db.prepare(insertRun).ok() && db.prepare(oldestRun).ok() && db.exec(createSpare) &&
-                           db.prepare(selectSpare).ok() && db.prepare(upsertSpare).ok();
+            accountKept_ = db.isOpen() && tableReady(db, createAccounts, {selectAccount, upsertAccount}) &&
+                           tableReady(db, createRuns, {insertRun, oldestRun}) &&
+                           tableReady(db, createSpare, {selectSpare, upsertSpare});
             if (!accountKept_)
                 world_.log().warning(
                     "game services: cannot keep an account in the settings database; "
@@ -162,14 +166,14 @@ bool GameServices::prepareProfile() {
                             {scoresTable, createScores, upsertScore, selectScore}};
     bool kept = true;
     for (const Table& t : tables) {
-        if (db.exec(t.create) && usable(db, t.upsert, t.select)) continue;
+        if (tableReady(db, t.create, {t.upsert, t.select})) continue;
         // A damaged profile table is moved aside under a free name, never dropped, and never
         // touches the settings: the player loses at most the service's copy of the progress.
         std::string aside;
         for (int n = 1; aside.empty() || tableExists(db, aside); ++n)
             aside = std::string(t.name) + "_damaged_" + std::to_string(n);
         const bool moved = db.exec("ALTER TABLE " + std::string(t.name) + " RENAME TO " + aside);
-        if (moved && db.exec(t.create) && usable(db, t.upsert, t.select)) {
+        if (moved && tableReady(db, t.create, {t.upsert, t.select})) {
             world_.log().warning("game services: the profile table " + std::string(t.name) +
                                  " was not readable; moved it to " + aside + " and started a fresh one");
             continue;
