@@ -200,42 +200,70 @@ INSTANTIATE_TEST_SUITE_P(
              "\"seed\":1", noDisplay, noFork}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A second instance on a data folder in use says so and leaves.
-TEST(BadDataFolder, ASecondInstanceOnAFolderInUseSaysSoAndExits2) {
-    SKIP_IN_BROWSER_BUILD("file locks lock nothing in WebAssembly (a page is one process)");
-    const fs::path dir = testing_support::freshTempDir("command-line-in-use");
+// Starts that must leave the data folder as they found it: each ends with its status and reason,
+// the settings are the bytes they were (or still none), and no lock is left behind where none was.
+struct KeptFolderCase {
+    const char* name;
+    std::string args;  // the data folder is {dir}/data
+    int status;
+    const char* says;
+    std::string before = "";  // shell lines run before the program
+    // The settings file's bytes before the start; none when null.
+    const char* settings = nullptr;
+    // Another hoofbeat holds the folder's lock throughout.
+    bool heldByAnother = false;
+    // No lock file may be left in the folder.
+    bool noLockLeft = false;
+    const char* browserLacks = nullptr;
+};
+
+void PrintTo(const KeptFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptFolder : public ::testing::TestWithParam<KeptFolderCase> {};
+
+TEST_P(KeptFolder, EndsWithItsStatusAndLeavesTheFolderAsItWas) {
+    const KeptFolderCase& c = GetParam();
+    if (c.browserLacks) SKIP_IN_BROWSER_BUILD(c.browserLacks);
+    const fs::path dir = testing_support::freshTempDir(std::string("command-line-kept-") + c.name);
+    const fs::path data = dir / "data";
     hoofbeat::DataFolderLock held;
-    std::string why;
-    ASSERT_EQ(held.acquire(dir, &why), hoofbeat::DataFolderLock::Result::Held) << why;
-    const Outcome out = run({"InUse", "--headless --frames 1 --data-dir {dir}", 2, ""}, dir);
-    EXPECT_EQ(out.status, 2) << out.output;
-    EXPECT_NE(out.output.find("another hoofbeat is already using the data folder"), std::string::npos)
-        << out.output;
-    EXPECT_FALSE(fs::exists(dir / "settings.db"));
+    if (c.heldByAnother) {
+        fs::create_directories(data);
+        std::string why;
+        ASSERT_EQ(held.acquire(data, &why), hoofbeat::DataFolderLock::Result::Held) << why;
+    }
+    if (c.settings) {
+        fs::create_directories(data);
+        std::ofstream(data / "settings.db", std::ios::binary) << c.settings;
+    }
+    const Outcome out = run({c.name, c.args, c.status, "", c.before}, dir);
+    EXPECT_EQ(out.status, c.status) << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+    if (c.settings) {
+        std::ifstream in(data / "settings.db", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.settings);
+    } else {
+        EXPECT_FALSE(fs::exists(data / "settings.db")) << out.output;
+    }
+    if (c.noLockLeft) {
+        EXPECT_FALSE(fs::exists(data / "hoofbeat.lock"));
+    }
     fs::remove_all(dir);
 }
 
-// A window asked for with no display to show it leaves before it reads or writes a setting.
-TEST(NoDisplay, AWindowLeavesTheDataFolderAsItWas) {
-    const fs::path dir = testing_support::freshTempDir("command-line-no-display");
-    const std::string before = "settings the game saved";
-    std::ofstream(dir / "settings.db", std::ios::binary) << before;
-    const Outcome out = run({"NoDisplay", "--data-dir {dir}", 3, "", noDisplay}, dir);
-    EXPECT_EQ(out.status, 3) << out.output;
-    std::ifstream in(dir / "settings.db", std::ios::binary);
-    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, before);
-    EXPECT_FALSE(fs::exists(dir / "hoofbeat.lock"));
-    fs::remove_all(dir);
-}
-
-TEST(BadDataFolder, AFullDiskLeavesNoEmptySettingsFile) {
-    const fs::path dir = testing_support::freshTempDir("command-line-no-room");
-    const Outcome out = run({"NoRoom", "--headless --frames 1 --data-dir {dir}/data", 2, "", noRoom}, dir);
-    EXPECT_EQ(out.status, 2) << out.output;
-    EXPECT_FALSE(fs::exists(dir / "data/settings.db")) << out.output;
-    fs::remove_all(dir);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptFolder,
+    ::testing::Values(
+        // A second instance on a data folder in use says so and leaves.
+        KeptFolderCase{"ASecondInstanceOnAFolderInUse", "--headless --frames 1 --data-dir {dir}/data", 2,
+                       "another hoofbeat is already using the data folder", "", nullptr, true, false,
+                       "file locks lock nothing in WebAssembly (a page is one process)"},
+        // A window asked for with no display to show it leaves before it reads or writes a setting.
+        KeptFolderCase{"AWindowWithNoDisplay", "--data-dir {dir}/data", 3, "", noDisplay,
+                       "settings the game saved", false, true},
+        // A full disk leaves no empty settings file.
+        KeptFolderCase{"AFullDisk", "--headless --frames 1 --data-dir {dir}/data", 2, "", noRoom}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Something other than a file where the store, its journal or the lock should be: every start
 // ends within the run's time limit with status 2 and the reason, leaves the thing as it was, and
