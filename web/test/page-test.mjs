@@ -8,7 +8,9 @@
 // the service worker's copy, a rebuilt version replaces the cached one, and a write-back the
 // browser refuses is shown and tried again. The desktop's page is served by hoofbeat-server
 // (--web): it finds the game services on its own origin, signs in there through fetch (one
-// account, kept across starts), and its leaderboard screen asks the server for the board.
+// account, kept across starts), its leaderboard screen asks the server for the board, and its
+// run goes to the board; a second player's page from another origin the server lets in signs
+// in across origins and sees that run; a server that never answers stalls no frame.
 // Screenshots of each step go to test-shots/ beside the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
@@ -415,12 +417,17 @@ try {
   await shot(page, 'desktop-end');
 
   // Offline: the server is gone, and a reload plays from the service worker's copy.
-  // The run, once the game submits runs (a ticket at its start), goes to the server's board.
-  const runs = answered(/^POST \/v1\/runs\/start 201$/);
-  if (runs > 0) {
-    const sent = await until(async () => answered(/^POST \/v1\/runs 20[02]$/) >= runs, 30000);
-    const board = await fetch(`${url}v1/leaderboards/topscore?limit=10`).then((r) => r.text()).catch((e) => String(e));
-    check('the run played on the page is on the server\'s board', sent && board.includes('"rank"'), board.slice(0, 200));
+  // The run, once the game submits runs (a ticket at its start), goes to the server's board
+  // under the page's player (the one its later starts asked the server for).
+  if (answered(/^POST \/v1\/runs\/start 201$/) > 0) {
+    const player = (served.map((l) => /^GET \/v1\/players\/([0-9a-f]{16}) 200$/.exec(l)).find((m) => m) || [])[1];
+    let board = '';
+    const onBoard = await until(async () => {
+      board = await fetch(`${url}v1/leaderboards/topscore?limit=10`).then((r) => r.text()).catch((e) => String(e));
+      return !!player && board.includes(`"player":"${player}"`);
+    }, 40000);
+    check('the run played on the page is on the server\'s board, under the page\'s player', onBoard,
+      `${player}: ${board.slice(0, 160)}`);
   } else {
     console.log('     the game takes no ticket for a run yet: no run of the page goes to the board');
   }
@@ -525,6 +532,9 @@ try {
     const boards = answered(/^GET \/v1\/leaderboards\/\S+ 200$/);
     await elsewhere.mouse.click(1130, 379);
     const boardRead = await until(async () => answered(/^GET \/v1\/leaderboards\/\S+ 200$/) > boards, 20000);
+    // The board with the first page's run on it, as this second player sees it.
+    await waitFrames(elsewhere, 30);
+    await shot(elsewhere, 'desktop-leaderboard-second-player');
     check('a page from an origin the server lets in signs in and reads the board across origins',
       made && boardRead && answered(/^OPTIONS \/v1\/players 204$/) > 0 && !failedLine && crossErrors.length === 0,
       `${failedLine} | ${api()}${crossErrors.length ? ` | ${crossErrors[0]}` : ''}`);
