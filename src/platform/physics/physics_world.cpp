@@ -196,6 +196,12 @@ bool still(const btCollisionObject* o) {
            static_cast<const ColliderEntry*>(o->getUserPointer())->memo.still;
 }
 
+// apart() works out the first tests of Bullet 3.24's box-box detector as it does, and deepIn(),
+// testWithoutDetector() and the tests put off lean on what that detector and its caller do with a
+// pair's contact record: read them against another version's before moving the number.
+static_assert(BT_BULLET_VERSION == 324,
+              "the near phase's shortcuts follow Bullet 3.24: check them against this version");
+
 bool isBox(const btCollisionObject* o) {
     return o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
 }
