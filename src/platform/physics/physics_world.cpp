@@ -89,6 +89,7 @@ float bulletDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(dr
 // A trigger pair's tests put off: the poses of its two objects (in the pair's order) at each
 // step whose test waits, for Bullet's own near phase to take in turn once its points are needed.
 struct PutOff {
+    static constexpr std::size_t most = 64;
     const btBroadphaseProxy* proxy0 = nullptr;
     const btBroadphaseProxy* proxy1 = nullptr;
     std::vector<std::pair<btTransform, btTransform>> poses;
@@ -317,6 +318,10 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         if (!waiting) {
             counting.putOff.push_back({pair.m_pProxy0, pair.m_pProxy1, {}});
             waiting = &counting.putOff.back();
+        } else if (waiting->poses.size() >= PutOff::most) {
+            // A pair deep in each other for good waits no longer than this (its poses would pile
+            // up): its tests are taken, and this step's waits again, as it may.
+            counting.catchUp(pair, *waiting);
         }
         waiting->poses.emplace_back(a->getWorldTransform(), b->getWorldTransform());
         ++counting.tested;

@@ -209,6 +209,11 @@ const Scene scenes[] = {
              o.add<Witness>(t);
              boxes.push_back(&o);
          }
+         // One more stays deep inside, going to and fro, for longer than a pair's tests wait,
+         // then creeps out over the edge and back in.
+         Object& lingerer = w.box("lingerer", Vec3(2.2f, 5.1f, -1.5f), Vec3(0.6f, 0.5f, 0.7f), true);
+         lingerer.add<Witness>(t);
+         boxes.push_back(&lingerer);
          Object& faller = w.body("faller", Vec3(2, 9, -2));
          faller.get<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
          faller.add<Witness>(t);
@@ -218,6 +223,8 @@ const Scene scenes[] = {
              boxes[2]->transform().localPosition.x += (n / 45) % 2 == 0 ? 0.2f : -0.2f;
              if (n == 60) boxes[3]->get<BoxCollider>()->size = Vec3(1.2f, 0.5f, 0.7f);
              if (n == 130) boxes[3]->transform().localPosition.z += 4.0f;
+             boxes[4]->transform().localPosition.x +=
+                 n < 120 ? ((n / 10) % 2 == 0 ? 0.03f : -0.03f) : (n < 178 ? 0.02f : -0.02f);
          };
      }},
     {"QuietBoxesMeetingBesideTheBody",
