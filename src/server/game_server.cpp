@@ -196,6 +196,7 @@ void GameServer::finish(const std::string& id, std::int64_t ticketAge, bool sent
     v.message = replayed.message;
     v.score = replayed.score;
     v.achievements = replayed.achievements;
+    v.dailyDay = replayed.dailyDay;
     v.now = nowMicros();
     if (v.accepted) {
         // The ticket's life on this server's clock against the time the recording shows.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/daily.hpp"
 #include "platform/core/world.hpp"
 #include "platform/services/game_services.hpp"
 #include "program/recording.hpp"
@@ -63,6 +64,19 @@ std::optional<std::string> otherVersion(const std::string& text) {
     if (program.rfind("program ", 0) == 0 && program.substr(8) != programVersion())
         return "made by version " + program.substr(8, 32) + "; this server replays " + programVersion();
     return std::nullopt;
+}
+
+// The day whose daily run every run of the recording is, or 0: only such a recording goes on that
+// day's board, so each of its rows is a run on the same track.
+int dailyDayOf(const Recording& recording) {
+    const int day = recording.header.day;
+    if (day == 0) return 0;
+    const std::uint64_t seed = dailySeed(day);
+    for (std::size_t i = 0, n = runsIn(recording); i < n; ++i) {
+        const std::optional<Recording> run = runOf(recording, i);
+        if (!run || run->header.seed != seed) return 0;
+    }
+    return day;
 }
 
 bool injected(const std::string& source) { return source.rfind("inject", 0) == 0; }
@@ -135,6 +149,7 @@ ReplayVerdict judge(const std::string& text, const ReplayLimits& limits) {
         if (auto best = services->bestScore(GPGSIds::leaderboard_topscore); best && *best > verdict.score)
             verdict.score = *best;
     }
+    verdict.dailyDay = dailyDayOf(*recording);
     verdict.accepted = true;
     return verdict;
 }
@@ -157,7 +172,8 @@ std::string ReplayVerdict::toJson() const {
               {"ended", ended},
               {"recorded_seconds", recordedSeconds},
               {"focus_losses", focusLosses},
-              {"achievements", achievements}};
+              {"achievements", achievements},
+              {"daily_day", dailyDay}};
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -175,6 +191,7 @@ ReplayVerdict ReplayVerdict::fromJson(const std::string& text) {
         v.recordedSeconds = j.at("recorded_seconds").get<double>();
         v.focusLosses = j.at("focus_losses").get<int>();
         v.achievements = j.at("achievements").get<std::vector<std::string>>();
+        v.dailyDay = j.at("daily_day").get<int>();
     } catch (const std::exception&) {
         return refused("replay_failed", "the replay's worker answered nothing readable");
     }

@@ -26,6 +26,7 @@ struct ReplayVerdict {
     double recordedSeconds = 0;             // the sum of the recorded frame lengths
     int focusLosses = 0;                    // times the recording shows the window losing the focus
     std::vector<std::string> achievements;  // identifiers unlocked by the replay
+    int dailyDay = 0;  // the day (20270104) when every run it holds is that day's daily run, else 0
 
     // As one JSON object, for the trip from a worker to the server, and back.
     std::string toJson() const;

@@ -1,5 +1,6 @@
 #include "server/store.hpp"
 
+#include <cstdio>
 #include <ctime>
 
 #include "server/secrets.hpp"
@@ -87,6 +88,12 @@ std::string Store::dailyBoard(std::int64_t micros) {
     char day[32];
     std::strftime(day, sizeof day, "daily:%Y-%m-%d", &tm);
     return day;
+}
+
+std::string Store::dailyBoardOfDay(int day) {
+    char name[32];
+    std::snprintf(name, sizeof name, "daily:%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    return name;
 }
 
 std::unique_ptr<Store> Store::open(const StoreConfig& config, std::string* error) {
@@ -267,7 +274,10 @@ bool Store::finishRun(const std::string& id, const Verdict& v) {
         const std::string player = rows[0][0].text;
         const std::int64_t seq = rows[0][1].integer();
         std::vector<std::string> boards;
-        if (!v.offBoard) boards = {"topscore", dailyBoard(rows[0][2].integer())};
+        // Every run counts on the top board; a daily run also on its own day's board, whatever
+        // day it was sent on.
+        if (!v.offBoard) boards = {"topscore"};
+        if (!v.offBoard && v.dailyDay) boards.push_back(dailyBoardOfDay(v.dailyDay));
         for (const std::string& board : boards)
             c.query(
                 "INSERT INTO board_entries (board, player_id, score, run_seq, run_id) VALUES ($1, $2, $3, "

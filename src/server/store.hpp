@@ -97,6 +97,7 @@ public:
         std::vector<std::string> achievements;
         std::int64_t now = 0;
         bool offBoard = false;  // accepted without a place on the boards
+        int dailyDay = 0;       // a daily run's day (20270104): it goes on that day's board too
     };
     // Records the verdict, and for an accepted run its boards and achievements, in one
     // transaction; false when the run had a verdict already (another server got there first).
@@ -110,6 +111,8 @@ public:
 
     // The name of the daily board of the UTC day holding `micros`: "daily:2027-01-04".
     static std::string dailyBoard(std::int64_t micros);
+    // The same of a day as the game writes it (20270104).
+    static std::string dailyBoardOfDay(int day);
 
 private:
     bool migrate(std::string* error);

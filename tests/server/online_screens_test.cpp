@@ -45,6 +45,13 @@ const std::string& shortRun() {
     return run;
 }
 
+// The same taps on today's daily track: a run for both boards.
+const std::string& dailyShortRun() {
+    static const std::string run = gameRecording(
+        {"--daily", hoofbeat::dateText(hoofbeat::utcToday()), "--seconds", "3", "--tap-every", "0.5"});
+    return run;
+}
+
 // Two minutes of the bot, signed in: a score past 100, and the achievement for it.
 const std::string& achievingRun() {
     static const std::string run = gameRecording({"--seconds", "120", "--bot", "--signed-in", "--seed", "1"});
@@ -131,12 +138,12 @@ protected:
         return lines;
     }
     // Other players' runs on the board before ours: `count` players, each named.
-    std::vector<Player> seed(int count) {
+    std::vector<Player> seed(int count, const std::string& (*run)() = shortRun) {
         std::vector<Player> players;
         for (int i = 0; i < count; ++i) {
             players.push_back(newPlayer(server.port(), "Rider " + std::to_string(i + 1)));
             const HttpReply r = settled(
-                server.port(), submit(server.port(), players.back(), "seed" + std::to_string(i), shortRun()));
+                server.port(), submit(server.port(), players.back(), "seed" + std::to_string(i), run()));
             EXPECT_EQ(jsonField(r.body, "status"), "accepted") << r.body;
         }
         return players;
@@ -160,11 +167,12 @@ protected:
 }  // namespace
 
 // Seven players ahead of us on the same score (a tie goes to the first run): the columns show
-// the top five, a gap, and the rows around our eighth place, ours marked, on both boards.
+// the top five, a gap, and the rows around our eighth place, ours marked, on both boards (the
+// runs are today's daily runs, so today's board holds them too).
 TEST_F(OnlineScreens, TheBoardShowsTheTopRowsAndTheRowsAroundTheOwnRank) {
-    seed(7);
+    seed(7, dailyShortRun);
     load();
-    submitOwn(shortRun());
+    submitOwn(dailyShortRun());
     click("leaderboardbutton");
     ASSERT_TRUE(answered());
     w.step(1);
@@ -334,8 +342,8 @@ TEST_F(OnlineScreens, WatchFetchesTheChosenRowsRecording) {
 }
 
 // A daily run of another player on today's board, raced: its ghost's path worked out before the
-// run, and today's track loaded against it. A row of today's board that is not on today's track
-// (an ordinary run played today) cannot be raced, and says so.
+// run, and today's track loaded against it. Today's board holds daily runs only: an ordinary run
+// played today is on the top board, not there, and a row of the top board cannot be raced.
 TEST_F(OnlineScreens, ARowOfTodaysBoardIsRacedAsTheGhostOfTodaysRun) {
     seed(1);
     const Player daily = newPlayer(server.port(), "Daily Rider");
@@ -356,13 +364,7 @@ TEST_F(OnlineScreens, ARowOfTodaysBoardIsRacedAsTheGhostOfTodaysRun) {
     // Only today's rows race.
     click(("row" + std::to_string(rowNamed("topboard", "Rider 1"))).c_str(), findIn(panel, "topboard"));
     EXPECT_FALSE(findIn(panel, "racebutton")->get<platform::Button>()->interactable);
-    const int ordinary = rowNamed("dailyboard", "Rider 1");
-    ASSERT_GT(ordinary, 0);
-    click(("row" + std::to_string(ordinary)).c_str(), today);
-    click("racebutton", panel);
-    ASSERT_TRUE(answered());
-    w.step(1);
-    EXPECT_EQ(screens->message(), "THAT RUN IS NOT ON TODAY'S TRACK");
+    EXPECT_EQ(rowNamed("dailyboard", "Rider 1"), 0) << "an ordinary run on today's board";
     EXPECT_EQ(hoofbeat::DailyGhost::path, nullptr);
 
     const int raced = rowNamed("dailyboard", "Daily Rider");

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "common/daily.hpp"
 #include "server_fixture.hpp"
 
 namespace hoofbeat::test {
@@ -341,11 +342,16 @@ TEST_P(Server, RanksBestScoresAndGivesTiesToWhoGotThereFirst) {
     for (std::size_t i = 0; i < around["rows"].size(); ++i)
         EXPECT_EQ(around["rows"][i]["name"], want[from + i]);
 
-    // Today's board (UTC) holds the same runs.
-    const json daily = json::parse(http(port, "GET", "/v1/leaderboards/daily?limit=2").body);
-    ASSERT_EQ(daily["rows"].size(), 2u);
-    EXPECT_EQ(daily["rows"][0]["name"], want[0]);
-    EXPECT_EQ(daily["rows"][1]["name"], want[1]);
+    // Today's board (UTC) is the daily run's: none of these ordinary runs is on it, and a daily
+    // run goes on its own day's board alone.
+    EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/daily?limit=10").body)["rows"].size(), 0u);
+    const std::string today = hoofbeat::dateText(hoofbeat::utcToday());
+    accepted(c, "Charlie", "3", gameRecording({"--daily", today, "--seconds", "6", "--tap-every", "0.7"}));
+    const json daily = json::parse(http(port, "GET", "/v1/leaderboards/daily?limit=10").body);
+    ASSERT_EQ(daily["rows"].size(), 1u) << daily.dump();
+    EXPECT_EQ(daily["rows"][0]["name"], "Charlie");
+    EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/daily?day=" + today).body)["rows"],
+              daily["rows"]);
     EXPECT_EQ(json::parse(http(port, "GET", "/v1/leaderboards/daily?day=2001-01-01").body)["rows"].size(),
               0u);
 
@@ -568,10 +574,11 @@ TEST_P(Server, KeepsALateRunOffTheBoardsButNeverOneTooFast) {
         const bool accepted = std::string(c.runStatus) == "accepted";
         EXPECT_EQ(jsonField(r.body, "late"), accepted && !c.onBoard ? "true" : "")
             << c.what << ": " << r.body;
+        // An ordinary run: on the top board or none, never on today's (the daily run's).
         for (const char* board : {"topscore", "daily"})
             EXPECT_EQ(http(port, "GET", std::string("/v1/leaderboards/") + board + "?around=" + players[i].id)
                           .status,
-                      c.onBoard ? 200 : 404)
+                      c.onBoard && board == std::string("topscore") ? 200 : 404)
                 << c.what << " on " << board;
         // The run is kept, and watched, all the same.
         if (accepted) {
