@@ -63,7 +63,7 @@ void RenderScale::frameShown(double sinceLastSeconds, double drawingSeconds, dou
         // Room to spare: one step up costs about 1 / step^2 more pixels to fill; taken only when
         // the drawing so grown still leaves a fifth of the frame.
         const double grown = drawing / (step * step);
-        if (grown < 0.8 * targetSeconds) set(scale_ / step > 0.97f ? 1.0f : scale_ / step);
+        if (grown < 0.8 * targetSeconds) set(scale_ / step >= nearWhole ? 1.0f : scale_ / step);
     }
 }
 

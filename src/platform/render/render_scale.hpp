@@ -4,7 +4,9 @@
 // frame pays for the stretch, so small steps down help little), and it rises a step at a time
 // while drawing leaves time to spare; where the GPU keeps up it stays at 1 and nothing is
 // stretched, and where stretching saves nothing (a software renderer filling the stretch costs
-// what it saves) it goes back to 1 and stays there a while.
+// what it saves) it goes back to 1 and stays there a while. A step up that would come near 1 goes
+// to 1: a frame drawn at nine tenths pays the stretch and saves almost nothing, and holds a frame
+// of its own nearly the window's size (about 19 MB at 2340x1080).
 #pragma once
 
 #include <chrono>
@@ -15,8 +17,10 @@ namespace platform {
 class RenderScale {
 public:
     static constexpr float lowest = 0.5f;
-    // One step up multiplies each side by 1 / this.
+    // One step up multiplies each side by 1 / this (0.5, 0.69, then 1).
     static constexpr float step = 0.72f;
+    // A step up that would reach this or more goes to 1.
+    static constexpr float nearWhole = 0.85f;
     // Frames between two judgements.
     static constexpr int judgedOver = 30;
     // Judgements the scale stays whole once stretching was found to save nothing.

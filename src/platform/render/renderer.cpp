@@ -137,6 +137,8 @@ void Renderer::Impl::draw(bool presented) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFrame));
         glViewport(0, 0, width, height);
     } else {
+        // Whole again: the frame of its own is let go (at 0.69 of 2340x1080 it is about 10 MB).
+        if (!scaled) sceneTarget.release();
         glViewport(0, 0, width, height);
         worldPass.draw(world, gl, pixels, stats);
     }

@@ -32,6 +32,9 @@ TEST(RenderScale, FollowsThePaceOfTheFrames) {
         {"late for long lowers no further than the lowest", 0.6f, 40, 0.05, 0.04, RenderScale::lowest},
         {"late while drawing is quick (the time goes elsewhere) stays", 1, 5, 0.025, 0.003, 1},
         {"on time with drawing to spare rises back to whole", 0.6f, 10, frame, 0.003, 1},
+        {"from the lowest, one step up and then straight to whole", RenderScale::lowest, 2, frame, 0.003, 1},
+        {"one step up from the lowest", RenderScale::lowest, 1, frame, 0.003,
+         RenderScale::lowest / RenderScale::step},
         {"on time with drawing near the frame's length holds", 0.6f, 5, frame, 0.012, 0.6f},
         {"pauses between frames (a hidden window) are not lateness", 1, 5, 2.0, 0.012, 1},
     };
