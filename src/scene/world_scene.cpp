@@ -20,6 +20,9 @@ using platform::Vec3;
 
 namespace {
 
+// Cells along each side of the ground (200 by 84 units).
+constexpr int groundCells = 80;
+
 // A flat surface with its own material: lit surfaces take the theme's light and shininess.
 Object& surface(platform::World& w, const char* name, platform::MeshPtr mesh, platform::TexturePtr texture,
                 bool lit, Vec2 tiling = Vec2(1.0f)) {
@@ -88,8 +91,12 @@ void buildWorld(platform::World& w, game& run) {
         surface(w, "background1", platform::Mesh::quad({200, 102}), run.dunebackground, false, {2, 1});
     background.transform().localPosition = {0, 46, 32};
 
+    // The ground covers most of the screen: lit per vertex, on cells of about 2.5 by 1 units
+    // (finer across the view, where the light falls off towards the horse), it looks as lit per
+    // pixel does at the cost of an unlit surface.
     Object& ground =
-        surface(w, "ground", platform::Mesh::plane({200, 84}, 4), run.duneground, true, {10, 4.2f});
+        surface(w, "ground", platform::Mesh::plane({200, 84}, groundCells), run.duneground, true, {10, 4.2f});
+    ground.get<platform::MeshRenderer>()->sharedMaterial()->litPerVertex = true;
     ground.transform().localPosition = {0, -0.02f, 8};
 
     // A burst of sparkles in front of the camera at every change of theme.

@@ -10,11 +10,12 @@ namespace platform {
 
 namespace {
 
+// The source is the version line, the defines, a prelude (the shared lighting) and the body.
 GLuint compileShader(GLenum kind, const char* prefix, const char* body, const char* what,
-                     const char* defines = "") {
+                     const char* defines = "", const char* prelude = "") {
     const GLuint shader = glCreateShader(kind);
-    const char* sources[] = {prefix, defines, body};
-    glShaderSource(shader, 3, sources, nullptr);
+    const char* sources[] = {prefix, defines, prelude, body};
+    glShaderSource(shader, 4, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -27,12 +28,20 @@ GLuint compileShader(GLenum kind, const char* prefix, const char* body, const ch
     return shader;
 }
 
+// Each stage can have the shared lighting in front of it (and the defines it needs).
+struct Lighting {
+    const char* defines = "";
+    bool inVertex = false, inFragment = false;
+};
+
 GLuint linkProgram(const char* prefix, const char* vertex, const char* fragment, const char* what,
-                   const char* fragmentDefines = "") {
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, prefix, vertex, what);
+                   const Lighting& lit = {}) {
+    const GLuint vs = compileShader(GL_VERTEX_SHADER, prefix, vertex, what, lit.defines,
+                                    lit.inVertex ? shaders::lighting : "");
     GLuint fs = 0;
     try {
-        fs = compileShader(GL_FRAGMENT_SHADER, prefix, fragment, what, fragmentDefines);
+        fs = compileShader(GL_FRAGMENT_SHADER, prefix, fragment, what, lit.defines,
+                           lit.inFragment ? shaders::lighting : "");
     } catch (...) {
         glDeleteShader(vs);
         throw;
@@ -99,7 +108,7 @@ void createPrograms(bool gles, MeshProgram& unlit, SpriteProgram& sprite) {
 void LitPrograms::create(bool gles) {
     gles_ = gles;
     std::string error;
-    if (!get(1, 0, true, &error)) throw std::runtime_error(error);
+    if (!get(1, 0, true, false, &error)) throw std::runtime_error(error);
 }
 
 void LitPrograms::destroy() {
@@ -109,10 +118,11 @@ void LitPrograms::destroy() {
     failed_ = {};
 }
 
-MeshProgram* LitPrograms::get(int directional, int point, bool specular, std::string* error) {
+MeshProgram* LitPrograms::get(int directional, int point, bool specular, bool perVertex, std::string* error) {
     directional = std::clamp(directional, 0, maxDirectional);
     point = std::clamp(point, 0, maxPoint);
-    const int slot = (directional * (maxPoint + 1) + point) * 2 + (specular ? 1 : 0);
+    const int slot =
+        ((directional * (maxPoint + 1) + point) * 2 + (specular ? 1 : 0)) * 2 + (perVertex ? 1 : 0);
     MeshProgram& p = programs_[static_cast<std::size_t>(slot)];
     if (p.id) return &p;
     if (failed_[static_cast<std::size_t>(slot)]) return nullptr;
@@ -120,8 +130,11 @@ MeshProgram* LitPrograms::get(int directional, int point, bool specular, std::st
                                 "\n#define POINT_LIGHTS " + std::to_string(point) + "\n#define SPECULAR " +
                                 (specular ? "1" : "0") + "\n";
     try {
-        p.id = linkProgram(gles_ ? shaders::esPrefix : shaders::desktopPrefix, shaders::meshVertex,
-                           shaders::meshFragment, "lit mesh", defines.c_str());
+        const char* prefix = gles_ ? shaders::esPrefix : shaders::desktopPrefix;
+        p.id = perVertex ? linkProgram(prefix, shaders::vertexLitVertex, shaders::vertexLitFragment,
+                                       "mesh lit per vertex", {defines.c_str(), true, false})
+                         : linkProgram(prefix, shaders::meshVertex, shaders::meshFragment, "lit mesh",
+                                       {defines.c_str(), false, true});
     } catch (const std::exception& e) {
         failed_[static_cast<std::size_t>(slot)] = true;
         if (error) *error = e.what();

@@ -51,12 +51,12 @@ public:
     // source shows at start; throws std::runtime_error saying what does not build.
     void create(bool gles);
     void destroy();
-    // The program for these counts (clamped to the maxima), built now when it is not yet;
-    // nullptr when it does not build (`error` then says why, once).
-    MeshProgram* get(int directional, int point, bool specular, std::string* error);
+    // The program for these counts (clamped to the maxima), lit per pixel or per vertex, built
+    // now when it is not yet; nullptr when it does not build (`error` then says why, once).
+    MeshProgram* get(int directional, int point, bool specular, bool perVertex, std::string* error);
 
 private:
-    static constexpr int slots = (maxDirectional + 1) * (maxPoint + 1) * 2;
+    static constexpr int slots = (maxDirectional + 1) * (maxPoint + 1) * 2 * 2;
     bool gles_ = false;
     std::array<MeshProgram, slots> programs_{};
     std::array<bool, slots> failed_{};

@@ -44,6 +44,10 @@ public:
     RenderMode renderMode = RenderMode::Opaque;
     // Lit by the scene's lights and ambient term; false shows colour times texture as they are.
     bool lit = true;
+    // Lit at the mesh's vertices and the light carried across its triangles, not at each pixel:
+    // for a large one-sided surface split finely enough that it looks the same (the ground),
+    // whose pixels then cost what unlit ones do.
+    bool litPerVertex = false;
     // Draws both faces (leaves, flat signs seen from behind).
     bool twoSided = false;
 

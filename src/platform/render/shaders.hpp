@@ -30,16 +30,12 @@ void main() {
 }
 )";
 
-// Lit meshes. The renderer builds one program per count of lights (and with or without the
-// highlight), putting DIRECTIONAL_LIGHTS, POINT_LIGHTS and SPECULAR in front: loops of a known
-// length unroll and read the light arrays at fixed places, where loops over a uniform count made
-// the software renderer run every light's lighting through indirect reads, at twice the cost.
-inline constexpr const char* meshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform vec4 uColour;
+// The lighting of lit meshes, shared by the programs lit per pixel and per vertex. The renderer
+// builds one program per count of lights (and with or without the highlight), putting
+// DIRECTIONAL_LIGHTS, POINT_LIGHTS and SPECULAR in front: loops of a known length unroll and read
+// the light arrays at fixed places, where loops over a uniform count made the software renderer
+// run every light's lighting through indirect reads, at twice the cost.
+inline constexpr const char* lighting = R"(
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform float uShininess;  // exponent, above 0 in the programs with SPECULAR
@@ -49,7 +45,6 @@ uniform vec3 uDirectionalColour[2];
 uniform vec3 uPointPosition[8];
 uniform vec3 uPointColour[8];
 uniform float uPointRange[8];
-out vec4 fragColour;
 
 void addLight(vec3 n, vec3 v, vec3 l, vec3 colour, inout vec3 diffuse, inout vec3 specular) {
     float lambert = max(dot(n, l), 0.0);
@@ -62,22 +57,75 @@ void addLight(vec3 n, vec3 v, vec3 l, vec3 colour, inout vec3 diffuse, inout vec
 #endif
 }
 
-void main() {
-    vec4 base = texture(uTexture, vUv) * uColour;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPosition - vWorld);
-    vec3 diffuse = uAmbient;
-    vec3 specular = vec3(0.0);
+// The light at a point of a surface facing n (unit length): what multiplies its colour, and
+// the highlight added to it.
+void lightAt(vec3 world, vec3 n, out vec3 diffuse, out vec3 specular) {
+    vec3 v = normalize(uCameraPosition - world);
+    diffuse = uAmbient;
+    specular = vec3(0.0);
     for (int i = 0; i < DIRECTIONAL_LIGHTS; ++i)
         addLight(n, v, uDirectionalToward[i], uDirectionalColour[i], diffuse, specular);
     for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 d = uPointPosition[i] - vWorld;
+        vec3 d = uPointPosition[i] - world;
         float dist = length(d);
         float f = clamp(1.0 - dist / max(uPointRange[i], 0.0001), 0.0, 1.0);
         addLight(n, v, d / max(dist, 0.0001), uPointColour[i] * f * f, diffuse, specular);
     }
+}
+)";
+
+// Lit per pixel (the lighting above in front of it).
+inline constexpr const char* meshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+out vec4 fragColour;
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * uColour;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 diffuse, specular;
+    lightAt(vWorld, n, diffuse, specular);
     fragColour = vec4(base.rgb * diffuse + specular, base.a);
+}
+)";
+
+// Lit per vertex (the lighting above in front of the vertex shader), for large one-sided
+// surfaces whose light changes slowly across them, finely enough split (the ground): the light
+// is worked out at the corners and carried across, so that each of the pixels that cover most of
+// the screen costs what an unlit one does.
+inline constexpr const char* vertexLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uUvTransform;  // scale xy, offset zw
+out vec2 vUv;
+out vec3 vDiffuse;
+out vec3 vSpecular;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    lightAt(world.xyz, normalize(aNormalMatrix * aNormal), vDiffuse, vSpecular);
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* vertexLitFragment = R"(
+in vec2 vUv;
+in vec3 vDiffuse;
+in vec3 vSpecular;
+uniform sampler2D uTexture;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() {
+    vec4 base = texture(uTexture, vUv) * uColour;
+    fragColour = vec4(base.rgb * vDiffuse + vSpecular, base.a);
 }
 )";
 

@@ -366,7 +366,8 @@ void WorldPass::frameUniforms(World& world, const RenderRegistry& registry, GlSt
 MeshProgram* WorldPass::litProgram(World& world, GlState& gl, const Material& m) {
     const FrameLights& f = lights_;
     std::string error;
-    MeshProgram* p = gl.litPrograms.get(f.directional, f.point, m.specularExponent() > 0, &error);
+    MeshProgram* p =
+        gl.litPrograms.get(f.directional, f.point, m.specularExponent() > 0, m.litPerVertex, &error);
     if (!p) {
         if (!error.empty()) world.log().error(error);
         return nullptr;

@@ -409,6 +409,46 @@ TEST(Drawing, ALitSurfaceAddsUpEveryLightUpToTheMaximumOfEachKind) {
             }
 }
 
+// A surface lit per vertex, split finely, looks as it does lit per pixel: a plane facing the
+// camera under the sun, a point light close in front of it and a highlight, compared at points
+// across it.
+TEST(Drawing, AFinelySplitSurfaceLitPerVertexLooksAsLitPerPixel) {
+    Stage s;
+    if (!s.renderer) return;
+    TestWorld& w = s.world;
+    s.sun->get<Light>()->intensity = 0.4f;
+    auto sand = Material::create("sand", Colour{0.8f, 0.7f, 0.5f, 1});
+    sand->setFloat("_Shininess", 0.25f);
+    addMesh(w, "ground", Mesh::plane(Vec2(8.0f), 64), sand, {0, 0, 0})
+        .transform()
+        .setLocalEulerAngles({-90, 0, 0});
+    Object& lamp = w.createObject("lamp");
+    lamp.transform().localPosition = {-1, 0.5f, -2};
+    Light& light = lamp.add<Light>(LightType::Point);
+    light.range = 6;
+    light.intensity = 0.8f;
+    std::vector<Vec3> points;
+    for (float x = -3; x <= 3; x += 0.75f)
+        for (float y = -3; y <= 3; y += 0.75f) points.push_back({x, y, 0});
+    std::vector<Colour> perPixel;
+    for (bool perVertex : {false, true}) {
+        sand->litPerVertex = perVertex;
+        w.step();
+        const FrameImage frame = testing_support::captureFrame(w);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Colour got = s.at(frame, points[i]);
+            if (!perVertex) {
+                EXPECT_FALSE(closeColour(got, sky)) << "nothing drawn at " << i;
+                perPixel.push_back(got);
+            } else {
+                EXPECT_TRUE(closeColour(got, perPixel[i], 0.02f))
+                    << "at " << points[i].x << ", " << points[i].y << ": " << describe(got) << " against "
+                    << describe(perPixel[i]);
+            }
+        }
+    }
+}
+
 namespace {
 struct TestLayer : Service, ScreenLayer {
     std::vector<ScreenQuad> quads;
