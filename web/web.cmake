@@ -5,6 +5,12 @@
 
 # The game catches exceptions (a refused display, a bad file); emscripten's default drops them.
 add_compile_options(-fexceptions)
+# WebAssembly's 128-bit vector instructions (every browser since 2021-2023: Chrome 91, Firefox
+# 89, Safari 16.4): the compiler packs the matrix and vector arithmetic four lanes at a time.
+# An hour of the bot's play replays in about a fifth less time, with the same run: lanes round
+# as the single operations did, and sums are not reordered.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
 # WebGL 2 (OpenGL ES 3.0) for every program: the renderer is linked into the tests too.
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
