@@ -145,22 +145,24 @@ MeshPtr Mesh::quad(Vec2 size) {
     return std::make_shared<Mesh>("Quad", std::move(v), std::move(idx));
 }
 
-MeshPtr Mesh::plane(Vec2 size, int cells) {
-    cells = std::max(1, cells);
+MeshPtr Mesh::plane(Vec2 size, int cells) { return plane(size, glm::ivec2(cells)); }
+
+MeshPtr Mesh::plane(Vec2 size, glm::ivec2 cells) {
+    cells = glm::max(cells, glm::ivec2(1));
     std::vector<Vertex> v;
     std::vector<std::uint32_t> idx;
-    const int n = cells + 1;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const float u = static_cast<float>(i) / cells;
-            const float t = static_cast<float>(j) / cells;
+    const int across = cells.x + 1;
+    for (int j = 0; j <= cells.y; ++j)
+        for (int i = 0; i < across; ++i) {
+            const float u = static_cast<float>(i) / cells.x;
+            const float t = static_cast<float>(j) / cells.y;
             // Texture top towards +z (away from a camera on the -z side), left at -x.
             v.push_back({{(u - 0.5f) * size.x, 0, (0.5f - t) * size.y}, {0, 1, 0}, {u, t}});
         }
-    for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i) {
-            const auto a = static_cast<std::uint32_t>(j * n + i);
-            const auto b = a + 1, c = a + static_cast<std::uint32_t>(n), d = c + 1;
+    for (int j = 0; j < cells.y; ++j)
+        for (int i = 0; i < cells.x; ++i) {
+            const auto a = static_cast<std::uint32_t>(j * across + i);
+            const auto b = a + 1, c = a + static_cast<std::uint32_t>(across), d = c + 1;
             for (std::uint32_t k : {a, b, d, a, d, c}) idx.push_back(k);
         }
     orientTriangles(v, idx);

@@ -51,6 +51,8 @@ public:
     // A plane in the x-z plane facing +y, centred on the origin, split into cells per side;
     // the texture covers it once (scale the material to tile).
     static MeshPtr plane(Vec2 size = Vec2(10.0f), int cells = 1);
+    // The same split into cells.x across (along x) and cells.y down (along z).
+    static MeshPtr plane(Vec2 size, glm::ivec2 cells);
     // An upright cylinder (axis y) centred on the origin, with caps.
     static MeshPtr cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
     // A UV sphere centred on the origin.
