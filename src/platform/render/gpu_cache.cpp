@@ -142,13 +142,19 @@ GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
         gpu.version = texture->version();
         gpu.pixelated = !texture->pixelated;  // forces the filter state below
     }
+    // A coverage texture (a glyph atlas, one for each size of text) is drawn at its own size:
+    // it has no smaller levels, which would hold a third as much again (about 3 MB of atlases at
+    // 2340x1080) and be made again each time a glyph is added.
+    const bool levels = !texture->pixelated && texture->channels() != 1;
     if (gpu.pixelated != texture->pixelated || gpu.repeat != texture->repeat || !sameSource) {
-        if (!texture->pixelated && !gpu.mipmapped) {
+        if (levels && !gpu.mipmapped) {
             uploadSmallerLevels(*texture);
             gpu.mipmapped = true;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        texture->pixelated ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+                        texture->pixelated ? GL_NEAREST
+                        : levels           ? GL_LINEAR_MIPMAP_LINEAR
+                                           : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->pixelated ? GL_NEAREST : GL_LINEAR);
         const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -157,7 +163,7 @@ GLuint GpuCache::texture(const Texture* texture, const TexturePtr& owner) {
         gpu.repeat = texture->repeat;
     }
     // Every level the filter needs is sent: the GL copy is the one that counts now.
-    if (texture->pixelated || gpu.mipmapped) texture->releasePixels();
+    if (!levels || gpu.mipmapped) texture->releasePixels();
     return gpu.id;
 }
 
