@@ -22,6 +22,7 @@
 #include "platform/services/online_client.hpp"
 #include "program/modes.hpp"
 #include "program/options.hpp"
+#include "program/services_setting.hpp"
 #include "program/simulation.hpp"
 #include "program/version.hpp"
 
@@ -125,12 +126,14 @@ int main(int argc, char** argv) {
              platform::signInOutcomeNames);
     cli.add_option("--services", opt.services.server,
                    "The game-services server, http://HOST[:PORT] or https://HOST[:PORT], for a game in a "
-                   "window (default: the local profile; headless runs and replays always use it)")
-        ->type_name("URL")
+                   "window, remembered for later launches; off forgets it (default: the remembered one, "
+                   "else the local profile; headless runs and replays always use the local profile)")
+        ->type_name("URL|off")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
+                if (text == hoofbeat::servicesOff) return "";
                 std::string why;
-                return platform::OnlineClient::checkAddress(text, &why) ? "" : why;
+                return platform::OnlineClient::checkAddress(text, &why) ? "" : why + " (or off)";
             },
             "http or https"));
     std::string adOutcomeText = "finished";

@@ -26,6 +26,7 @@
 #include "program/ghost_path.hpp"
 #include "program/report.hpp"
 #include "program/screenshot_poses.hpp"
+#include "program/services_setting.hpp"
 #include "program/session.hpp"
 #include "program/stop_signals.hpp"
 #include "program/tapper.hpp"
@@ -207,11 +208,6 @@ Run prepare(ProgramOptions opt, Display display, Watched watched = {}) {
         opt.seed = launchSeed(opt, display == Display::Window);
     }
 
-    // Only play in a window talks to a server: headless runs, screenshots and replays keep to the
-    // local profile and need no network. The server's account decides who is signed in.
-    if (display != Display::Window || !opt.replay.empty() || watched.recording) opt.services.server.clear();
-    if (!opt.services.server.empty()) opt.services.startSignedIn = false;
-
     // A replay keeps nothing unless pointed at a data folder; nor do headless runs and
     // screenshots. Only play in a window uses the player's folder by default.
     fs::path storePath = ":memory:";
@@ -246,6 +242,12 @@ Run prepare(ProgramOptions opt, Display display, Watched watched = {}) {
         run.status = 2;
         return run;
     }
+    // Only play in a window talks to a server (the one asked for, else the one remembered):
+    // headless runs, screenshots and replays keep to the local profile and need no network. The
+    // server's account decides who is signed in.
+    opt.services.server =
+        launchServer(world.store().database(), world.log(), opt.services.server, playerFolder);
+    if (!opt.services.server.empty()) opt.services.startSignedIn = false;
     platform::WindowConfig window;
     if (opt.size) std::tie(window.width, window.height) = *opt.size;
     if (display == Display::Offscreen) {
