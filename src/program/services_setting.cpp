@@ -11,6 +11,13 @@ namespace hoofbeat {
 
 namespace {
 
+// The browser build finds its server in the page's address each time it loads.
+#if defined(__EMSCRIPTEN__)
+constexpr bool remembers = false;
+#else
+constexpr bool remembers = true;
+#endif
+
 // One row at most: the server's root as OnlineClient::checkAddress gives it.
 constexpr const char* createTable =
     "CREATE TABLE IF NOT EXISTS services_server (id INTEGER PRIMARY KEY CHECK (id = 1), url TEXT NOT NULL)";
@@ -72,18 +79,12 @@ std::string remembered(platform::Database& db, platform::Log& log) {
 
 std::string launchServer(platform::Database& db, platform::Log& log, const std::string& asked,
                          bool playInWindow) {
-    if (!playInWindow || asked == servicesOff) {
-#if !defined(__EMSCRIPTEN__)
-        if (playInWindow && db.isOpen()) forget(db, log);
-#endif
+    if (!playInWindow) return "";
+    if (!remembers || !db.isOpen()) return asked == servicesOff ? "" : asked;
+    if (asked == servicesOff) {
+        forget(db, log);
         return "";
     }
-#if defined(__EMSCRIPTEN__)
-    (void)db;
-    (void)log;
-    return asked;
-#else
-    if (!db.isOpen()) return asked;
     if (asked.empty()) return remembered(db, log);
     // The command line's check took only a server's address (or "off").
     if (const std::optional<std::string> root = platform::OnlineClient::checkAddress(asked)) {
@@ -91,7 +92,6 @@ std::string launchServer(platform::Database& db, platform::Log& log, const std::
         return *root;
     }
     return asked;
-#endif
 }
 
 }  // namespace hoofbeat
