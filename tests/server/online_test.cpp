@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -527,6 +529,13 @@ public:
     }
     GameServices& client() { return *world_->service<GameServices>(); }
     platform::World& world() { return *world_; }
+    // From now on each frame takes its 1/60 s of real time too, as in a window: for a server
+    // that keeps its clock.
+    void keepRealTime() {
+        paced_ = true;
+        pacedFrom_ = Clock::now();
+        pacedFrames_ = 0;
+    }
 
     // Frames without play until pred() holds or `seconds` of real time pass.
     bool waitFor(const std::function<bool()>& pred, double seconds = 20.0) {
@@ -589,11 +598,18 @@ public:
     std::vector<GameServices::RunVerdict> verdicts;
 
 private:
-    void frame() { session_->runFrame(hoofbeat::headlessFrameUnits); }
+    void frame() {
+        session_->runFrame(hoofbeat::headlessFrameUnits);
+        if (paced_)
+            std::this_thread::sleep_until(pacedFrom_ + ++pacedFrames_ * std::chrono::microseconds(16667));
+    }
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<hoofbeat::Session> session_;
     bool ok_ = false;
     int runsPlayed_ = 0;
+    bool paced_ = false;
+    Clock::time_point pacedFrom_;
+    std::int64_t pacedFrames_ = 0;
 };
 
 bool onBoard(const GameServices::Board& board, const std::string& player) {
@@ -648,6 +664,36 @@ TEST(OnlineGame, TwoPlayersOnTwoDataFoldersSeeEachOtherOnTheBoard) {
     }
     std::filesystem::remove_all(ann);
     std::filesystem::remove_all(bea);
+}
+
+// A player of the game on a data folder of its own, beside a player in the browser: run by the
+// page test (web/test/page-test.mjs) once the page's run is on the board, with
+// HOOFBEAT_BOARD_BESIDE naming the server the page plays against (which keeps its clock, so
+// this one plays at a window's pace) and HOOFBEAT_BOARD_SEES the page's player. One run, and
+// the board this player then fetches holds both; its id is written for the page to look for.
+TEST(OnlineGame, APlayerBesideThePageSeesItOnTheBoard) {
+    const char* server = std::getenv("HOOFBEAT_BOARD_BESIDE");
+    const char* page = std::getenv("HOOFBEAT_BOARD_SEES");
+    if (!server || !page) GTEST_SKIP() << "played beside the page test, which names its server";
+    GameServicesConfig services;
+    services.server = server;
+    services.connectSeconds = 2.0;
+    services.readSeconds = 15.0;
+    const auto folder = testing_support::freshTempDir("online-beside");
+    {
+        GameLaunch game(folder, services, 31);
+        game.keepRealTime();
+        ASSERT_TRUE(game.playRun());
+        ASSERT_TRUE(game.waitFor([&] { return !game.verdicts.empty(); }));
+        EXPECT_EQ(game.verdicts[0].status, "accepted") << game.verdicts[0].reason;
+        const std::string me = game.client().account()->player;
+        const auto& board = game.board();
+        EXPECT_FALSE(board.offline);
+        EXPECT_TRUE(onBoard(board, me));
+        EXPECT_TRUE(onBoard(board, page)) << page;
+        std::printf("native player: %s, %zu rows on its board\n", me.c_str(), board.top.size());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The server goes away in the middle of a run: the run ends with its ticket, waits in the

@@ -9,8 +9,9 @@
 // browser refuses is shown and tried again. The desktop's page is served by hoofbeat-server
 // (--web): it finds the game services on its own origin, signs in there through fetch (one
 // account, kept across starts), its leaderboard screen asks the server for the board, and its
-// run goes to the board; a second player's page from another origin the server lets in signs
-// in across origins and sees that run; a server that never answers stalls no frame.
+// run goes to the board; a native player on a data folder of its own plays a run beside it, and
+// each sees the other there; a second player's page from another origin the server lets in
+// signs in across origins and sees that run; a server that never answers stalls no frame.
 // Screenshots of each step go to test-shots/ beside the page.
 //   node page-test.mjs BUILD_WEB_DIR
 import { createRequire } from 'node:module';
@@ -428,6 +429,48 @@ try {
     }, 40000);
     check('the run played on the page is on the server\'s board, under the page\'s player', onBoard,
       `${player}: ${board.slice(0, 160)}`);
+
+    // Beside it, a player of the native game on a data folder of its own (the dev build's test
+    // program, the game headless at a window's pace as a window plays it) plays one run against
+    // the same server: the board it fetches holds the page's player, and the board the page's
+    // leaderboard screen then receives holds the native player.
+    const native = await new Promise((ok) => {
+      let out = '';
+      const dev = join(repo, 'build', 'dev');
+      const child = spawn(process.env.HOOFBEAT_ONLINE_TESTS || join(dev, 'tests', 'server', 'online_tests'),
+        ['--gtest_filter=OnlineGame.APlayerBesideThePageSeesItOnTheBoard'], {
+          stdio: ['ignore', 'pipe', 'pipe'],
+          env: { ...process.env, HOOFBEAT_BOARD_BESIDE: url.replace(/\/$/, ''), HOOFBEAT_BOARD_SEES: player || '',
+            HOOFBEAT_ASSETS: process.env.HOOFBEAT_ASSETS || join(dev, 'assets'), SDL_VIDEODRIVER: 'offscreen',
+            SDL_AUDIODRIVER: 'dummy', ASAN_OPTIONS: 'detect_leaks=1:intercept_tls_get_addr=0',
+            LSAN_OPTIONS: `suppressions=${join(repo, 'tests', 'lsan.supp')}` },
+        });
+      const timer = setTimeout(() => child.kill(), 150000);
+      child.stdout.on('data', (d) => { out += d; });
+      child.stderr.on('data', (d) => { out += d; });
+      child.on('error', (e) => { clearTimeout(timer); ok({ code: -1, out: String(e) }); });
+      child.on('exit', (code) => { clearTimeout(timer); ok({ code, out }); });
+    });
+    const nativePlayer = (/native player: ([0-9a-f]{16})/.exec(native.out) || [])[1];
+    check('a native player on a data folder of its own plays one run to the board and sees the page\'s player there',
+      native.code === 0 && !!nativePlayer && /\[  PASSED  \] 1 test/.test(native.out),
+      `${nativePlayer}: ${native.out.trim().split('\n').slice(-12).join(' | ')}`);
+    const received = [];
+    const onBoards = (r) => {
+      if (/\/v1\/leaderboards\//.test(r.url())) r.text().then((t) => received.push(t), () => {});
+    };
+    page.on('response', onBoards);
+    await page.reload({ waitUntil: 'load' });
+    await waitFrames(page, 60);
+    await sleep(1000);
+    await page.mouse.click(1130, 379);
+    const seesNative = await until(() => !!nativePlayer && received.some((b) => b.includes(`"player":"${nativePlayer}"`)),
+      20000);
+    await waitFrames(page, 30);
+    await shot(page, 'desktop-leaderboard-beside-native');
+    page.off('response', onBoards);
+    check('the page\'s leaderboard screen receives a board that holds the native player', seesNative,
+      `${received.length} boards: ${(received[0] || '').slice(0, 200)}`);
   } else {
     console.log('     the game takes no ticket for a run yet: no run of the page goes to the board');
   }
