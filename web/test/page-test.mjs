@@ -437,7 +437,7 @@ try {
     const native = await new Promise((ok) => {
       let out = '';
       const dev = join(repo, 'build', 'dev');
-      const child = spawn(process.env.HOOFBEAT_ONLINE_TESTS || join(dev, 'tests', 'server', 'online_tests'),
+      const child = spawn(process.env.HOOFBEAT_ONLINE_TESTS || join(dev, 'online_tests'),
         ['--gtest_filter=OnlineGame.APlayerBesideThePageSeesItOnTheBoard'], {
           stdio: ['ignore', 'pipe', 'pipe'],
           env: { ...process.env, HOOFBEAT_BOARD_BESIDE: url.replace(/\/$/, ''), HOOFBEAT_BOARD_SEES: player || '',
@@ -452,9 +452,10 @@ try {
       child.on('exit', (code) => { clearTimeout(timer); ok({ code, out }); });
     });
     const nativePlayer = (/native player: ([0-9a-f]{16})/.exec(native.out) || [])[1];
+    const nativeDone = native.code === 0 && !!nativePlayer && /\[  PASSED  \] 1 test/.test(native.out);
     check('a native player on a data folder of its own plays one run to the board and sees the page\'s player there',
-      native.code === 0 && !!nativePlayer && /\[  PASSED  \] 1 test/.test(native.out),
-      `${nativePlayer}: ${native.out.trim().split('\n').slice(-12).join(' | ')}`);
+      nativeDone, nativeDone ? (/native player: .*/.exec(native.out) || [''])[0]
+        : native.out.trim().split('\n').slice(-12).join(' | '));
     const received = [];
     const onBoards = (r) => {
       if (/\/v1\/leaderboards\//.test(r.url())) r.text().then((t) => received.push(t), () => {});
@@ -470,7 +471,7 @@ try {
     await shot(page, 'desktop-leaderboard-beside-native');
     page.off('response', onBoards);
     check('the page\'s leaderboard screen receives a board that holds the native player', seesNative,
-      `${received.length} boards: ${(received[0] || '').slice(0, 200)}`);
+      `${received.length} boards: ${(received[0] || '').trim().slice(0, 200)}`);
   } else {
     console.log('     the game takes no ticket for a run yet: no run of the page goes to the board');
   }
