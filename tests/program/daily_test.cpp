@@ -25,6 +25,7 @@
 #include "run/game.hpp"
 #include "runner/daily_ghost.hpp"
 #include "scene/main_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/test_world.hpp"
 #include "track/spawner.hpp"
 
@@ -35,22 +36,10 @@ using testing_support::tempPath;
 
 constexpr int day = 20270104;
 
-platform::Object* labelled(platform::Object* root, const std::string& words) {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    if (auto* t = root->get<platform::Text>(); t && t->text == words) return root;
-    for (platform::Object* child : root->children())
-        if (platform::Object* found = labelled(child, words)) return found;
-    return nullptr;
-}
-
 bool pressLabel(platform::World& w, const std::string& words) {
-    platform::Object* label = nullptr;
-    for (const auto& o : w.objects())
-        if (!o->parent() && (label = labelled(o.get(), words))) break;
-    platform::Vec2 corners[4];
-    if (!label || !w.service<platform::ScreenCanvas>()->screenCorners(*label, corners)) return false;
-    w.service<platform::Input>()->injectPointerPress((corners[0] + corners[2]) * 0.5f);
-    return true;
+    const std::optional<platform::Vec2> centre = testing_support::labelCentre(w, words);
+    if (centre) w.service<platform::Input>()->injectPointerPress(*centre);
+    return centre.has_value();
 }
 
 // What is on the track at one moment: each object taken from the pool, by name and place.

@@ -21,6 +21,7 @@
 #include "run/class_wide_state.hpp"
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/recording_runs.hpp"
 #include "support/test_world.hpp"
 
@@ -45,15 +46,6 @@ std::map<std::string, std::string> runFigures(const std::string& line) {
         out[key] = line.substr(at + k.size(), end - at - k.size());
     }
     return out;
-}
-
-// The first active object under `root` whose label reads `words`, and its centre on screen.
-platform::Object* labelled(platform::Object* root, const std::string& words) {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    if (auto* t = root->get<platform::Text>(); t && t->text == words) return root;
-    for (platform::Object* child : root->children())
-        if (platform::Object* found = labelled(child, words)) return found;
-    return nullptr;
 }
 
 // A launch of `runs` runs, recorded: a crude player taps every 0.55 s and, a second after each
@@ -85,10 +77,9 @@ void recordLaunch(const std::filesystem::path& file, std::uint64_t seed, int run
         if (++endedFrames != 60) return;
         const platform::Object* controller = w.find("maingame");
         const hoofbeat::game* run = controller ? controller->get<hoofbeat::game>() : nullptr;
-        platform::Object* label = run ? labelled(run->Panel, "RESTART") : nullptr;
-        platform::Vec2 corners[4];
-        if (label && w.service<platform::ScreenCanvas>()->screenCorners(*label, corners))
-            w.service<platform::Input>()->injectPointerPress((corners[0] + corners[2]) * 0.5f);
+        if (!run || !run->Panel) return;
+        if (auto centre = testing_support::labelCentre(w, "RESTART", run->Panel))
+            w.service<platform::Input>()->injectPointerPress(*centre);
     });
     for (int frame = 0; frame < 60 * 600 && world.scenesLoaded() <= std::uint64_t(runs); ++frame)
         session.runFrame(hoofbeat::headlessFrameUnits);

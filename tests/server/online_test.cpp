@@ -35,6 +35,7 @@
 #include "run/game.hpp"
 #include "scene/main_scene.hpp"
 #include "server_fixture.hpp"
+#include "support/main_scene_world.hpp"
 #include "support/services_world.hpp"
 
 using namespace hoofbeat::test;
@@ -211,6 +212,13 @@ bool framesUntil(ServicesWorld& s, const std::function<bool()>& pred, double sec
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return pred();
+}
+
+// The client's verdicts on runs, but for "queued" (a run waiting its turn), kept in `into`.
+void keepVerdicts(ServicesWorld& s, std::vector<GameServices::RunVerdict>& into) {
+    s.client().onVerdict = [&into](const GameServices::RunVerdict& v) {
+        if (v.status != "queued") into.push_back(v);
+    };
 }
 
 std::string ticketFor(ServicesWorld& s) {
@@ -403,9 +411,7 @@ TEST(OnlineRuns, ARunIsOnTheBoardAForgedOneIsRefusedAndRunsWaitWhileOffline) {
     ASSERT_TRUE(server.start());
     ServicesWorld s(at(server.port()));
     std::vector<GameServices::RunVerdict> verdicts;
-    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
-        if (v.status != "queued") verdicts.push_back(v);
-    };
+    keepVerdicts(s, verdicts);
     ASSERT_EQ(signInOutcome(s), 1);
     const std::string player = s.client().account()->player;
 
@@ -457,9 +463,7 @@ TEST(OnlineRuns, ARunIsOnTheBoardAForgedOneIsRefusedAndRunsWaitWhileOffline) {
     EXPECT_TRUE(framesUntil(s, [&] { return s.client().online()->pending() == 0; }));
     EXPECT_EQ(s.client().queuedRuns(), 1);
     s.reopen(at(server.port()));
-    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
-        if (v.status != "queued") verdicts.push_back(v);
-    };
+    keepVerdicts(s, verdicts);
     EXPECT_EQ(s.client().queuedRuns(), 1);
     ASSERT_TRUE(server.start());
     ASSERT_EQ(signInOutcome(s), 1);
@@ -481,15 +485,6 @@ TEST(OnlineRuns, TheQueueKeepsTheNewestRuns) {
 }
 
 namespace {
-
-// The first active object under `root` whose label reads `words`.
-platform::Object* labelled(platform::Object* root, const std::string& words) {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    if (auto* t = root->get<platform::Text>(); t && t->text == words) return root;
-    for (platform::Object* child : root->children())
-        if (platform::Object* found = labelled(child, words)) return found;
-    return nullptr;
-}
 
 // One launch of the game on a data folder of its own, played against the server as a window
 // plays it: the main scene, its session sending every run, a player at the keyboard (space)
@@ -555,15 +550,16 @@ public:
             for (int i = 0; i < 60; ++i) frame();
             const platform::Object* controller = world_->find("maingame");
             const hoofbeat::game* run = controller ? controller->get<hoofbeat::game>() : nullptr;
-            platform::Object* label = run ? labelled(run->Panel, "RESTART") : nullptr;
-            platform::Vec2 corners[4];
-            if (!label || !world_->service<platform::ScreenCanvas>()->screenCorners(*label, corners)) {
+            const std::optional<platform::Vec2> centre =
+                run && run->Panel ? testing_support::labelCentre(*world_, "RESTART", run->Panel)
+                                  : std::nullopt;
+            if (!centre) {
                 ADD_FAILURE() << "no RESTART on the end panel";
                 return false;
             }
             const std::uint64_t loads = world_->scenesLoaded();
             world_->service<platform::Input>()->injectEvent(
-                {platform::Input::EventKind::Pointer, "mouse", {}, (corners[0] + corners[2]) * 0.5f});
+                {platform::Input::EventKind::Pointer, "mouse", {}, *centre});
             for (int i = 0; i < 600 && world_->scenesLoaded() == loads; ++i) frame();
             if (world_->scenesLoaded() == loads) {
                 ADD_FAILURE() << "RESTART loaded no run";
@@ -761,9 +757,7 @@ TEST(OnlineRuns, ARunSentAtItsEndIsTimedAndOneThatWaitedGoesLate) {
     ASSERT_TRUE(server.start());
     ServicesWorld s(at(server.port()));
     std::vector<GameServices::RunVerdict> verdicts;
-    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
-        if (v.status != "queued") verdicts.push_back(v);
-    };
+    keepVerdicts(s, verdicts);
     ASSERT_EQ(signInOutcome(s), 1);
     static const std::string oneSecond =
         gameRecording({"--seconds", "1", "--tap-every", "0.5", "--seed", "2"});
@@ -805,9 +799,7 @@ TEST(OnlineRuns, ARefusedRunCostsNothingButItself) {
     ASSERT_TRUE(server.start());
     ServicesWorld s(at(server.port()));
     std::vector<GameServices::RunVerdict> verdicts;
-    s.client().onVerdict = [&](const GameServices::RunVerdict& v) {
-        if (v.status != "queued") verdicts.push_back(v);
-    };
+    keepVerdicts(s, verdicts);
     ASSERT_EQ(signInOutcome(s), 1);
     s.world().store().set("Coins", 750);
     s.world().store().save();
